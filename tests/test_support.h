@@ -1,0 +1,69 @@
+// Helpers shared by the tests: exact-size heap copies of byte strings, so that
+// the sanitizer build catches a read past the end, and the shared test data.
+#ifndef TESTS_TEST_SUPPORT_H
+#define TESTS_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "utf8.h"
+
+namespace test_support {
+
+// A heap buffer holding exactly the given bytes and nothing after them.
+class Exact_buffer {
+ public:
+  explicit Exact_buffer(const std::string &bytes)
+      : size_(bytes.size()), data_(new char[bytes.size() == 0 ? 1 : bytes.size()]) {
+    std::memcpy(data_.get(), bytes.data(), bytes.size());
+  }
+  char *get() { return data_.get(); }
+  const char *get() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  std::string str() const { return std::string(data_.get(), size_); }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> data_;
+};
+
+// A heap copy of a string and its terminator, exactly that many bytes.
+inline Exact_buffer exact_string(const std::string &text) {
+  return Exact_buffer(text + std::string(1, '\0'));
+}
+
+// Path of a file of the shared test data, or "" when it is absent. Absent
+// data skips the test in a user's checkout but fails it in CI.
+inline std::string shared_data_file(const std::string &name) {
+  const std::string path = std::string(UTF8_TEST_SHARED_DATA) + "/" + name;
+  if (std::ifstream(path).good()) {
+    return path;
+  }
+  return "";
+}
+
+#define REQUIRE_SHARED_DATA(path_var, name)                                   \
+  const std::string path_var = test_support::shared_data_file(name);         \
+  if (path_var.empty()) {                                                     \
+    const char *ci = std::getenv("CI");                                       \
+    if (ci != nullptr && std::string(ci) == "true") {                         \
+      FAIL() << "shared test data " << (name) << " missing in CI";            \
+    }                                                                         \
+    GTEST_SKIP() << "shared test data " << (name) << " not found under "      \
+                 << UTF8_TEST_SHARED_DATA;                                    \
+  }
+
+inline std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace test_support
+
+#endif
