@@ -1,0 +1,509 @@
+// Length, size, validation and repair: utf8len, utf8nlen, utf8size,
+// utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid, utf8makevalid.
+//
+// Every string is run from a heap buffer of exactly its bytes and terminator,
+// and the bounded functions also from a buffer of exactly n bytes with no
+// terminator, so that the sanitizer build catches any read past the end.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "utf8.h"
+
+using namespace std::string_literals;
+using test_support::Exact_buffer;
+using test_support::exact_string;
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+std::string hex(const std::string &bytes) {
+  std::string out;
+  char piece[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(piece, sizeof piece, "%02X ", c);
+    out += piece;
+  }
+  return out;
+}
+
+// Offset of the pointer that a validator returned, kNone for null.
+std::size_t offset_of(const char *found, const char *start) {
+  return found == nullptr ? kNone : static_cast<std::size_t>(found - start);
+}
+
+// Runs f(buffer, n) on the string held whole with its terminator, and, when n
+// does not reach past the string's bytes, on a buffer of exactly its first n
+// bytes and no terminator. Both runs must give the same result.
+template <typename F>
+void run_bounded(const std::string &bytes, std::size_t n, F f) {
+  {
+    SCOPED_TRACE("whole string with terminator");
+    Exact_buffer buf = exact_string(bytes);
+    f(buf.get(), n);
+  }
+  if (n <= bytes.size()) {
+    SCOPED_TRACE("buffer of exactly n bytes, no terminator");
+    Exact_buffer buf(bytes.substr(0, n));
+    f(buf.get(), n);
+  }
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A validator written from the rules for well-formed UTF-8, by code point
+// ranges rather than bit masks: the offset of the first invalid sequence
+// among the first n bytes of s (whose terminator stands at s.size()), or
+// kNone. A lead byte must fit in the bytes left before n, be followed by
+// continuation bytes only, and encode a code point that needs its length; a
+// multi-byte sequence must not be followed by a continuation byte, unless it
+// ends exactly at n.
+std::size_t reference_invalid_at(const std::string &s, std::size_t n) {
+  auto at = [&](std::size_t i) -> unsigned {
+    return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u;
+  };
+  std::size_t pos = 0;
+  while (pos < n && at(pos) != 0) {
+    const unsigned b0 = at(pos);
+    std::size_t len;
+    std::uint32_t cp;
+    std::uint32_t smallest;
+    if (b0 <= 0x7F) {
+      len = 1, cp = b0, smallest = 0;
+    } else if (b0 >= 0xC0 && b0 <= 0xDF) {
+      len = 2, cp = b0 & 0x1F, smallest = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      len = 3, cp = b0 & 0x0F, smallest = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF7) {
+      len = 4, cp = b0 & 0x07, smallest = 0x10000;
+    } else {
+      return pos;
+    }
+    const std::size_t remaining = n - pos;
+    if (remaining < len) {
+      return pos;
+    }
+    for (std::size_t i = 1; i < len; ++i) {
+      const unsigned b = at(pos + i);
+      if (b < 0x80 || b > 0xBF) {
+        return pos;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (len > 1 && remaining > len && at(pos + len) >= 0x80 &&
+        at(pos + len) <= 0xBF) {
+      return pos;
+    }
+    if (cp < smallest) {
+      return pos;
+    }
+    pos += len;
+  }
+  return kNone;
+}
+
+// ---- counting code points ---------------------------------------------------
+
+TEST(Utf8Len, CountsOneCharacterPerAnnouncedSequence) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"empty string", ""s, 0},
+      {"ASCII", "\x61\x62\x63"s, 3},
+      {"two-byte character among ASCII", "\x61\xC3\xA4\x62"s, 3},
+      {"three- and four-byte characters", "\xE2\x82\xAC\xF0\x9F\x98\x80"s, 2},
+      {"stray continuation bytes count one each", "\x80\x80"s, 2},
+      {"bytes of no form count one each", "\xF8\xFF"s, 2},
+      {"lead byte takes its bytes whatever they hold", "\xC3\x41"s, 1},
+      {"three-byte lead over ASCII", "\xE2\x41\x42\x43"s, 2},
+      {"sequence cut short by the terminator", "\x41\xE2\x82"s, 2},
+      {"lone four-byte lead", "\xF0"s, 1},
+      {"terminator ends the count", "\x41\x00\x42\x43"s, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer buf = exact_string(c.bytes);
+    EXPECT_EQ(utf8len(buf.get()), c.expected) << hex(c.bytes);
+    EXPECT_EQ(utf8nlen(buf.get(), SIZE_MAX), c.expected);
+  }
+}
+
+TEST(Utf8NLen, DoesNotCountACharacterThatRunsPastTheLimit) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::size_t n;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"limit 0 on ASCII", "\x61\x62"s, 0, 0},
+      {"limit 0 on a stray byte", "\x80"s, 0, 0},
+      {"limit inside a two-byte character", "\xC3\xA4"s, 1, 0},
+      {"two-byte character ends at the limit", "\xC3\xA4"s, 2, 1},
+      {"limit past the terminator", "\xC3\xA4"s, 3, 1},
+      {"limit after ASCII, before a three-byte one", "\x61\xE2\x82\xAC"s, 1, 1},
+      {"limit one byte into a three-byte character", "\x61\xE2\x82\xAC"s, 2, 1},
+      {"limit two bytes into a three-byte character", "\x61\xE2\x82\xAC"s, 3, 1},
+      {"three-byte character ends at the limit", "\x61\xE2\x82\xAC"s, 4, 2},
+      {"cut-short character whose lead announces past the limit",
+       "\x41\xE2\x82"s, 3, 1},
+      {"cut-short character whose lead announces up to the limit",
+       "\x41\xE2\x82"s, 4, 2},
+      {"lone lead of two at a limit of 1", "\xC3"s, 1, 0},
+      {"lone lead of two at a limit of 2", "\xC3"s, 2, 1},
+      {"four-byte character cut by the limit", "\xF0\x9F\x98\x80"s, 3, 0},
+      {"stray bytes inside the limit", "\x80\xFF\x41"s, 2, 2},
+      {"terminator before the limit", "\x41\x00\x42"s, 3, 1},
+      {"limit just below the largest size_t", "\x41\xC3\xA4"s, SIZE_MAX - 1,
+       2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_bounded(c.bytes, c.n, [&](const char *s, std::size_t n) {
+      EXPECT_EQ(utf8nlen(s, n), c.expected) << hex(c.bytes) << " n=" << n;
+    });
+  }
+}
+
+// ---- counting bytes ------------------------------------------------------------
+
+TEST(Utf8Size, CountsBytesBeforeAndWithTheTerminator) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::size_t lazy;
+  };
+  const Case cases[] = {
+      {"empty string", ""s, 0},
+      {"ASCII", "\x61\x62\x63"s, 3},
+      {"multi-byte characters", "\xC3\xA4\xE2\x82\xAC"s, 5},
+      {"bytes 0x80-0xFF, negative as signed char", "\x80\xFF\xF8"s, 3},
+      {"terminator in the middle", "\x41\x00\x42"s, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer buf = exact_string(c.bytes);
+    EXPECT_EQ(utf8size_lazy(buf.get()), c.lazy);
+    EXPECT_EQ(utf8size(buf.get()), c.lazy + 1);
+    EXPECT_EQ(utf8nsize_lazy(buf.get(), SIZE_MAX), c.lazy);
+  }
+}
+
+TEST(Utf8NSizeLazy, StopsAtTheTerminatorOrTheLimit) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::size_t n;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"limit 0", "\x61\x62\x63"s, 0, 0},
+      {"limit inside the string", "\x61\x62\x63"s, 2, 2},
+      {"limit at the terminator", "\x61\x62\x63"s, 3, 3},
+      {"limit past the terminator", "\x61\x62\x63"s, 10, 3},
+      {"limit inside a character counts bytes", "\xC3\xA4"s, 1, 1},
+      {"empty string", ""s, 5, 0},
+      {"high bytes", "\xFF\x80\xFF"s, 3, 3},
+      {"limit just below the largest size_t", "\x61\x62\x63"s, SIZE_MAX - 1,
+       3},
+      {"limit above half the largest size_t", "\x61\x62\x63"s,
+       SIZE_MAX / 2 + 1, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_bounded(c.bytes, c.n, [&](const char *s, std::size_t n) {
+      EXPECT_EQ(utf8nsize_lazy(s, n), c.expected);
+    });
+  }
+}
+
+// ---- finding the first invalid sequence ----------------------------------------
+
+TEST(Utf8Valid, PointsAtTheFirstByteOfTheFirstInvalidSequence) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::size_t invalid_at;  // kNone: valid
+  };
+  const Case cases[] = {
+      {"empty string", ""s, kNone},
+      {"ASCII up to 0x7F", "\x01\x41\x7F"s, kNone},
+      {"smallest two-byte", "\xC2\x80"s, kNone},
+      {"largest two-byte", "\xDF\xBF"s, kNone},
+      {"smallest three-byte", "\xE0\xA0\x80"s, kNone},
+      {"three-byte with lead above 0xE0", "\xE1\x80\x80"s, kNone},
+      {"largest three-byte", "\xEF\xBF\xBF"s, kNone},
+      {"smallest four-byte", "\xF0\x90\x80\x80"s, kNone},
+      {"four-byte with lead above 0xF0", "\xF1\x80\x80\x80"s, kNone},
+      {"surrogate passes", "\xED\xA0\x80"s, kNone},
+      {"last surrogate passes", "\xED\xBF\xBF"s, kNone},
+      {"above U+10FFFF passes", "\xF4\x90\x80\x80"s, kNone},
+      {"U+1FFFFF passes", "\xF7\xBF\xBF\xBF"s, kNone},
+      {"mixed text", "\x61\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\x62"s, kNone},
+      {"overlong two-byte zero", "\xC0\x80"s, 0},
+      {"overlong two-byte with lead 0xC1", "\xC1\x80"s, 0},
+      {"overlong three-byte", "\xE0\x9F\xBF"s, 0},
+      {"overlong three-byte zero", "\xE0\x80\x80"s, 0},
+      {"overlong four-byte", "\xF0\x8F\xBF\xBF"s, 0},
+      {"overlong four-byte zero", "\xF0\x80\x80\x80"s, 0},
+      {"lone 0xF8", "\xF8"s, 0},
+      {"lone 0xFF", "\xFF"s, 0},
+      {"lone continuation byte", "\x80"s, 0},
+      {"lone lead of two", "\xC3"s, 0},
+      {"lead of four cut by the terminator", "\xF0\x9F\x98"s, 0},
+      {"three-byte sequence broken by ASCII", "\xE2\x82\x41"s, 0},
+      {"lead followed by a lead", "\xC3\xC3\xA4"s, 0},
+      {"two-byte sequence followed by a stray continuation", "\xC3\xA4\xA4"s, 0},
+      {"three-byte sequence followed by a stray continuation",
+       "\xE2\x82\xAC\x80"s, 0},
+      {"stray continuation after ASCII", "\x41\x80"s, 1},
+      {"invalid after valid characters", "\x61\xC3\xA4\xC0\x80"s, 3},
+      {"nothing after the terminator is examined", "\x41\x00\x80"s, kNone},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer buf = exact_string(c.bytes);
+    EXPECT_EQ(offset_of(utf8valid(buf.get()), buf.get()), c.invalid_at)
+        << hex(c.bytes);
+    EXPECT_EQ(offset_of(utf8nvalid(buf.get(), SIZE_MAX), buf.get()),
+              c.invalid_at);
+  }
+}
+
+TEST(Utf8NValid, ExaminesOnlyTheFirstNBytes) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::size_t n;
+    std::size_t invalid_at;  // kNone: valid
+  };
+  const Case cases[] = {
+      {"limit 0 on a stray byte", "\x80"s, 0, kNone},
+      {"limit 0 on an overlong", "\xC0\x80"s, 0, kNone},
+      {"byte after the sequence lies at the limit", "\xC3\xA4\xA4"s, 2, kNone},
+      {"byte after the sequence lies inside the limit", "\xC3\xA4\xA4"s, 3, 0},
+      {"three-byte sequence ends at the limit", "\xE2\x82\xAC\x80"s, 3, kNone},
+      {"two-byte sequence does not fit", "\x61\xC3\xA4"s, 2, 1},
+      {"limit inside the first sequence", "\xC3\xA4"s, 1, 0},
+      {"four-byte sequence does not fit", "\xF0\x9F\x98\x80"s, 3, 0},
+      {"four-byte sequence fits exactly", "\xF0\x9F\x98\x80"s, 4, kNone},
+      {"stray continuation beyond the limit", "\x41\x80"s, 1, kNone},
+      {"stray continuation inside the limit", "\x41\x80"s, 2, 1},
+      {"invalid bytes beyond the limit", "\x61\x62\xFF\xFF"s, 2, kNone},
+      {"overlong that fits", "\xC1\x81"s, 2, 0},
+      {"terminator before the limit", "\x41\x00\x80"s, 3, kNone},
+      {"limit past the terminator", "\xC3\xA4"s, 10, kNone},
+      {"limit just below the largest size_t", "\x41\xC3\xA4\x80"s,
+       SIZE_MAX - 1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_bounded(c.bytes, c.n, [&](const char *s, std::size_t n) {
+      EXPECT_EQ(offset_of(utf8nvalid(s, n), s), c.invalid_at)
+          << hex(c.bytes) << " n=" << n;
+    });
+  }
+}
+
+TEST(Utf8NValid, AgreesWithAReferenceValidatorOnTheDecoderStressTest) {
+  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
+  const std::string text = test_support::read_file(path);
+  ASSERT_FALSE(text.empty());
+  {
+    SCOPED_TRACE("whole file");
+    Exact_buffer buf = exact_string(text);
+    EXPECT_EQ(offset_of(utf8valid(buf.get()), buf.get()),
+              reference_invalid_at(text, SIZE_MAX));
+  }
+  std::size_t valid_lines = 0;
+  std::size_t invalid_lines = 0;
+  for (const std::string &line : lines_of(text)) {
+    SCOPED_TRACE(hex(line));
+    if (reference_invalid_at(line, SIZE_MAX) == kNone) {
+      ++valid_lines;
+    } else {
+      ++invalid_lines;
+    }
+    Exact_buffer whole = exact_string(line);
+    EXPECT_EQ(offset_of(utf8valid(whole.get()), whole.get()),
+              reference_invalid_at(line, SIZE_MAX));
+    for (std::size_t n = 0; n <= line.size() + 1; ++n) {
+      run_bounded(line, n, [&](const char *s, std::size_t limit) {
+        EXPECT_EQ(offset_of(utf8nvalid(s, limit), s),
+                  reference_invalid_at(line, limit))
+            << "n=" << limit;
+      });
+    }
+  }
+  // The file must hold both kinds, or the comparison proves little.
+  EXPECT_GT(valid_lines, 10u);
+  EXPECT_GT(invalid_lines, 10u);
+}
+
+TEST(Utf8NLen, NeverCountsMoreThanUtf8Len) {
+  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
+  std::vector<std::string> strings = lines_of(test_support::read_file(path));
+  strings.push_back("\x41\xE2\x82"s);
+  strings.push_back("\x61\xF0\x9F\x98\x80\xC3"s);
+  for (const std::string &s : strings) {
+    SCOPED_TRACE(hex(s));
+    Exact_buffer whole = exact_string(s);
+    const std::size_t len = utf8len(whole.get());
+    for (std::size_t n = 0; n <= s.size() + 4; ++n) {
+      run_bounded(s, n, [&](const char *str, std::size_t limit) {
+        EXPECT_LE(utf8nlen(str, limit), len) << "n=" << limit;
+      });
+    }
+  }
+}
+
+// ---- repairing in place ----------------------------------------------------------
+
+// Runs utf8makevalid on an exact heap copy of bytes and its terminator and
+// returns the whole buffer afterwards, old terminator included.
+std::string repaired_buffer(const std::string &bytes, utf8_int32_t replacement,
+                            int *result) {
+  Exact_buffer buf = exact_string(bytes);
+  *result = utf8makevalid(buf.get(), replacement);
+  return buf.str();
+}
+
+TEST(Utf8MakeValid, ReplacesEachInvalidByteAndRewritesOverlongs) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::string buffer_after;  // the whole buffer, old terminator included
+  };
+  const Case cases[] = {
+      {"empty string stays empty", ""s, "\x00"s},
+      {"valid text is written back unchanged",
+       "\x61\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"s,
+       "\x61\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\x00"s},
+      {"each byte of a broken sequence on its own", "\xE4\xB8\x41"s,
+       "\x3F\x3F\x41\x00"s},
+      {"sequence cut short by the terminator", "\xF0\x9F"s, "\x3F\x3F\x00"s},
+      {"three-byte lead cut short after ASCII", "\x41\xE2\x82"s,
+       "\x41\x3F\x3F\x00"s},
+      {"lead of two before ASCII", "\xC3\x41"s, "\x3F\x41\x00"s},
+      {"broken sequence before a whole one", "\xE4\xB8\xE4\xB8\xAD"s,
+       "\x3F\x3F\xE4\xB8\xAD\x00"s},
+      {"bytes of no form", "\xF8\xFF\x41"s, "\x3F\x3F\x41\x00"s},
+      {"lone continuation byte", "\x80"s, "\x3F\x00"s},
+      {"stray continuation after a whole sequence", "\xC3\xA4\xA4"s,
+       "\xC3\xA4\x3F\x00"s},
+      {"overlong two-byte in shortest form", "\xC1\x81"s, "\x41\x00\x00"s},
+      {"overlong three-byte in shortest form", "\xE0\x81\x81"s,
+       "\x41\x00\x81\x00"s},
+      {"overlong four-byte in shortest form", "\xF0\x8F\xBF\xBF"s,
+       "\xEF\xBF\xBF\x00\x00"s},
+      {"overlong zero ends the string, the rest is still repaired",
+       "\x41\xC0\x80\x42"s, "\x41\x00\x42\x00\x00"s},
+      {"three-byte overlong zero", "\xE0\x80\x80"s, "\x00\x00\x80\x00"s},
+      {"surrogate stays", "\xED\xA0\x80"s, "\xED\xA0\x80\x00"s},
+      {"above U+10FFFF stays", "\xF4\x90\x80\x80"s, "\xF4\x90\x80\x80\x00"s},
+      {"U+1FFFFF stays", "\xF7\xBF\xBF\xBF"s, "\xF7\xBF\xBF\xBF\x00"s},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int result = 1;
+    const std::string after = repaired_buffer(c.bytes, 0x3F, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(hex(after), hex(c.buffer_after)) << "input " << hex(c.bytes);
+  }
+}
+
+TEST(Utf8MakeValid, UsesTheLowEightBitsOfAnyReplacementUpTo127) {
+  struct Case {
+    const char *name;
+    utf8_int32_t replacement;
+    char byte;
+  };
+  const Case cases[] = {
+      {"1", 1, '\x01'},
+      {"'?'", 0x3F, '\x3F'},
+      {"127", 127, '\x7F'},
+      {"0 cuts the string at the first invalid byte", 0, '\x00'},
+      {"-1 gives 0xFF", -1, '\xFF'},
+      {"-128 gives 0x80", -128, '\x80'},
+      {"-129 gives 0x7F", -129, '\x7F'},
+      {"INT32_MIN gives 0x00", INT32_MIN, '\x00'},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int result = 1;
+    const std::string after = repaired_buffer("\x41\x80\x42\xC3"s,
+                                              c.replacement, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(hex(after), hex("\x41"s + c.byte + "\x42"s + c.byte + "\x00"s));
+  }
+}
+
+TEST(Utf8MakeValid, RefusesAReplacementAbove127AndLeavesTheString) {
+  const utf8_int32_t replacements[] = {128, 255, 0x10000, INT32_MAX};
+  const std::string input = "\x41\x80\xC0\x80\xFF\xC3"s;
+  for (utf8_int32_t replacement : replacements) {
+    SCOPED_TRACE(replacement);
+    int result = 0;
+    const std::string after = repaired_buffer(input, replacement, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(hex(after), hex(input + "\x00"s));
+  }
+}
+
+TEST(Utf8MakeValid, RepairedStressTestIsValidAndNeverLonger) {
+  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
+  const std::string text = test_support::read_file(path);
+  std::vector<std::string> strings = lines_of(text);
+  strings.push_back(text);
+  for (utf8_int32_t replacement = 1; replacement <= 127; ++replacement) {
+    for (const std::string &s : strings) {
+      Exact_buffer buf = exact_string(s);
+      ASSERT_EQ(utf8makevalid(buf.get(), replacement), 0);
+      ASSERT_EQ(utf8valid(buf.get()), nullptr)
+          << "replacement " << replacement << " input " << hex(s)
+          << " after " << hex(buf.str());
+      ASSERT_LE(utf8size_lazy(buf.get()), s.size());
+    }
+  }
+}
+
+TEST(Utf8MakeValid, LeavesValidStringsUnchanged) {
+  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
+  std::vector<std::string> strings =
+      lines_of(test_support::read_file(path));
+  strings.push_back("\xED\xA0\x80\xF7\xBF\xBF\xBF\xC2\x80\x7F"s);
+  std::size_t checked = 0;
+  for (const std::string &s : strings) {
+    Exact_buffer buf = exact_string(s);
+    if (utf8valid(buf.get()) != nullptr) {
+      continue;
+    }
+    ++checked;
+    ASSERT_EQ(utf8makevalid(buf.get(), 0x3F), 0);
+    EXPECT_EQ(hex(buf.str()), hex(s + "\x00"s));
+  }
+  EXPECT_GT(checked, 10u);
+}
+
+}  // namespace
