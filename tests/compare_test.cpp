@@ -1,0 +1,376 @@
+// Ordering comparisons: utf8cmp, utf8ncmp, utf8ncasecmp.
+//
+// Strings are run from heap buffers of exactly their bytes and terminator;
+// the bounded comparisons also from buffers of exactly n bytes with no
+// terminator, so that the sanitizer build catches a read at or beyond the
+// limit.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "utf8.h"
+
+using namespace std::string_literals;
+using test_support::Exact_buffer;
+using test_support::exact_string;
+
+namespace {
+
+std::string hex(const std::string &bytes) {
+  std::string out;
+  char piece[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(piece, sizeof piece, "%02X ", c);
+    out += piece;
+  }
+  return out.empty() ? "(empty)" : out;
+}
+
+// The buffer a bounded function gets for one of its strings: exactly the
+// first n bytes when the limit ends within the string's bytes, else the
+// whole string and its terminator.
+Exact_buffer bounded_buffer(const std::string &bytes, std::size_t n) {
+  return n <= bytes.size() ? Exact_buffer(bytes.substr(0, n))
+                           : exact_string(bytes);
+}
+
+// Runs f(src1, src2) with both strings whole, and again with each string cut
+// to exactly n bytes where the limit ends within it. Results must agree.
+template <typename F>
+void run_bounded(const std::string &a, const std::string &b, std::size_t n,
+                 F f) {
+  {
+    SCOPED_TRACE("whole strings with terminators");
+    Exact_buffer ba = exact_string(a);
+    Exact_buffer bb = exact_string(b);
+    f(ba.get(), bb.get());
+  }
+  if (n <= a.size() || n <= b.size()) {
+    SCOPED_TRACE("strings cut to exactly n bytes");
+    Exact_buffer ba = bounded_buffer(a, n);
+    Exact_buffer bb = bounded_buffer(b, n);
+    f(ba.get(), bb.get());
+  }
+}
+
+// ---- byte-wise comparison ---------------------------------------------------
+
+struct Byte_case {
+  const char *name;
+  std::string a;
+  std::string b;
+  int expected;
+};
+
+// Whole-string orderings. Bytes 0x80-0xFF are signed: they order below ASCII
+// and below the terminator, and among themselves keep their unsigned order.
+const Byte_case kWholeCases[] = {
+    {"two empty strings are equal", ""s, ""s, 0},
+    {"empty orders before ASCII", ""s, "\x61"s, -1},
+    {"empty orders after a non-ASCII character", ""s, "\xC3\xA4"s, 1},
+    {"a before b", "\x61"s, "\x62"s, -1},
+    {"last byte decides", "\x61\x62\x63"s, "\x61\x62\x64"s, -1},
+    {"prefix orders before a longer ASCII string", "\x61"s, "\x61\x62"s, -1},
+    {"prefix orders after a string going on with non-ASCII", "\x61"s,
+     "\x61\xC3\xA4"s, 1},
+    {"non-ASCII orders before ASCII", "\xC3\xA4"s, "\x61"s, -1},
+    {"same-length characters in code point order", "\xC3\xA4"s, "\xC3\xB6"s,
+     -1},
+    {"0xFF orders below 0x01", "\xFF"s, "\x01"s, -1},
+    {"0x80 orders below 0xFF", "\x80"s, "\xFF"s, -1},
+    {"bytes far apart still give -1, not a difference", "\x01"s, "\x7F"s, -1},
+    {"equal non-ASCII strings", "\xE2\x82\xAC\xF0\x9F\x98\x80"s,
+     "\xE2\x82\xAC\xF0\x9F\x98\x80"s, 0},
+    {"bytes after a common terminator play no part", "\x61\x00\x62"s,
+     "\x61\x00\x63"s, 0},
+};
+
+TEST(Utf8Cmp, OrdersBytesAsSignedNumbersWithResultsMinusOneZeroOne) {
+  for (const Byte_case &c : kWholeCases) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer a = exact_string(c.a);
+    Exact_buffer b = exact_string(c.b);
+    EXPECT_EQ(utf8cmp(a.get(), b.get()), c.expected)
+        << hex(c.a) << "vs " << hex(c.b);
+    EXPECT_EQ(utf8cmp(b.get(), a.get()), -c.expected) << "swapped";
+    EXPECT_EQ(utf8ncmp(a.get(), b.get(), SIZE_MAX), c.expected)
+        << "unbounded utf8ncmp";
+  }
+}
+
+TEST(Utf8NCmp, ComparesAtMostNBytes) {
+  struct Case {
+    const char *name;
+    std::string a;
+    std::string b;
+    std::size_t n;
+    int expected;
+  };
+  const Case cases[] = {
+      {"difference beyond the limit", "\x61\x62\x63"s, "\x61\x62\x64"s, 2, 0},
+      {"difference at the last byte of the limit", "\x61\x62\x63"s,
+       "\x61\x62\x64"s, 3, -1},
+      {"limit 0 reads nothing", "\x61"s, "\x62"s, 0, 0},
+      {"limit 0 on empty against non-ASCII", ""s, "\xC3\xA4"s, 0, 0},
+      {"limit ends inside a character after the common lead byte",
+       "\xC3\xA4"s, "\xC3\xB6"s, 1, 0},
+      {"limit takes in the differing continuation byte", "\xC3\xA4"s,
+       "\xC3\xB6"s, 2, -1},
+      {"terminator meets non-ASCII within a large limit", "\x61"s,
+       "\x61\xC3\xA4"s, 5, 1},
+      {"empty against non-ASCII at limit 1", ""s, "\xC3\xA4"s, 1, 1},
+      {"equal strings shorter than the limit", "\x61\x62"s, "\x61\x62"s, 100,
+       0},
+      {"limit counts bytes, not characters", "\xE2\x82\xAC\x61"s,
+       "\xE2\x82\xAC\x62"s, 3, 0},
+      {"limit counts bytes, one more takes the difference",
+       "\xE2\x82\xAC\x61"s, "\xE2\x82\xAC\x62"s, 4, -1},
+      {"stray bytes compared signed", "\x61\x80"s, "\x61\x7F"s, 2, -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_bounded(c.a, c.b, c.n, [&](const char *a, const char *b) {
+      EXPECT_EQ(utf8ncmp(a, b, c.n), c.expected)
+          << hex(c.a) << "vs " << hex(c.b) << "n=" << c.n;
+      EXPECT_EQ(utf8ncmp(b, a, c.n), -c.expected) << "swapped";
+    });
+  }
+}
+
+// Every limit over strings sharing prefixes, against the ordering of signed
+// bytes with the terminator as 0, each string cut to exactly n bytes.
+TEST(Utf8NCmp, AgreesWithSignedByteOrderAtEveryLimit) {
+  std::mt19937 rng(20240611);
+  const std::string pieces[] = {"\x61"s, "\x62"s, "\xC3\xA4"s, "\xC3\xB6"s,
+                                "\xE2\x82\xAC"s, "\x80"s, "\xFF"s, "\x7F"s};
+  auto random_string = [&](const std::string &prefix) {
+    std::string s = prefix;
+    const int pieces_count = static_cast<int>(rng() % 4);
+    for (int i = 0; i < pieces_count; ++i) {
+      s += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    }
+    return s;
+  };
+  auto reference = [](const std::string &a, const std::string &b,
+                      std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const int x = i < a.size() ? static_cast<signed char>(a[i]) : 0;
+      const int y = i < b.size() ? static_cast<signed char>(b[i]) : 0;
+      if (x != y) {
+        return x < y ? -1 : 1;
+      }
+      if (x == 0) {
+        return 0;
+      }
+    }
+    return 0;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::string prefix = random_string("");
+    const std::string a = random_string(prefix);
+    const std::string b = random_string(prefix);
+    for (std::size_t n = 0; n <= std::max(a.size(), b.size()) + 1; ++n) {
+      Exact_buffer ba = bounded_buffer(a, n);
+      Exact_buffer bb = bounded_buffer(b, n);
+      ASSERT_EQ(utf8ncmp(ba.get(), bb.get(), n), reference(a, b, n))
+          << hex(a) << "vs " << hex(b) << "n=" << n;
+    }
+  }
+}
+
+// ---- case-insensitive comparison within a byte limit ------------------------
+
+struct Case_case {
+  const char *name;
+  std::string a;
+  std::string b;
+  std::size_t n;
+  int expected;
+};
+
+void check_ncasecmp(const Case_case *cases, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Case_case &c = cases[i];
+    SCOPED_TRACE(c.name);
+    run_bounded(c.a, c.b, c.n, [&](const char *a, const char *b) {
+      EXPECT_EQ(utf8ncasecmp(a, b, c.n), c.expected)
+          << hex(c.a) << "vs " << hex(c.b) << "n=" << c.n;
+    });
+  }
+}
+
+TEST(Utf8NCaseCmp, ComparesLowerCaseFormsWithinTheLimit) {
+  const Case_case cases[] = {
+      {"limit 0 gives 0", "\x61"s, "\x62"s, 0, 0},
+      {"limit 0 on a lead byte gives 0", "\xC3\xA4"s, ""s, 0, 0},
+      {"ASCII case ignored", "HALLO"s, "hallo"s, 5, 0},
+      {"difference beyond the limit", "HALLO"s, "hallx"s, 4, 0},
+      {"difference of the lower-case forms", "HALLO"s, "hallx"s, 5, -9},
+      {"stops at both terminators", "ab"s, "ab"s, 100, 0},
+      {"one string ended", "\x61"s, ""s, 1, 97},
+      {"a before b", "\x61"s, "\x62"s, 1, -1},
+      {"two-byte case partners", "\xC3\xA4"s, "\xC3\x84"s, 2, 0},
+      {"e acute against E acute", "\xC3\xA9"s, "\xC3\x89"s, 2, 0},
+      {"partners, then a difference beyond the limit", "\xC3\xA4\x78"s,
+       "\xC3\x84\x79"s, 2, 0},
+      {"partners, then a difference within the limit", "\xC3\xA4\x78"s,
+       "\xC3\x84\x79"s, 3, -1},
+      {"two-byte difference beyond the limit", "\x78\xC3\xA4"s,
+       "\x78\xC3\xB6"s, 2, 0},
+      {"two-byte difference is of code points", "\x78\xC3\xA4"s,
+       "\x78\xC3\xB6"s, 3, -18},
+      {"three-byte characters count three", "\xE2\x82\xAC\x78"s,
+       "\xE2\x82\xAC\x79"s, 3, 0},
+      {"three-byte characters, then the difference", "\xE2\x82\xAC\x78"s,
+       "\xE2\x82\xAC\x79"s, 4, -1},
+      {"four-byte characters count four", "\xF0\x9F\x98\x80\x61"s,
+       "\xF0\x9F\x98\x80\x62"s, 4, 0},
+      {"four-byte characters, then the difference", "\xF0\x9F\x98\x80\x61"s,
+       "\xF0\x9F\x98\x80\x62"s, 5, -1},
+      {"ASCII against a two-byte character", "\x61"s, "\xC3\xA4"s, 2, -131},
+      {"sharp s has no expansion", "Stra\xC3\x9F\x65"s, "STRASSE"s, 10, 108},
+      {"upper-case forms equal suffice (theta symbol, theta)", "\xCF\x91"s,
+       "\xCE\xB8"s, 2, 0},
+      {"lower-case forms equal suffice (capital theta symbol, theta)",
+       "\xCF\xB4"s, "\xCE\xB8"s, 2, 0},
+      {"final sigma has no mapping", "\xCF\x82"s, "\xCE\xA3"s, 2, -1},
+      {"mixed scripts within the limit", "\xC3\x9C\x62\xC3\xA9r"s,
+       "\xC3\xBC\x42\xC3\x89R"s, 6, 0},
+  };
+  check_ncasecmp(cases, sizeof cases / sizeof cases[0]);
+}
+
+// When the next character of either string is longer than the limit left,
+// the two lead bytes are compared by their class bits: 0xE0, then 0xF0, then
+// 0xF8 masks, the first that applies deciding.
+TEST(Utf8NCaseCmp, LimitInsideACharacterComparesMaskedLeadBytes) {
+  const Case_case cases[] = {
+      {"ASCII against a two-byte lead", "\x61"s, "\xC3\xA4"s, 1, -96},
+      {"two-byte lead against ASCII", "\xC3\xA4"s, "\x61"s, 1, 96},
+      {"two two-byte leads with the same first byte", "\xC3\xA4"s,
+       "\xC3\xB6"s, 1, 0},
+      {"two two-byte leads of the same class", "\xC3\xA4"s, "\xC4\x80"s, 1,
+       0},
+      {"terminator against a two-byte lead", ""s, "\xC3\xA4"s, 1, -192},
+      {"ASCII against an overlong lead", "A"s, "\xC1\x81"s, 1, -128},
+      {"ASCII against a three-byte lead", "\x61"s, "\xE2\x82\xAC"s, 2, -128},
+      {"three-byte lead against ASCII", "\xE2\x82\xAC"s, "\x61"s, 2, 128},
+      {"two-byte rule applies before the three-byte rule", "\xC3\xA4"s,
+       "\xE2\x82\xAC"s, 1, -32},
+      {"three-byte lead against a two-byte lead", "\xE2\x82\xAC"s,
+       "\xC3\xA4"s, 2, 32},
+      {"two three-byte leads", "\xE2\x82\xAC"s, "\xE2\x82\xAC"s, 2, 0},
+      {"ASCII against a four-byte lead", "\x61\x62"s,
+       "\xF0\x9F\x98\x80"s, 3, -144},
+      {"four-byte lead against ASCII", "\xF0\x9F\x98\x80"s, "\x61\x62"s, 3,
+       144},
+      {"three-byte rule applies before the four-byte rule", "\xE2\x82\xAC"s,
+       "\xF0\x9F\x98\x80"s, 3, -16},
+      {"four-byte lead against a three-byte lead", "\xF0\x9F\x98\x80"s,
+       "\xE2\x82\xAC"s, 3, 16},
+      {"three-byte lead at limit 1", "\xE2\x82\xAC"s, "\xE2\x82\xAC"s, 1, 0},
+      {"four-byte lead against terminator at limit 1", "\xF0\x9F\x98\x80"s,
+       ""s, 1, 0xF0},
+      {"limit ends inside a later character", "\x61\xE2\x82\xAC"s,
+       "\x41\xC3\xA4"s, 3, 32},
+  };
+  check_ncasecmp(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Malformed input: the limit is counted by at least the bytes each string
+// advanced, it never wraps around, and once it is used up the strings are
+// equal so far. Run from buffers of exactly n bytes, nothing at or beyond
+// the limit may be read.
+TEST(Utf8NCaseCmp, MalformedInputReadsNothingAtOrBeyondTheLimit) {
+  const Case_case cases[] = {
+      {"stray byte uses up a limit of 1", "\x80\x78"s, "\x80\x79"s, 1, 0},
+      {"stray byte counts as four", "\x80\x78"s, "\x80\x79"s, 2, 0},
+      {"stray byte counts as four, then the difference", "\x80\x78"s,
+       "\x80\x79"s, 5, -1},
+      {"byte of no form uses up the limit", "\xFF\x61"s, "\xFF\x62"s, 1, 0},
+      {"stray byte after a character", "\x61\x80\x62"s, "\x41\x80\x42"s, 3,
+       0},
+      {"stray bytes differ", "\x80"s, "\x81"s, 1, -1},
+      {"overlong A counts its two bytes", "\xC1\x81\x42"s, "\x61\x62\x63"s, 3,
+       0},
+      {"overlong A in the second string", "\x61\x62\x63"s, "\xC1\x81\x42"s, 3,
+       0},
+      {"overlong A against a shorter string", "\xC1\x81"s, "\x61"s, 2, 0},
+      {"three-byte overlong A counts its three bytes",
+       "\xE0\x81\x81\x78"s, "\x61\x78"s, 4, 0},
+      {"overlong zero ends both", "\xC0\x80\x61"s, ""s, 3, 0},
+      {"lone two-byte lead at limit 1", "\xC3"s, "\xC3"s, 1, 0},
+      {"three-byte sequence cut by the limit", "\xE2\x82"s, "\xE2\x82"s, 2,
+       0},
+      {"four-byte sequence cut by the limit", "\xF0\x9F\x98"s,
+       "\xF0\x9F\x98"s, 3, 0},
+      {"sequence cut short by the terminator", "\x61\xE2"s, "\x41\xE2"s, 10,
+       0},
+      {"sequence cut short by the terminator, limit at its lead",
+       "\x61\xE2"s, "\x61\xE2"s, 3, 0},
+  };
+  check_ncasecmp(cases, sizeof cases / sizeof cases[0]);
+}
+
+// On valid text and a limit covering both strings, the bounded comparison
+// gives what the unbounded one gives, zero exactly when it is zero.
+TEST(Utf8NCaseCmp, AgreesWithUtf8CaseCmpWhenTheLimitCoversBothStrings) {
+  struct Letter {
+    std::string lower;
+    std::string upper;
+  };
+  const Letter letters[] = {
+      {"a", "A"},
+      {"z", "Z"},
+      {"1", "1"},
+      {"\xC3\xA4", "\xC3\x84"},              // ä Ä
+      {"\xC3\xBF", "\xC5\xB8"},              // ÿ Ÿ
+      {"\xC3\x9F", "\xC3\x9F"},              // ß
+      {"\xCF\x83", "\xCE\xA3"},              // σ Σ
+      {"\xCF\x82", "\xCF\x82"},              // ς
+      {"\xCE\xB8", "\xCF\x91"},              // θ ϑ
+      {"\xCE\xB8", "\xCF\xB4"},              // θ ϴ
+      {"\xD0\xB6", "\xD0\x96"},              // ж Ж
+      {"\xC4\x81", "\xC4\x80"},              // ā Ā
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},      // €
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // U+1F600
+  };
+  const std::size_t letter_count = sizeof letters / sizeof letters[0];
+  std::mt19937 rng(7);
+  int zero_results = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string a;
+    std::string b;
+    const int length = static_cast<int>(rng() % 5);
+    for (int i = 0; i < length; ++i) {
+      const Letter &l = letters[rng() % letter_count];
+      a += rng() % 2 ? l.lower : l.upper;
+      // Mostly the same letter in either case, sometimes another one, and
+      // now and then none, so that one string ends first.
+      if (i == length - 1 && rng() % 6 == 0) {
+        continue;
+      }
+      const Letter &m = rng() % 8 ? l : letters[rng() % letter_count];
+      b += rng() % 2 ? m.lower : m.upper;
+    }
+    Exact_buffer ba = exact_string(a);
+    Exact_buffer bb = exact_string(b);
+    const int whole = utf8casecmp(ba.get(), bb.get());
+    zero_results += whole == 0;
+    const std::size_t cover = std::max(a.size(), b.size());
+    for (std::size_t n : {cover, cover + 1, cover + 7}) {
+      ASSERT_EQ(utf8ncasecmp(ba.get(), bb.get(), n), whole)
+          << hex(a) << "vs " << hex(b) << "n=" << n;
+    }
+  }
+  EXPECT_GT(zero_results, 100) << "too few equal pairs to test the rule";
+}
+
+}  // namespace
