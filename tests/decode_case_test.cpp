@@ -1,0 +1,528 @@
+// Decoding, case mapping and case-insensitive comparison: utf8codepoint,
+// utf8lwrcodepoint, utf8uprcodepoint, utf8casecmp.
+//
+// Every string a function walks is a heap buffer of exactly its bytes and
+// terminator, so that the sanitizer build catches any read past the end. The
+// case mappings are checked over every code point against an oracle built
+// from the plain range lists below.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "utf8.h"
+
+using namespace std::string_literals;
+using test_support::Exact_buffer;
+using test_support::exact_string;
+
+namespace {
+
+std::string hex(const std::string &bytes) {
+  std::string out;
+  char piece[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(piece, sizeof piece, "%02X ", c);
+    out += piece;
+  }
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// ---- decoding one character ---------------------------------------------------
+
+TEST(Utf8Codepoint, DecodesByLeadByteClassWithoutValidating) {
+  struct Case {
+    const char *name;
+    std::string bytes;  // followed by the terminator
+    utf8_int32_t codepoint;
+    std::size_t advance;
+  };
+  const Case cases[] = {
+      {"ASCII letter", "\x41"s, 65, 1},
+      {"the terminator is a one-byte character", ""s, 0, 1},
+      {"two bytes", "\xC3\xA4"s, 228, 2},
+      {"three bytes", "\xE2\x82\xAC"s, 8364, 3},
+      {"four bytes", "\xF0\x9F\x98\x80"s, 128512, 4},
+      {"lowest continuation byte is a negative one-byte value", "\x80"s, -128,
+       1},
+      {"highest continuation byte", "\xBF"s, -65, 1},
+      {"0xF8 is no lead byte", "\xF8"s, -8, 1},
+      {"0xFF is no lead byte", "\xFF"s, -1, 1},
+      {"lead byte swallows the ASCII letter after it", "\xC3\x61"s, 225, 2},
+      {"overlong zero decodes to zero", "\xC0\x80"s, 0, 2},
+      {"three-byte overlong zero decodes to zero", "\xE0\x80\x80"s, 0, 3},
+      {"overlong DEL is decoded", "\xC1\xBF"s, 127, 2},
+      {"surrogate is decoded", "\xED\xA0\x80"s, 0xD800, 3},
+      {"just above the Unicode range", "\xF4\x90\x80\x80"s, 0x110000, 4},
+      {"largest four-byte value", "\xF7\xBF\xBF\xBF"s, 2097151, 4},
+      {"cut short two-byte lead stops at the terminator", "\xC3"s, 192, 1},
+      {"cut short three-byte lead, no continuation", "\xE2"s, 8192, 1},
+      {"cut short three-byte lead, one continuation", "\xE2\x82"s, 8320, 2},
+      {"cut short four-byte lead, two continuations", "\xF0\x9F\x98"s, 128512,
+       3},
+      {"cut short four-byte lead with no payload", "\xF0"s, 0, 1},
+      {"cut short three-byte lead with no payload", "\xE0"s, 0, 1},
+      {"cut short two-byte lead with no payload", "\xC0"s, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer buf = exact_string(c.bytes);
+    utf8_int32_t cp = 0x5A5A5A;
+    const char *next = utf8codepoint(buf.get(), &cp);
+    EXPECT_EQ(cp, c.codepoint) << hex(c.bytes);
+    EXPECT_EQ(static_cast<std::size_t>(next - buf.get()), c.advance)
+        << hex(c.bytes);
+  }
+}
+
+TEST(Utf8Codepoint, AfterACutShortSequenceTheNextCallYieldsTheTerminator) {
+  const std::string cut_short[] = {"\xC3"s, "\xE2\x82"s, "\xF0\x9F\x98"s,
+                                   "\x61\xF7"s};
+  for (const std::string &bytes : cut_short) {
+    SCOPED_TRACE(hex(bytes));
+    Exact_buffer buf = exact_string(bytes);
+    utf8_int32_t cp = -1;
+    const char *pos = buf.get();
+    std::size_t steps = 0;
+    do {
+      pos = utf8codepoint(pos, &cp);
+      ++steps;
+      ASSERT_LE(steps, bytes.size() + 1);
+    } while (cp != 0);
+    EXPECT_EQ(pos, buf.get() + bytes.size() + 1);
+  }
+}
+
+// A decoder written from the value ranges of the lead byte: the code point
+// and the length of the character at offset i of s, whose terminator stands
+// at s.size(). Missing bytes of a sequence cut short add zero payload.
+struct Decoded {
+  utf8_int32_t codepoint;
+  std::size_t length;
+};
+
+Decoded reference_decode(const std::string &s, std::size_t i) {
+  auto at = [&](std::size_t k) -> unsigned {
+    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u;
+  };
+  const unsigned b0 = at(i);
+  std::size_t length = 1;
+  unsigned lead_bits = 0;
+  if (b0 >= 0xF0 && b0 <= 0xF7) {
+    length = 4;
+    lead_bits = b0 - 0xF0;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    lead_bits = b0 - 0xE0;
+  } else if (b0 >= 0xC0 && b0 <= 0xDF) {
+    length = 2;
+    lead_bits = b0 - 0xC0;
+  }
+  if (length == 1) {
+    return {b0 < 128 ? static_cast<utf8_int32_t>(b0)
+                     : static_cast<utf8_int32_t>(b0) - 256,
+            1};
+  }
+  utf8_int32_t cp = static_cast<utf8_int32_t>(lead_bits);
+  std::size_t taken = 1;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned b = at(i + k);
+    if (b != 0 && taken == k) {
+      ++taken;
+    }
+    cp = cp * 64 + static_cast<utf8_int32_t>(taken > k ? b % 64 : 0);
+  }
+  return {cp, taken};
+}
+
+TEST(Utf8Codepoint, AgreesWithAReferenceDecoderOnTheDecoderStressTest) {
+  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
+  std::vector<std::string> lines = lines_of(test_support::read_file(path));
+  ASSERT_GT(lines.size(), 100u);
+  // Every lead byte cut short after each possible number of bytes.
+  for (unsigned lead = 0xC0; lead <= 0xF7; ++lead) {
+    lines.push_back("\x41"s + static_cast<char>(lead));
+    lines.push_back(std::string(1, static_cast<char>(lead)) + "\x9F"s);
+    lines.push_back(std::string(1, static_cast<char>(lead)) + "\x9F\x98"s);
+  }
+  for (const std::string &line : lines) {
+    SCOPED_TRACE(hex(line));
+    Exact_buffer buf = exact_string(line);
+    std::size_t i = 0;
+    for (;;) {
+      utf8_int32_t cp = 0x5A5A5A;
+      const char *next = utf8codepoint(buf.get() + i, &cp);
+      const Decoded expected = reference_decode(line, i);
+      ASSERT_EQ(cp, expected.codepoint) << "at offset " << i;
+      ASSERT_EQ(static_cast<std::size_t>(next - (buf.get() + i)),
+                expected.length)
+          << "at offset " << i;
+      if (cp == 0) {
+        break;
+      }
+      i += expected.length;
+      ASSERT_LE(i, line.size());
+    }
+  }
+}
+
+// ---- the case mapping oracle ----------------------------------------------------
+
+struct Range {
+  utf8_int32_t first;
+  utf8_int32_t last;
+};
+
+const Range kLowerOffsetRanges[] = {{0x0041, 0x005A}, {0x00C0, 0x00D6},
+                                    {0x00D8, 0x00DE}, {0x0391, 0x03A1},
+                                    {0x03A3, 0x03AB}, {0x0410, 0x042F}};
+const Range kUpperOffsetRanges[] = {{0x0061, 0x007A}, {0x00E0, 0x00F6},
+                                    {0x00F8, 0x00FE}, {0x03B1, 0x03C1},
+                                    {0x03C3, 0x03CB}, {0x0430, 0x044F}};
+const Range kLowerSecondOffsetRange = {0x0400, 0x040F};
+const Range kUpperSecondOffsetRange = {0x0450, 0x045F};
+// Even capital, odd small.
+const Range kFirstParityRanges[] = {
+    {0x0100, 0x012F}, {0x0132, 0x0137}, {0x014A, 0x0177}, {0x0182, 0x0185},
+    {0x01A0, 0x01A5}, {0x01DE, 0x01EF}, {0x01F8, 0x021F}, {0x0222, 0x0233},
+    {0x0246, 0x024F}, {0x03D8, 0x03EF}, {0x0460, 0x0481}, {0x048A, 0x04FF}};
+// Odd capital, even small.
+const Range kSecondParityRanges[] = {{0x0139, 0x0148},
+                                     {0x0179, 0x017E},
+                                     {0x01AF, 0x01B0},
+                                     {0x01B3, 0x01B6},
+                                     {0x01CD, 0x01DC}};
+
+struct Pair {
+  utf8_int32_t capital;
+  utf8_int32_t small;
+};
+
+// Pairs that hold in both directions.
+const Pair kSinglePairs[] = {
+    {0x0178, 0x00FF}, {0x0187, 0x0188}, {0x018B, 0x018C}, {0x018E, 0x01DD},
+    {0x0191, 0x0192}, {0x0198, 0x0199}, {0x01A7, 0x01A8}, {0x01AC, 0x01AD},
+    {0x01AF, 0x01B0}, {0x01B7, 0x0292}, {0x01B8, 0x01B9}, {0x01BC, 0x01BD},
+    {0x01C4, 0x01C6}, {0x01C7, 0x01C9}, {0x01CA, 0x01CC}, {0x01F1, 0x01F3},
+    {0x01F4, 0x01F5}, {0x01F7, 0x01BF}, {0x0220, 0x019E}, {0x023B, 0x023C},
+    {0x023D, 0x019A}, {0x0241, 0x0242}, {0x0243, 0x0180}, {0x0370, 0x0371},
+    {0x0372, 0x0373}, {0x0376, 0x0377}, {0x037F, 0x03F3}, {0x0386, 0x03AC},
+    {0x0388, 0x03AD}, {0x0389, 0x03AE}, {0x038A, 0x03AF}, {0x038C, 0x03CC},
+    {0x038E, 0x03CD}, {0x038F, 0x03CE}, {0x03CF, 0x03D7}, {0x03F7, 0x03F8},
+    {0x03F9, 0x03F2}, {0x03FA, 0x03FB}, {0x03FD, 0x037B}, {0x03FE, 0x037C},
+    {0x03FF, 0x037D}};
+// The theta rows, each in one direction only.
+const Pair kLowerOnlyPair = {0x03F4, 0x03B8};
+const Pair kUpperOnlyPair = {0x0398, 0x03D1};
+
+bool in_range(const Range &r, utf8_int32_t cp) {
+  return cp >= r.first && cp <= r.last;
+}
+
+template <std::size_t N>
+bool in_any(const Range (&ranges)[N], utf8_int32_t cp) {
+  for (const Range &r : ranges) {
+    if (in_range(r, cp)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+enum Rule {
+  kNoRule,
+  kOffset,
+  kSecondOffset,
+  kFirstParity,
+  kSecondParity,
+  kSinglePair,
+  kRuleCount
+};
+
+struct Mapped {
+  Rule rule;
+  utf8_int32_t image;
+};
+
+Mapped expected_lower(utf8_int32_t cp) {
+  if (in_any(kLowerOffsetRanges, cp)) {
+    return {kOffset, cp + 32};
+  }
+  if (in_range(kLowerSecondOffsetRange, cp)) {
+    return {kSecondOffset, cp + 80};
+  }
+  if (in_any(kFirstParityRanges, cp)) {
+    return {kFirstParity, cp % 2 == 0 ? cp + 1 : cp};
+  }
+  if (in_any(kSecondParityRanges, cp)) {
+    return {kSecondParity, cp % 2 == 1 ? cp + 1 : cp};
+  }
+  for (const Pair &p : kSinglePairs) {
+    if (cp == p.capital) {
+      return {kSinglePair, p.small};
+    }
+  }
+  if (cp == kLowerOnlyPair.capital) {
+    return {kSinglePair, kLowerOnlyPair.small};
+  }
+  return {kNoRule, cp};
+}
+
+Mapped expected_upper(utf8_int32_t cp) {
+  if (in_any(kUpperOffsetRanges, cp)) {
+    return {kOffset, cp - 32};
+  }
+  if (in_range(kUpperSecondOffsetRange, cp)) {
+    return {kSecondOffset, cp - 80};
+  }
+  if (in_any(kFirstParityRanges, cp)) {
+    return {kFirstParity, cp % 2 == 1 ? cp - 1 : cp};
+  }
+  if (in_any(kSecondParityRanges, cp)) {
+    return {kSecondParity, cp % 2 == 0 ? cp - 1 : cp};
+  }
+  for (const Pair &p : kSinglePairs) {
+    if (cp == p.small) {
+      return {kSinglePair, p.capital};
+    }
+  }
+  if (cp == kUpperOnlyPair.small) {
+    return {kSinglePair, kUpperOnlyPair.capital};
+  }
+  return {kNoRule, cp};
+}
+
+// Every code point up to U+10FFFF, then negative and larger values, among
+// them ones whose low bits repeat a mapped code point.
+std::vector<utf8_int32_t> all_codepoints() {
+  std::vector<utf8_int32_t> cps;
+  cps.reserve(0x110000 + 600);
+  for (utf8_int32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    cps.push_back(cp);
+  }
+  for (utf8_int32_t cp = -300; cp < 0; ++cp) {
+    cps.push_back(cp);
+  }
+  const int64_t spread[] = {INT32_MIN,   INT32_MIN + 0x41, -0x10FFFF,
+                            -0x10000,    -0x4FF,           -0x41,
+                            0x110000,    0x110041,         0x1100C4,
+                            0x1FFFFF,    0x200000,         0x200041,
+                            0x200100,    0x10000041,       0x7FFFFF41,
+                            0x7FFFFFFE,  0x7FFFFFFF,       0x80000041,
+                            0xFFFF0041,  0xFFFFFF41,       0x80000400};
+  for (int64_t v : spread) {
+    cps.push_back(static_cast<utf8_int32_t>(static_cast<uint32_t>(v)));
+  }
+  return cps;
+}
+
+TEST(Utf8CaseMapping, AgreesWithTheRangeRulesForEveryCodePoint) {
+  std::size_t lower_counts[kRuleCount] = {};
+  std::size_t upper_counts[kRuleCount] = {};
+  for (utf8_int32_t cp : all_codepoints()) {
+    const Mapped lower = expected_lower(cp);
+    const Mapped upper = expected_upper(cp);
+    ASSERT_EQ(utf8lwrcodepoint(cp), lower.image) << "lower-case of " << cp;
+    ASSERT_EQ(utf8uprcodepoint(cp), upper.image) << "upper-case of " << cp;
+    if (lower.image != cp) {
+      ++lower_counts[lower.rule];
+    }
+    if (upper.image != cp) {
+      ++upper_counts[upper.rule];
+    }
+  }
+  const std::size_t expected_counts[kRuleCount] = {0, 114, 16, 186, 22, 41};
+  for (int rule = 0; rule < kRuleCount; ++rule) {
+    EXPECT_EQ(lower_counts[rule], expected_counts[rule]) << "rule " << rule;
+    EXPECT_EQ(upper_counts[rule], expected_counts[rule]) << "rule " << rule;
+  }
+}
+
+TEST(Utf8CaseMapping, MappingsAreDisjointIdempotentAndMapBack) {
+  std::size_t lower_changed = 0;
+  std::size_t upper_changed = 0;
+  std::vector<utf8_int32_t> not_returning;
+  for (utf8_int32_t cp : all_codepoints()) {
+    const utf8_int32_t lower = utf8lwrcodepoint(cp);
+    const utf8_int32_t upper = utf8uprcodepoint(cp);
+    ASSERT_FALSE(lower != cp && upper != cp) << "changed by both: " << cp;
+    ASSERT_EQ(utf8lwrcodepoint(lower), lower) << cp;
+    ASSERT_EQ(utf8uprcodepoint(upper), upper) << cp;
+    if (lower != cp) {
+      ++lower_changed;
+      ASSERT_NE(utf8uprcodepoint(lower), lower) << "not mapped back: " << cp;
+      if (utf8uprcodepoint(lower) != cp) {
+        not_returning.push_back(cp);
+      }
+    }
+    if (upper != cp) {
+      ++upper_changed;
+      ASSERT_NE(utf8lwrcodepoint(upper), upper) << "not mapped back: " << cp;
+      if (utf8lwrcodepoint(upper) != cp) {
+        not_returning.push_back(cp);
+      }
+    }
+  }
+  EXPECT_EQ(lower_changed, 379u);
+  EXPECT_EQ(upper_changed, 379u);
+  // Only the theta rows: U+03F4 -> U+03B8 -> U+0398, U+03D1 -> U+0398 ->
+  // U+03B8.
+  EXPECT_EQ(not_returning, (std::vector<utf8_int32_t>{0x03D1, 0x03F4}));
+}
+
+TEST(Utf8CaseMapping, MapsTheExamplesOfEachRule) {
+  struct Case {
+    const char *name;
+    utf8_int32_t cp;
+    utf8_int32_t lower;
+    utf8_int32_t upper;
+  };
+  const Case cases[] = {
+      {"A", 0x0041, 0x0061, 0x0041},
+      {"a", 0x0061, 0x0061, 0x0041},
+      {"A-umlaut", 0x00C4, 0x00E4, 0x00C4},
+      {"O-umlaut", 0x00D6, 0x00F6, 0x00D6},
+      {"U-umlaut", 0x00DC, 0x00FC, 0x00DC},
+      {"Cyrillic A", 0x0410, 0x0430, 0x0410},
+      {"Cyrillic IE with grave, second offset", 0x0400, 0x0450, 0x0400},
+      {"Cyrillic small ie with grave", 0x0450, 0x0450, 0x0400},
+      {"first parity, even", 0x0100, 0x0101, 0x0100},
+      {"first parity, odd", 0x0101, 0x0101, 0x0100},
+      {"second parity, odd", 0x0139, 0x013A, 0x0139},
+      {"second parity, even", 0x013A, 0x013A, 0x0139},
+      {"Y-diaeresis pair", 0x0178, 0x00FF, 0x0178},
+      {"y-diaeresis pair", 0x00FF, 0x00FF, 0x0178},
+      {"parity rule applies to U+04C0", 0x04C0, 0x04C1, 0x04C0},
+      {"parity rule applies to U+04C1", 0x04C1, 0x04C1, 0x04C0},
+      {"parity rule applies to U+04C2", 0x04C2, 0x04C3, 0x04C2},
+      {"parity rule applies to U+04CF", 0x04CF, 0x04CF, 0x04CE},
+      {"theta symbol maps up only", 0x03D1, 0x03D1, 0x0398},
+      {"capital theta symbol maps down only", 0x03F4, 0x03B8, 0x03F4},
+      {"capital theta", 0x0398, 0x03B8, 0x0398},
+      {"small theta", 0x03B8, 0x03B8, 0x0398},
+      {"multiplication sign", 0x00D7, 0x00D7, 0x00D7},
+      {"division sign", 0x00F7, 0x00F7, 0x00F7},
+      {"sharp s", 0x00DF, 0x00DF, 0x00DF},
+      {"unassigned U+03A2 between the Greek ranges", 0x03A2, 0x03A2, 0x03A2},
+      {"final sigma", 0x03C2, 0x03C2, 0x03C2},
+      {"micro sign", 0x00B5, 0x00B5, 0x00B5},
+      {"dotted capital I", 0x0130, 0x0130, 0x0130},
+      {"dotless i", 0x0131, 0x0131, 0x0131},
+      {"kra", 0x0138, 0x0138, 0x0138},
+      {"n preceded by apostrophe", 0x0149, 0x0149, 0x0149},
+      {"long s", 0x017F, 0x017F, 0x017F},
+      {"title-case digraph U+01C5", 0x01C5, 0x01C5, 0x01C5},
+      {"title-case digraph U+01C8", 0x01C8, 0x01C8, 0x01C8},
+      {"title-case digraph U+01CB", 0x01CB, 0x01CB, 0x01CB},
+      {"title-case digraph U+01F2", 0x01F2, 0x01F2, 0x01F2},
+      {"first code point past the tables", 0x0500, 0x0500, 0x0500},
+      {"negative value", -1, -1, -1},
+      {"largest value", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utf8lwrcodepoint(c.cp), c.lower);
+    EXPECT_EQ(utf8uprcodepoint(c.cp), c.upper);
+  }
+}
+
+// ---- case-insensitive comparison -------------------------------------------------
+
+TEST(Utf8CaseCmp, ReturnsTheDifferenceOfTheLowerCaseForms) {
+  struct Case {
+    const char *name;
+    std::string a;
+    std::string b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"two empty strings", ""s, ""s, 0},
+      {"empty against a", ""s, "\x61"s, -97},
+      {"a against empty", "\x61"s, ""s, 97},
+      {"ASCII letters of either case", "\x48\x61\x6C\x6C\x6F"s,
+       "\x68\x41\x4C\x4C\x4F"s, 0},
+      {"umlauts of either case", "\xC3\x84\xC3\x96\xC3\x9C"s,
+       "\xC3\xA4\xC3\xB6\xC3\xBC"s, 0},
+      {"shorter string first", "\x61"s, "\x61\x62"s, -98},
+      {"longer string first", "\x61\x62"s, "\x61"s, 98},
+      {"sign follows the lower-case forms", "\x5A"s, "\x61"s, 25},
+      {"bracket sorts below a", "\x5B"s, "\x61"s, -6},
+      {"sharp s is not folded into ss", "\x53\x74\x72\x61\xC3\x9F\x65"s,
+       "\x53\x54\x52\x41\x53\x53\x45"s, 108},
+      {"lone continuation byte is negative", "\x80"s, "\x61"s, -225},
+      {"bytes from 0xF8 up are negative", "\xFF"s, "\xFE"s, 1},
+      {"theta symbol and theta agree in upper case", "\xCF\x91"s, "\xCE\xB8"s,
+       0},
+      {"theta and capital theta symbol agree in lower case", "\xCE\xB8"s,
+       "\xCF\xB4"s, 0},
+      {"theta symbol against capital theta symbol", "\xCF\x91"s, "\xCF\xB4"s,
+       25},
+      {"capital theta symbol against theta symbol", "\xCF\xB4"s, "\xCF\x91"s,
+       -25},
+      {"final sigma is not sigma", "\xCF\x82"s, "\xCE\xA3"s, -1},
+      {"sigma against capital sigma", "\xCF\x83"s, "\xCE\xA3"s, 0},
+      {"cut short lead byte equals a-grave", "\x43\x61\x66\xC3"s,
+       "\x43\x61\x66\xC3\xA0"s, 0},
+      {"cut short lead byte equals A-grave", "\x43\x61\x66\xC3"s,
+       "\x43\x61\x66\xC3\x80"s, 0},
+      {"cut short lead byte against e-acute", "\x43\x61\x66\xC3"s,
+       "\x43\x61\x66\xC3\xA9"s, -9},
+      {"overlong zero ends a string early", "\x61\xC0\x80\x62"s, "\x61"s, 0},
+      {"overlong zero in the second string", "\x61"s, "\x61\xC0\x80\x62"s, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer a = exact_string(c.a);
+    Exact_buffer b = exact_string(c.b);
+    EXPECT_EQ(utf8casecmp(a.get(), b.get()), c.expected)
+        << hex(c.a) << "against " << hex(c.b);
+  }
+}
+
+TEST(Utf8CaseCmp, EveryCodePointEqualsItsLowerAndUpperCaseForms) {
+  // One-character strings built with the encoder; the decoder stress test
+  // covers malformed input.
+  for (utf8_int32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+    char s[5] = {}, lower[5] = {}, upper[5] = {};
+    utf8catcodepoint(s, cp, 4);
+    utf8catcodepoint(lower, utf8lwrcodepoint(cp), 4);
+    utf8catcodepoint(upper, utf8uprcodepoint(cp), 4);
+    ASSERT_EQ(utf8casecmp(s, lower), 0) << cp;
+    ASSERT_EQ(utf8casecmp(upper, s), 0) << cp;
+  }
+}
+
+TEST(Utf8CaseCmp, StaysWithinEachLineOfTheDecoderStressTest) {
+  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
+  const std::vector<std::string> lines =
+      lines_of(test_support::read_file(path));
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    SCOPED_TRACE(hex(lines[i]));
+    Exact_buffer a = exact_string(lines[i]);
+    Exact_buffer a_again = exact_string(lines[i]);
+    Exact_buffer b = exact_string(lines[i + 1]);
+    EXPECT_EQ(utf8casecmp(a.get(), a_again.get()), 0);
+    // Antisymmetric: swapping the strings negates the difference.
+    EXPECT_EQ(utf8casecmp(a.get(), b.get()), -utf8casecmp(b.get(), a.get()));
+  }
+}
+
+}  // namespace
