@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# CI smoke run of the benchmarks: installs what they need, builds the bench
+# preset and runs every benchmark once for a very short time (under a
+# minute), so that the suite keeps building and running. The numbers of
+# this run mean nothing; bench/RESULTS.md comes from a full run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ pkg-config python3 libbenchmark-dev libicu-dev
+          libutf8proc-dev libutfcpp-dev hyperfine gnuplot)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+build="${UTF8_BENCH_BUILD_DIR:-build/bench-smoke}"
+cmake --preset bench -B "$build"
+cmake --build "$build" --target utf8_bench gapsearch_bench
+bench/run.sh --bench "$build/bench/utf8_bench" --out "$build/bench-smoke" --smoke \
+  > "$build/bench-smoke-table.md"
+tail -n 1 "$build/bench-smoke-table.md"

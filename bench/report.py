@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Makes the table of the benchmark suite: for each function and input, this
+library's throughput, the best peer's throughput and name, and the ratio
+ours / best peer (above 1 is faster). Prints the table; optionally writes
+RESULTS.md (with the program timing from hyperfine) and the chart data."""
+import argparse
+import json
+import math
+import statistics
+from collections import defaultdict
+
+CLASSES = ["book", "ascii", "greek", "cyrillic", "cjk", "malformed"]
+SIZES = ["64B", "4KiB", "1MiB"]
+# The functions whose ASCII throughput should be within 1.25 x of glibc.
+CLOSE_TO_GLIBC = {"utf8size": "strlen", "utf8cpy": "strcpy",
+                  "utf8cat": "strcat", "utf8str": "strstr"}
+
+
+def load(path):
+    """{(function, impl, class, size): median bytes per second}."""
+    with open(path) as f:
+        data = json.load(f)
+    runs = defaultdict(list)
+    medians = {}
+    for b in data["benchmarks"]:
+        name = b.get("run_name", b["name"])
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[name] = b["bytes_per_second"]
+        else:
+            runs[name].append(b["bytes_per_second"])
+    result = {}
+    for name in set(runs) | set(medians):
+        value = medians.get(name)
+        if value is None:
+            value = statistics.median(runs[name])
+        parts = name.split("/")
+        result[tuple(parts[:4])] = value
+    return result, data.get("context", {})
+
+
+def rate(bps):
+    if bps >= 1e9:
+        return f"{bps / 1e9:.2f} GB/s"
+    return f"{bps / 1e6:.0f} MB/s"
+
+
+def rows(results):
+    ours = {}
+    peers = defaultdict(dict)
+    for (function, impl, cls, size), bps in results.items():
+        if impl == "utf8":
+            ours[(function, cls, size)] = bps
+        else:
+            peers[(function, cls, size)][impl] = bps
+    functions = sorted({k[0] for k in ours})
+    out = []
+    for function in functions:
+        for cls in CLASSES:
+            for size in SIZES:
+                key = (function, cls, size)
+                if key not in ours or not peers.get(key):
+                    continue
+                best = max(peers[key], key=peers[key].get)
+                out.append((function, cls, size, ours[key], best,
+                            peers[key][best], ours[key] / peers[key][best],
+                            peers[key]))
+    return out
+
+
+def table(table_rows):
+    lines = ["| function | input | ours | best peer | peer | ours / peer |",
+             "|---|---|---:|---:|---|---:|"]
+    for function, cls, size, mine, best, best_bps, ratio, _ in table_rows:
+        mark = "" if ratio >= 1.0 else " **<1**"
+        lines.append(f"| {function} | {cls} {size} | {rate(mine)} | "
+                     f"{rate(best_bps)} | {best} | {ratio:.2f}{mark} |")
+    return "\n".join(lines)
+
+
+def summary(table_rows):
+    by_function = defaultdict(list)
+    for r in table_rows:
+        by_function[r[0]].append(r)
+    lines = ["| function | inputs | at least 1.0 x | lowest ratio (input, peer) | median ratio |",
+             "|---|---:|---:|---|---:|"]
+    for function, rs in sorted(by_function.items()):
+        low = min(rs, key=lambda r: r[6])
+        met = sum(1 for r in rs if r[6] >= 1.0)
+        lines.append(f"| {function} | {len(rs)} | {met} | {low[6]:.2f} "
+                     f"({low[1]} {low[2]}, {low[4]}) | "
+                     f"{statistics.median(r[6] for r in rs):.2f} |")
+    return "\n".join(lines)
+
+
+def glibc_targets(table_rows):
+    lines = ["| function | input | ours / glibc | within 1.25 x |",
+             "|---|---|---:|---|"]
+    for function, cls, size, mine, _, _, _, peers in table_rows:
+        peer = CLOSE_TO_GLIBC.get(function)
+        if cls == "ascii" and peer in peers:
+            ratio = mine / peers[peer]
+            lines.append(f"| {function} vs {peer} | ascii {size} | {ratio:.2f} | "
+                         f"{'yes' if ratio >= 1 / 1.25 else 'no'} |")
+    return "\n".join(lines)
+
+
+def program_section(path):
+    with open(path) as f:
+        data = json.load(f)
+    res = {r["command"]: r for r in data["results"]}
+    lines = ["| command | median | mean ± σ | runs |", "|---|---:|---:|---:|"]
+    for name, r in res.items():
+        lines.append(f"| `{name}` | {r['median'] * 1e3:.2f} ms | "
+                     f"{r['mean'] * 1e3:.2f} ± {r['stddev'] * 1e3:.2f} ms | "
+                     f"{len(r['times'])} |")
+    g = res.get("gapsearch")
+    text = "\n".join(lines) + "\n\n"
+    if g is not None:
+        for other in ("wc -w", "grep -c -i -E"):
+            if other in res:
+                ratio = g["median"] / res[other]["median"]
+                text += (f"- gapsearch / `{other}` (median times): "
+                         f"**{ratio:.2f}**\n")
+        if "wc -w" in res:
+            ok = g["median"] / res["wc -w"]["median"] <= 2.0
+            text += (f"- target gapsearch within 2 x of `wc -w`: "
+                     f"{'met' if ok else 'not met'}\n")
+    return text
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("results")
+    p.add_argument("--hyperfine")
+    p.add_argument("--machine")
+    p.add_argument("--markdown")
+    p.add_argument("--chart-data")
+    p.add_argument("--chart-tics")
+    a = p.parse_args()
+    results, context = load(a.results)
+    table_rows = rows(results)
+    full = table(table_rows)
+    print(full)
+    below = [r for r in table_rows if r[6] < 1.0]
+    print(f"\n{len(table_rows) - len(below)} of {len(table_rows)} rows at "
+          f"least 1.0 x the best peer")
+
+    if a.markdown:
+        machine = open(a.machine).read().strip() if a.machine else ""
+        md = ["# Benchmark results", "",
+              "Made by `bench/run.sh` (see the README's benchmark section). "
+              "Throughput is bytes of input per second, the median of the "
+              "repetitions; ratio = ours / best peer, above 1 is faster. "
+              "The chart `ratios.png` shows every ratio on a log scale.", "",
+              "## Machine", "", "```", machine,
+              f"benchmark library: {context.get('library_build_type', '?')} build, "
+              f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz, "
+              f"load average at start {context.get('load_avg', '?')}",
+              "```", "",
+              "The machine is shared with other jobs (2 cores for several "
+              "processes), so single numbers are noisy; medians over "
+              "repetitions are shown and ratios near 1 should be read as "
+              "equal.", ""]
+        if a.hyperfine:
+            md += ["## The program", "",
+                   "gapsearch on the book beside `wc -w` on the book (just "
+                   "reading and splitting it) and beside the same pattern as a "
+                   "`grep -c -i -E` regular expression, in one hyperfine run.",
+                   "", program_section(a.hyperfine)]
+        md += ["## Close to glibc on ASCII", "", glibc_targets(table_rows), "",
+               "## Summary per function", "", summary(table_rows), "",
+               f"{len(table_rows) - len(below)} of {len(table_rows)} rows at "
+               "least 1.0 x the best peer.", "",
+               "## Every function and input", "", full, ""]
+        with open(a.markdown, "w") as f:
+            f.write("\n".join(md))
+
+    if a.chart_data and a.chart_tics:
+        functions = sorted({r[0] for r in table_rows})
+        inputs = [f"{c} {s}" for c in CLASSES for s in SIZES]
+        with open(a.chart_data, "w") as f:
+            for r in table_rows:
+                x = functions.index(r[0])
+                y = inputs.index(f"{r[1]} {r[2]}")
+                f.write(f"{x} {y} {max(-7.0, min(7.0, math.log2(r[6]))):.3f}\n")
+        with open(a.chart_tics, "w") as f:
+            f.write("set xtics (" + ", ".join(
+                f'"{n}" {i}' for i, n in enumerate(functions)) + ") rotate by 60 right\n")
+            f.write("set ytics (" + ", ".join(
+                f'"{n}" {i}' for i, n in enumerate(inputs)) + ")\n")
+            f.write(f"set xrange [-0.5:{len(functions) - 0.5}]\n")
+            f.write(f"set yrange [-0.5:{len(inputs) - 0.5}]\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs the benchmark suite and the program timing, then writes the table
+# (printed and in RESULTS.md) and the chart of the ratios.
+#   bench/run.sh --bench <utf8_bench> [--program <gapsearch> --data <dir>]
+#                --out <dir> [--smoke]
+# --smoke runs each benchmark once for a very short time and skips the
+# program timing: it only shows that everything builds and runs.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+bench="" program="" data="" out="" smoke=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bench) bench="$2"; shift 2 ;;
+    --program) program="$2"; shift 2 ;;
+    --data) data="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    --smoke) smoke=1; shift ;;
+    *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[ -n "$bench" ] && [ -n "$out" ] || { echo "run.sh: --bench and --out are needed" >&2; exit 2; }
+mkdir -p "$out"
+
+if [ "$smoke" -eq 1 ]; then
+  args=(--benchmark_min_time=0.0001 --benchmark_repetitions=1)
+else
+  args=(--benchmark_min_time=0.02 --benchmark_repetitions=5
+        --benchmark_report_aggregates_only=true)
+fi
+"$bench" "${args[@]}" --benchmark_out="$out/results.json" \
+  --benchmark_out_format=json ${UTF8_BENCH_FILTER:+--benchmark_filter="$UTF8_BENCH_FILTER"} \
+  > "$out/console.txt"
+
+{
+  echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//') ($(nproc) cores visible)"
+  echo "kernel: $(uname -sr)"
+  echo "C library: $(ldd --version 2>&1 | head -1)"
+  echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+} > "$out/machine.txt"
+
+hyperfine_json=()
+if [ "$smoke" -eq 0 ] && [ -n "$program" ] && command -v hyperfine >/dev/null &&
+   [ -f "$data/Alice_im_Wunderland.txt" ]; then
+  book="$data/Alice_im_Wunderland.txt"
+  # The pattern "In ein _ Loch unter der _ schlüpfen" as a regular
+  # expression: a gap is one word of letters.
+  word='[[:alpha:]äöüÄÖÜß]+'
+  regex="in ein $word loch unter der $word schlüpfen"
+  LC_ALL=C.UTF-8 hyperfine --style basic --warmup 5 --min-runs 40 -N \
+    --export-json "$out/hyperfine.json" \
+    --command-name gapsearch "$program" \
+    --command-name "wc -w" "wc -w $book" \
+    --command-name "grep -c -i -E" "grep -c -i -E '$regex' $book" \
+    > "$out/hyperfine.txt"
+  hyperfine_json=(--hyperfine "$out/hyperfine.json")
+fi
+echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >> "$out/machine.txt"
+
+python3 "$here/report.py" "$out/results.json" "${hyperfine_json[@]}" \
+  --machine "$out/machine.txt" --markdown "$out/RESULTS.md" \
+  --chart-data "$out/ratios.dat" --chart-tics "$out/ratios_tics.gp"
+if command -v gnuplot >/dev/null; then
+  (cd "$out" && gnuplot "$here/ratios.gp")
+fi
