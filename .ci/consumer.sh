@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Consumer test: installs the library (and, in a second build, the program)
+# into temporary prefixes, then builds and runs the C and C++ programs under
+# consumer/ against it with find_package, with pkg-config, with
+# add_subdirectory and with FetchContent of this checkout (no network).
+# Everything happens in one temporary directory, removed at the end
+# (UTF8_CONSUMER_KEEP=1 keeps it). Exits non-zero when any step fails.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/utf8-consumer.XXXXXX")"
+if [ "${UTF8_CONSUMER_KEEP:-0}" = 1 ]; then
+  echo "consumer: keeping $tmp"
+else
+  trap 'rm -rf "$tmp"' EXIT
+fi
+
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+jobs="${UTF8_CONSUMER_JOBS:-2}"
+version="$(sed -n 's/^project(utf8 VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+lib="$tmp/lib"            # library-only install
+full="$tmp/full"          # library and program
+data="$tmp/data"          # the program's data directory
+book="$root/../shared/data/Alice_im_Wunderland.txt"
+[ -n "${GAPSEARCH_BOOK:-}" ] && book="$GAPSEARCH_BOOK"
+# The consumers build with warnings as errors, C at C99 and C++ at C++11,
+# the oldest standards the header promises.
+strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+        -DCMAKE_C_STANDARD=99 -DCMAKE_C_EXTENSIONS=OFF -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic"
+        -DCMAKE_CXX_STANDARD=11 -DCMAKE_CXX_EXTENSIONS=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
+        --no-warn-unused-cli)
+
+passed=0
+failed=0
+step_number=0
+# step NAME COMMAND...: runs the command with its output in a log, shown on
+# failure.
+step() {
+  local name="$1"
+  shift
+  step_number=$((step_number + 1))
+  local log="$tmp/step-$step_number.log"
+  if "$@" >"$log" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok    $name"
+  else
+    failed=$((failed + 1))
+    echo "FAIL  $name"
+    sed 's/^/      /' "$log" | tail -n 40
+  fi
+}
+
+configure_build_run() {  # SOURCE BUILD_DIR EXECUTABLE CMAKE_ARGS...
+  local source="$1" build="$2" executable="$3"
+  shift 3
+  cmake -S "$source" -B "$build" "${generator[@]}" "${strict[@]}" "$@" &&
+    cmake --build "$build" -j "$jobs" &&
+    "$build/$executable"
+}
+
+installed_layout() {  # PREFIX
+  cmp "$root/libs/utf8.h" "$1/include/utf8.h" &&
+    test -f "$1/share/cmake/utf8/utf8Config.cmake" &&
+    test -f "$1/share/cmake/utf8/utf8ConfigVersion.cmake" &&
+    test -f "$1/share/cmake/utf8/utf8Targets.cmake" &&
+    test -f "$1/share/pkgconfig/utf8.pc"
+}
+
+must_fail() { ! "$@"; }
+
+install_library() {  # the library alone: no program, no tests
+  cmake -S "$root" -B "$tmp/build-lib" "${generator[@]}" \
+        -DUTF8_BUILD_PROGRAM=OFF -DUTF8_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$lib" &&
+    cmake --install "$tmp/build-lib"
+}
+
+pkg_config_consumer() {  # COMPILER LANGUAGE SOURCES...
+  local compiler="$1" language="$2"
+  shift 2
+  "$compiler" $(pkg-config --cflags utf8) -Wall -Wextra -Werror \
+    -o "$tmp/pkg-config-$language" "$@" &&
+    "$tmp/pkg-config-$language"
+}
+
+install_program() {  # with a data directory outside the source tree
+  cmake -S "$root" -B "$tmp/build-full" "${generator[@]}" -DUTF8_BUILD_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$full" \
+        -DGAPSEARCH_DATA_DIR="$data" -DGAPSEARCH_BOOK="$book" &&
+    cmake --build "$tmp/build-full" -j "$jobs" &&
+    cmake --install "$tmp/build-full"
+}
+
+run_program() {
+  "$full/bin/gapsearch" >"$tmp/gapsearch.out" && test -s "$tmp/gapsearch.out" &&
+    test -f "$data/debug.txt"
+}
+
+staged_install() {  # STAGE: install below DESTDIR=STAGE, then check the data
+  local stage="$1"
+  DESTDIR="$stage" cmake --install "$tmp/build-full" &&
+    test -x "$stage$full/bin/gapsearch" &&
+    test ! -e "$stage$data/debug.txt" &&
+    { ! test -f "$book" || cmp "$book" "$stage$data/Alice_im_Wunderland.txt"; }
+}
+
+fills_data_directory() {
+  staged_install "$tmp/stage1" &&
+    cmp "$root/data/foovandrel.txt" "$tmp/stage1$data/foovandrel.txt"
+}
+
+keeps_users_pattern() {
+  mkdir -p "$tmp/stage2$data" && echo "mein _ Muster" >"$tmp/stage2$data/foovandrel.txt" &&
+    staged_install "$tmp/stage2" &&
+    test "$(cat "$tmp/stage2$data/foovandrel.txt")" = "mein _ Muster"
+}
+
+step "library-only install" install_library
+step "installed layout: header, CMake package, utf8.pc" installed_layout "$lib"
+
+for language in c cpp; do
+  step "find_package consumer ($language)" configure_build_run \
+    "$root/consumer/$language" "$tmp/package-$language" "consumer_$language" \
+    -DCMAKE_PREFIX_PATH="$lib"
+done
+step "find_package refuses another major version" must_fail \
+  cmake -S "$root/consumer/c" -B "$tmp/package-v2" -DCMAKE_PREFIX_PATH="$lib" \
+  -DUTF8_REQUIRED_VERSION=2.0
+
+export PKG_CONFIG_PATH="$lib/share/pkgconfig"
+step "pkg-config --modversion is $version" \
+  test "$(pkg-config --modversion utf8)" = "$version"
+step "pkg-config consumer (c)" pkg_config_consumer cc c \
+  "$root/consumer/c/main.c" "$root/consumer/c/count.c"
+step "pkg-config consumer (cpp)" pkg_config_consumer c++ cpp \
+  "$root/consumer/cpp/main.cpp" "$root/consumer/cpp/words.cpp"
+unset PKG_CONFIG_PATH
+
+for language in c cpp; do
+  step "add_subdirectory consumer ($language)" configure_build_run \
+    "$root/consumer/$language" "$tmp/subdirectory-$language" "consumer_$language" \
+    -DUTF8_CONSUMER_MODE=subdirectory -DUTF8_CHECKOUT="$root"
+  step "FetchContent consumer ($language)" configure_build_run \
+    "$root/consumer/$language" "$tmp/fetchcontent-$language" "consumer_$language" \
+    -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$root" \
+    -DFETCHCONTENT_SOURCE_DIR_UTF8="$root"
+done
+
+step "program build and install" install_program
+step "installed program and header" sh -c \
+  'test -x "$1/bin/gapsearch" && cmp "$2/libs/utf8.h" "$1/include/utf8.h"' sh "$full" "$root"
+if [ -f "$book" ]; then
+  step "installed program runs on its data directory" run_program
+fi
+# Staged installs (DESTDIR) put the sample pattern and the book into the data
+# directory, but keep a pattern that is already there.
+step "staged install fills the data directory" fills_data_directory
+step "staged install keeps a user's pattern" keeps_users_pattern
+
+echo "consumer: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,48 @@
+# Install rules for the library: utf8.h under include/, the exported target
+# utf8::utf8 with a config and a version file for find_package(utf8 CONFIG),
+# and utf8.pc for pkg-config. The library is header-only, so the CMake
+# package and the pkg-config file go to the architecture-independent share/.
+
+include(CMakePackageConfigHelpers)
+
+set(UTF8_INSTALL_CMAKEDIR "${CMAKE_INSTALL_DATADIR}/cmake/utf8" CACHE STRING
+    "Where utf8Config.cmake is installed, relative to the prefix")
+set(UTF8_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_DATADIR}/pkgconfig" CACHE STRING
+    "Where utf8.pc is installed, relative to the prefix")
+
+install(TARGETS utf8 EXPORT utf8Targets)
+install(FILES "${PROJECT_SOURCE_DIR}/libs/utf8.h"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+install(EXPORT utf8Targets
+        NAMESPACE utf8::
+        FILE utf8Targets.cmake
+        DESTINATION "${UTF8_INSTALL_CMAKEDIR}")
+
+configure_package_config_file(
+  "${CMAKE_CURRENT_LIST_DIR}/utf8Config.cmake.in"
+  "${PROJECT_BINARY_DIR}/utf8Config.cmake"
+  INSTALL_DESTINATION "${UTF8_INSTALL_CMAKEDIR}")
+write_basic_package_version_file(
+  "${PROJECT_BINARY_DIR}/utf8ConfigVersion.cmake"
+  COMPATIBILITY SameMajorVersion
+  ARCH_INDEPENDENT)
+install(FILES "${PROJECT_BINARY_DIR}/utf8Config.cmake"
+              "${PROJECT_BINARY_DIR}/utf8ConfigVersion.cmake"
+        DESTINATION "${UTF8_INSTALL_CMAKEDIR}")
+
+# utf8.pc names the prefix in force when installing, so that
+# `cmake --install --prefix DIR` gets a file that points into DIR.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(utf8_pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  set(utf8_pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+install(CODE "
+  set(UTF8_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(UTF8_PC_INCLUDEDIR [[${utf8_pc_includedir}]])
+  set(UTF8_PC_VERSION [[${PROJECT_VERSION}]])
+  configure_file([[${CMAKE_CURRENT_LIST_DIR}/utf8.pc.in]]
+                 [[${PROJECT_BINARY_DIR}/utf8.pc]] @ONLY)
+")
+install(FILES "${PROJECT_BINARY_DIR}/utf8.pc"
+        DESTINATION "${UTF8_INSTALL_PKGCONFIGDIR}")
