@@ -436,8 +436,25 @@ utf8_weak int utf8isupper(utf8_int32_t chr) {
  * byte at or beyond n. */
 utf8_weak int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
                        size_t n) {
-  size_t i;
-  for (i = 0; i < n; i++) {
+  size_t i = 0;
+  /* Equal strings are found by the C library (byte order plays no part in
+   * equality). Otherwise the first difference lies before n: blocks in which
+   * neither string ends and memcmp finds no difference are skipped, and the
+   * loop below judges the block that holds it by signed bytes. */
+  if ((n == SIZE_MAX ? strcmp(src1, src2) : strncmp(src1, src2, n)) == 0) {
+    return 0;
+  }
+  for (;;) {
+    size_t block = n - i < 64 ? n - i : 64;
+    const void *end1 = memchr(src1 + i, 0, block);
+    const void *end2 = memchr(src2 + i, 0, block);
+    if (end1 != utf8_null || end2 != utf8_null ||
+        memcmp(src1 + i, src2 + i, block) != 0) {
+      break;
+    }
+    i += block;
+  }
+  for (; i < n; i++) {
     int b1 = utf8_priv_sbyte(src1 + i);
     int b2 = utf8_priv_sbyte(src2 + i);
     if (b1 != b2) {

@@ -1,0 +1,306 @@
+// Fast paths against the plain loops: each function whose loop has a faster
+// path (ASCII runs, word-at-a-time scans, calls into the C library) must give
+// exactly what the plain byte-by-byte loop gives. The plain loops are kept
+// here as the reference, and both run on seeded random inputs, malformed
+// ones included, from heap buffers of exactly their bytes (bounded calls
+// also from buffers of exactly n bytes), so that the sanitizer build catches
+// any read past the terminator or the limit.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "utf8.h"
+
+using test_support::Exact_buffer;
+using test_support::exact_string;
+
+namespace ref {
+
+// The plain loops, as they stood before the fast paths.
+
+int ncmp(const char *src1, const char *src2, std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) {
+    int b1 = static_cast<signed char>(src1[i]);
+    int b2 = static_cast<signed char>(src2[i]);
+    if (b1 != b2) {
+      return b1 < b2 ? -1 : 1;
+    }
+    if (b1 == 0) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+std::size_t lead_size(unsigned char b) {
+  if ((b & 0xF8) == 0xF0) return 4;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xE0) == 0xC0) return 2;
+  return 1;
+}
+
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+const char *lead_step(const char *p) {
+  std::size_t size = lead_size(static_cast<unsigned char>(*p));
+  std::size_t i;
+  for (i = 1; i < size && p[i] != 0; i++) {
+  }
+  return p + i;
+}
+
+const char *continuation_step(const char *p) {
+  p++;
+  while (is_continuation(static_cast<unsigned char>(*p))) {
+    p++;
+  }
+  return p;
+}
+
+const char *str(const char *haystack, const char *needle) {
+  const char *p = haystack;
+  if (needle[0] == 0) {
+    return haystack;
+  }
+  while (*p != 0) {
+    std::size_t i = 0;
+    while (needle[i] != 0 && p[i] == needle[i]) {
+      i++;
+    }
+    if (needle[i] == 0) {
+      return p;
+    }
+    p = lead_step(p);
+  }
+  return nullptr;
+}
+
+const char *rchr(const char *src, int chr) {
+  char key[5];
+  const char *last = nullptr;
+  const char *s = src;
+  std::size_t key_size;
+  if (chr == 0) {
+    return src + std::strlen(src);
+  }
+  key_size = utf8_priv_search_key(key, static_cast<utf8_int32_t>(chr));
+  while (*s != 0) {
+    std::size_t i = 0;
+    while (i < key_size && s[i] == key[i]) {
+      i++;
+    }
+    if (i == key_size) {
+      last = s;
+      s += key_size;
+    } else {
+      s += i;
+      if (*s != 0) {
+        s = continuation_step(s);
+      }
+    }
+  }
+  return last;
+}
+
+std::size_t set_match(const char *pos, const char *set) {
+  std::size_t count = 0;
+  while (*set != 0) {
+    if (count != 0 && !is_continuation(static_cast<unsigned char>(*set))) {
+      return count;
+    }
+    if (*set == pos[count]) {
+      count++;
+      set++;
+    } else {
+      set = continuation_step(set);
+      count = 0;
+    }
+  }
+  return count;
+}
+
+const char *pbrk(const char *s, const char *accept) {
+  while (*s != 0) {
+    if (set_match(s, accept) != 0) {
+      return s;
+    }
+    s = continuation_step(s);
+  }
+  return nullptr;
+}
+
+std::size_t cspn(const char *src, const char *reject) {
+  std::size_t chars = 0;
+  while (*src != 0 && set_match(src, reject) == 0) {
+    chars++;
+    src = continuation_step(src);
+  }
+  return chars;
+}
+
+std::size_t spn(const char *src, const char *accept) {
+  std::size_t chars = 0, matched;
+  while (*src != 0 && (matched = set_match(src, accept)) != 0) {
+    chars++;
+    src += matched;
+  }
+  return chars;
+}
+
+}  // namespace ref
+
+namespace {
+
+// Random strings from pieces: ASCII letters of both cases and punctuation,
+// two-, three- and four-byte characters, and broken bytes (stray
+// continuation bytes, cut sequences, 0xF8-0xFF, overlong forms, now and then
+// an overlong zero).
+class Text_maker {
+ public:
+  explicit Text_maker(std::uint32_t seed) : rng_(seed) {}
+
+  std::string text(std::size_t pieces, bool malformed) {
+    static const char *const letters[] = {
+        "a", "b", "e", "n", "A", "B", "E", "N", "z", "Z", " ", ".", "~", "1",
+        "\xC3\xA4", "\xC3\x84", "\xC3\x9F", "\xCE\xB1", "\xCE\x91", "\xD0\xB6",
+        "\xD0\x96", "\xC4\x80", "\xC4\x81", "\xE4\xB8\xAD", "\xE2\x82\xAC",
+        "\xF0\x9F\x98\x80"};
+    static const char *const broken[] = {
+        "\x80", "\xBF", "\xC3", "\xE4\xB8", "\xF0\x9F", "\xF8", "\xFF",
+        "\xC1\x81", "\xE0\x81\x81", "\xED\xA0\x80", "\xC0\x80", "\xC3\xA4\xA4"};
+    std::string out;
+    for (std::size_t i = 0; i < pieces; i++) {
+      if (malformed && pick(6) == 0) {
+        out += broken[pick(sizeof broken / sizeof broken[0])];
+      } else {
+        out += letters[pick(sizeof letters / sizeof letters[0])];
+      }
+    }
+    return out;
+  }
+
+  // A copy of s with some ASCII letters' case swapped and, now and then, one
+  // byte changed or the tail cut off.
+  std::string variant(const std::string &s) {
+    std::string out = s;
+    for (char &c : out) {
+      if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && pick(3) == 0) {
+        c = static_cast<char>(c ^ 0x20);
+      }
+    }
+    if (!out.empty() && pick(3) == 0) {
+      out[pick(out.size())] = static_cast<char>(1 + pick(255));
+    }
+    if (!out.empty() && pick(4) == 0) {
+      out.resize(pick(out.size()));
+    }
+    return out;
+  }
+
+  std::size_t pick(std::size_t n) { return rng_() % n; }
+
+ private:
+  std::mt19937 rng_;
+};
+
+constexpr int kRounds = 3000;
+
+// Lengths from a few bytes to a few hundred, so that word and block paths
+// and their tails all run.
+std::size_t pieces(Text_maker &maker) {
+  return maker.pick(4) == 0 ? maker.pick(200) : maker.pick(24);
+}
+
+TEST(FastPath, OrderingComparisonsAgreeWithTheByteLoop) {
+  Text_maker maker(1);
+  for (int round = 0; round < kRounds; round++) {
+    const std::string a = maker.text(pieces(maker), round % 2 == 0);
+    const std::string b = maker.pick(2) ? a : maker.variant(a);
+    Exact_buffer ea = exact_string(a), eb = exact_string(b);
+    SCOPED_TRACE(a + " | " + b);
+    ASSERT_EQ(utf8cmp(ea.get(), eb.get()), ref::ncmp(a.c_str(), b.c_str(), SIZE_MAX));
+    const std::size_t n = maker.pick(a.size() + 3);
+    ASSERT_EQ(utf8ncmp(ea.get(), eb.get(), n), ref::ncmp(a.c_str(), b.c_str(), n));
+    if (n <= a.size() && n <= b.size()) {
+      Exact_buffer na(a.substr(0, n)), nb(b.substr(0, n));
+      ASSERT_EQ(utf8ncmp(na.get(), nb.get(), n), ref::ncmp(a.c_str(), b.c_str(), n));
+    }
+  }
+}
+
+TEST(FastPath, SearchesAgreeWithTheByteLoops) {
+  Text_maker maker(2);
+  for (int round = 0; round < kRounds; round++) {
+    const bool malformed = round % 2 == 0;
+    const std::string hay = maker.text(pieces(maker), malformed);
+    std::string needle;
+    if (!hay.empty() && maker.pick(3) != 0) {
+      const std::size_t at = maker.pick(hay.size());
+      needle = hay.substr(at, 1 + maker.pick(6));
+    } else {
+      needle = maker.text(1 + maker.pick(3), malformed);
+    }
+    Exact_buffer eh = exact_string(hay), en = exact_string(needle);
+    SCOPED_TRACE(hay + " | " + needle);
+    const char *want = ref::str(hay.c_str(), needle.c_str());
+    const char *got = utf8str(eh.get(), en.get());
+    ASSERT_EQ(got == nullptr ? -1 : got - eh.get(),
+              want == nullptr ? -1 : want - hay.c_str());
+
+    const utf8_int32_t chrs[] = {'a', 'N', '~', 0xE4, 0x4E2D, 0x1F600,
+                                 static_cast<utf8_int32_t>(1 + maker.pick(0x7F))};
+    for (utf8_int32_t chr : chrs) {
+      char key[5];
+      (void)utf8_priv_search_key(key, chr);
+      const char *want_chr = ref::str(hay.c_str(), key);
+      const char *got_chr = utf8chr(eh.get(), chr);
+      ASSERT_EQ(got_chr == nullptr ? -1 : got_chr - eh.get(),
+                want_chr == nullptr ? -1 : want_chr - hay.c_str())
+          << "utf8chr " << chr;
+      const char *want_r = ref::rchr(hay.c_str(), chr);
+      const char *got_r = utf8rchr(eh.get(), chr);
+      ASSERT_EQ(got_r == nullptr ? -1 : got_r - eh.get(),
+                want_r == nullptr ? -1 : want_r - hay.c_str())
+          << "utf8rchr " << chr;
+    }
+  }
+}
+
+TEST(FastPath, SetFunctionsAgreeWithTheByteLoops) {
+  Text_maker maker(3);
+  for (int round = 0; round < kRounds; round++) {
+    const bool malformed = round % 2 == 0;
+    const std::string s = maker.text(pieces(maker), malformed);
+    std::string set;
+    switch (maker.pick(4)) {
+    case 0:  // ASCII only
+      for (std::size_t k = maker.pick(6); k > 0; k--) {
+        set += static_cast<char>(1 + maker.pick(0x7F));
+      }
+      break;
+    case 1:  // characters of s
+      if (!s.empty()) {
+        set = s.substr(maker.pick(s.size()), maker.pick(12));
+      }
+      break;
+    default:
+      set = maker.text(maker.pick(6), malformed);
+      break;
+    }
+    Exact_buffer es = exact_string(s), eset = exact_string(set);
+    SCOPED_TRACE(s + " | " + set);
+    ASSERT_EQ(utf8spn(es.get(), eset.get()), ref::spn(s.c_str(), set.c_str()));
+    ASSERT_EQ(utf8cspn(es.get(), eset.get()), ref::cspn(s.c_str(), set.c_str()));
+    const char *want = ref::pbrk(s.c_str(), set.c_str());
+    const char *got = utf8pbrk(es.get(), eset.get());
+    ASSERT_EQ(got == nullptr ? -1 : got - es.get(),
+              want == nullptr ? -1 : want - s.c_str());
+  }
+}
+
+}  // namespace
