@@ -579,6 +579,27 @@ utf8_weak utf8_int8_t *utf8str(const utf8_int8_t *haystack,
   }
   while (*p != 0) {
     size_t i = 0;
+    /* A match starts with the needle's first byte: strchr finds the next
+     * one, and the lead step walks up to it, eight bytes at a time where
+     * none of them is 0xC0 or above (each such byte is one step). */
+    const utf8_int8_t *candidate = strchr(p, needle[0]);
+    if (candidate == utf8_null) {
+      return utf8_null;
+    }
+    while (p < candidate) {
+      uint64_t word;
+      if (candidate - p >= 8) {
+        memcpy(&word, p, 8);
+        if ((word & (word << 1) & UINT64_C(0x8080808080808080)) == 0) {
+          p += 8;
+          continue;
+        }
+      }
+      p = utf8_priv_lead_step(p);
+    }
+    if (p != candidate) {
+      continue; /* a longer character covers the candidate */
+    }
     while (needle[i] != 0 && p[i] == needle[i]) {
       i++;
     }
@@ -667,6 +688,11 @@ utf8_weak utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
 
   if (chr == 0) {
     return (utf8_int8_t *)src + strlen(src);
+  }
+  if (chr > 0 && chr < 0x80) {
+    /* A one-byte key: the scan skips only continuation bytes, which never
+     * equal it, so it finds the key byte's last occurrence. */
+    return (utf8_int8_t *)strrchr(src, chr);
   }
   key_size = utf8_priv_search_key(key, (utf8_int32_t)chr);
   while (*s != 0) {
