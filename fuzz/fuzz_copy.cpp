@@ -1,0 +1,151 @@
+// Copying, concatenation and duplication: utf8cpy, utf8ncpy, utf8cat,
+// utf8ncat, utf8dup, utf8dup_ex, utf8ndup and utf8ndup_ex, the last two
+// with an allocation hook that fails when the input says so. Input: a limit
+// byte, a hook byte, then the source and the destination's first string,
+// each ended by a zero byte.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.h"
+
+namespace {
+
+// The allocation hook: user_data points at a Hook_state.
+struct Hook_state {
+  bool fail;
+  int calls;
+  std::size_t requested;
+};
+
+char *hook(char *user_data, std::size_t size) {
+  Hook_state *state = reinterpret_cast<Hook_state *>(user_data);
+  state->calls++;
+  state->requested = size;
+  return state->fail ? nullptr : static_cast<char *>(std::malloc(size));
+}
+
+// What utf8ncpy leaves in its n bytes: the copy up to and including the
+// terminator, at most n bytes, less a trailing character that is shorter
+// than its first byte announces, and zero bytes after it.
+std::string expected_ncpy(const std::string &src, std::size_t n) {
+  std::size_t index = src.size() < n ? src.size() : n;
+  if (index > 0) {
+    std::size_t check = index - 1;
+    while (check > 0 && fuzz::is_continuation(fuzz::byte_at(src, check))) {
+      check--;
+    }
+    if (index - check < fuzz::lead_size(fuzz::byte_at(src, check))) {
+      index = check;
+    }
+  }
+  return src.substr(0, index) + std::string(n - index, '\0');
+}
+
+void check_ncpy(const std::string &src, std::size_t n) {
+  fuzz::Buffer source = fuzz::bounded_string(src, n);
+  // Run over two different fillings: every one of the n bytes is written.
+  fuzz::Buffer first(n);
+  fuzz::Buffer second(n);
+  std::memset(first.get(), 0x00, n);
+  std::memset(second.get(), 0xFF, n);
+  FUZZ_CHECK(utf8ncpy(first.get(), source.get(), n) == first.get());
+  FUZZ_CHECK(utf8ncpy(second.get(), source.get(), n) == second.get());
+  if (n == 0) {
+    return;  // nothing may be written, and the buffers hold nothing
+  }
+  FUZZ_CHECK(first.str() == second.str());
+  FUZZ_CHECK(first.str() == expected_ncpy(src, n));
+}
+
+void check_dup(const std::string &src, std::size_t n, std::uint8_t hook_byte) {
+  {
+    fuzz::Buffer source = fuzz::exact_string(src);
+    char *copy = utf8dup(source.get());
+    FUZZ_CHECK(copy != nullptr && std::strcmp(copy, src.c_str()) == 0);
+    std::free(copy);
+
+    Hook_state state{(hook_byte & 1) != 0, 0, 0};
+    copy = utf8dup_ex(source.get(), hook, reinterpret_cast<char *>(&state));
+    FUZZ_CHECK(state.calls == 1 && state.requested == src.size() + 1);
+    FUZZ_CHECK((copy == nullptr) == state.fail);
+    if (copy != nullptr) {
+      FUZZ_CHECK(std::memcmp(copy, src.c_str(), src.size() + 1) == 0);
+    }
+    std::free(copy);
+  }
+  {
+    const std::size_t kept = src.size() < n ? src.size() : n;
+    const std::string expected = src.substr(0, kept);
+    fuzz::Buffer source = fuzz::bounded_string(src, n);
+    char *copy = utf8ndup(source.get(), n);
+    FUZZ_CHECK(copy != nullptr);
+    FUZZ_CHECK(std::memcmp(copy, expected.c_str(), kept + 1) == 0);
+    std::free(copy);
+
+    Hook_state state{(hook_byte & 2) != 0, 0, 0};
+    copy = utf8ndup_ex(source.get(), n, hook, reinterpret_cast<char *>(&state));
+    FUZZ_CHECK(state.calls == 1 && state.requested == kept + 1);
+    FUZZ_CHECK((copy == nullptr) == state.fail);
+    if (copy != nullptr) {
+      FUZZ_CHECK(std::memcmp(copy, expected.c_str(), kept + 1) == 0);
+    }
+    std::free(copy);
+  }
+}
+
+void check_cat(const std::string &src, const std::string &dst, std::size_t n) {
+  fuzz::Buffer source = fuzz::exact_string(src);
+  {
+    fuzz::Buffer copy(src.size() + 1);
+    FUZZ_CHECK(utf8cpy(copy.get(), source.get()) == copy.get());
+    FUZZ_CHECK(copy.str() == src + std::string(1, '\0'));
+  }
+  {
+    fuzz::Buffer joined(dst.size() + src.size() + 1);
+    std::memcpy(joined.get(), dst.c_str(), dst.size() + 1);
+    FUZZ_CHECK(utf8cat(joined.get(), source.get()) == joined.get());
+    FUZZ_CHECK(joined.str() == dst + src + std::string(1, '\0'));
+  }
+  {
+    const std::size_t kept = src.size() < n ? src.size() : n;
+    fuzz::Buffer bounded = fuzz::bounded_string(src, n);
+    fuzz::Buffer joined(dst.size() + kept + 1);
+    std::memcpy(joined.get(), dst.c_str(), dst.size() + 1);
+    FUZZ_CHECK(utf8ncat(joined.get(), bounded.get(), n) == joined.get());
+    FUZZ_CHECK(joined.str() == dst + src.substr(0, kept) + std::string(1, '\0'));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
+                                      std::size_t size) {
+  fuzz::Reader reader(data, size);
+  const std::uint8_t limit_byte = reader.byte();
+  const std::uint8_t hook_byte = reader.byte();
+  const std::string src = reader.string();
+  const std::string dst = reader.string();
+
+  // Every limit up to just past the source's size for short sources,
+  // otherwise one chosen by the input and the ones around the size.
+  if (src.size() <= 48) {
+    for (std::size_t n = 0; n <= src.size() + 2; n++) {
+      check_ncpy(src, n);
+      check_dup(src, n, hook_byte);
+      check_cat(src, dst, n);
+    }
+  } else {
+    const std::size_t limits[] = {limit_byte, src.size(), src.size() + 1};
+    for (std::size_t n : limits) {
+      check_ncpy(src, n);
+      check_dup(src, n, hook_byte);
+      check_cat(src, dst, n);
+    }
+  }
+  check_dup(src, SIZE_MAX, hook_byte);
+  check_cat(src, dst, SIZE_MAX);
+  return 0;
+}

@@ -1,0 +1,172 @@
+// Length, size, validation and repair: utf8len, utf8nlen, utf8size,
+// utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid and utf8makevalid.
+// Input: a limit byte, a replacement byte, then the bytes of the string,
+// zero bytes included (the bounded functions see them as they stand).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr std::size_t none = std::string::npos;
+
+// utf8nvalid by the table of its tests: room, continuation bytes, the byte
+// after the sequence, overlong forms. bytes holds at least n bytes or a
+// zero byte before them.
+std::size_t model_nvalid(const std::string &bytes, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && i < bytes.size() && bytes[i] != 0) {
+    const unsigned b0 = fuzz::byte_at(bytes, i);
+    const std::size_t size = fuzz::lead_size(b0);
+    const std::size_t remaining = n - i;
+    if (b0 >= 0x80 && size == 1) {
+      return i;
+    }
+    if (remaining < size) {
+      return i;
+    }
+    for (std::size_t k = 1; k < size; k++) {
+      if (i + k >= bytes.size() || !fuzz::is_continuation(fuzz::byte_at(bytes, i + k))) {
+        return i;
+      }
+    }
+    if (size > 1 && remaining > size && i + size < bytes.size() &&
+        fuzz::is_continuation(fuzz::byte_at(bytes, i + size))) {
+      return i;
+    }
+    if (size > 1) {
+      const unsigned b1 = fuzz::byte_at(bytes, i + 1);
+      if ((size == 2 && (b0 & 0x1E) == 0) ||
+          (size == 3 && (b0 & 0x0F) == 0 && (b1 & 0x20) == 0) ||
+          (size == 4 && (b0 & 0x07) == 0 && (b1 & 0x30) == 0)) {
+        return i;
+      }
+    }
+    i += size;
+  }
+  return none;
+}
+
+// utf8nlen by its rule: step by the announced length, stop at n or at the
+// terminator; a character carried past n is not counted.
+std::size_t model_nlen(const std::string &bytes, std::size_t n) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < n && i < bytes.size() && bytes[i] != 0) {
+    const std::size_t size = fuzz::lead_size(fuzz::byte_at(bytes, i));
+    std::size_t k = 1;
+    while (k < size && i + k < bytes.size() && bytes[i + k] != 0) {
+      k++;
+    }
+    if (i + size > n) {
+      break;
+    }
+    count++;
+    if (k < size) {
+      break;  // cut short by the terminator
+    }
+    i += size;
+  }
+  return count;
+}
+
+std::size_t position(const char *result, const fuzz::Buffer &buffer,
+                     std::size_t limit) {
+  if (result == nullptr) {
+    return none;
+  }
+  FUZZ_CHECK(result >= buffer.get() && result < buffer.get() + limit);
+  return static_cast<std::size_t>(result - buffer.get());
+}
+
+// The bounded functions, each on a buffer of exactly n bytes of the input.
+void check_bounded(const std::string &bytes, std::size_t n) {
+  const std::size_t terminator = bytes.find('\0');
+  const std::size_t available = terminator == none ? bytes.size() : terminator;
+  if (n > available && terminator == none) {
+    return;  // the buffer would hold no terminator within n bytes
+  }
+  const std::size_t buffer_size = n < bytes.size() ? n : bytes.size();
+  fuzz::Buffer buffer(bytes.data(), buffer_size);
+  FUZZ_CHECK(utf8nsize_lazy(buffer.get(), n) == (available < n ? available : n));
+  FUZZ_CHECK(utf8nlen(buffer.get(), n) == model_nlen(bytes, n));
+  FUZZ_CHECK(utf8nlen(buffer.get(), n) <= n);
+  FUZZ_CHECK(position(utf8nvalid(buffer.get(), n), buffer, buffer_size) ==
+             model_nvalid(bytes, n));
+}
+
+void check_repair(const std::string &text, std::int32_t replacement) {
+  fuzz::Buffer buffer = fuzz::exact_string(text);
+  const int status = utf8makevalid(buffer.get(), replacement);
+  if (replacement > 127) {
+    FUZZ_CHECK(status == -1);
+    FUZZ_CHECK(buffer.str() == text + std::string(1, '\0'));
+    return;
+  }
+  FUZZ_CHECK(status == 0);
+  const std::size_t repaired = std::strlen(buffer.get());
+  FUZZ_CHECK(repaired <= text.size());  // never longer
+  if (replacement >= 1) {
+    FUZZ_CHECK(utf8valid(buffer.get()) == nullptr);
+  }
+  if (fuzz::is_valid(text)) {
+    FUZZ_CHECK(std::string(buffer.get(), repaired) == text);  // kept as it is
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
+                                      std::size_t size) {
+  fuzz::Reader reader(data, size);
+  const std::uint8_t limit_byte = reader.byte();
+  const std::uint8_t replacement_byte = reader.byte();
+  const std::string bytes = reader.rest();
+  const std::string text = bytes.substr(0, bytes.find('\0'));
+
+  // The unbounded functions on the string up to the first zero byte.
+  fuzz::Buffer exact = fuzz::exact_string(text);
+  FUZZ_CHECK(utf8size_lazy(exact.get()) == text.size());
+  FUZZ_CHECK(utf8size(exact.get()) == text.size() + 1);
+  const std::size_t length = utf8len(exact.get());
+  FUZZ_CHECK(length == model_nlen(text, SIZE_MAX));
+  FUZZ_CHECK(length <= text.size());
+  const std::size_t invalid_at = position(utf8valid(exact.get()), exact, text.size());
+  FUZZ_CHECK(invalid_at == model_nvalid(text, SIZE_MAX));
+  // A limit at the terminator, or just before it, finds the same.
+  FUZZ_CHECK(position(utf8nvalid(exact.get(), text.size() + 1), exact,
+                      text.size()) == invalid_at);
+  {
+    fuzz::Buffer unterminated(text.data(), text.size());
+    FUZZ_CHECK(position(utf8nvalid(unterminated.get(), text.size()),
+                        unterminated, text.size()) == invalid_at);
+  }
+
+  // Every limit for short inputs, otherwise a few chosen by the input. The
+  // count of characters grows with the limit.
+  if (bytes.size() <= 64) {
+    std::size_t previous = 0;
+    for (std::size_t n = 0; n <= bytes.size() + 1; n++) {
+      check_bounded(bytes, n);
+      if (n <= text.size() + 1) {
+        const std::size_t counted = utf8nlen(exact.get(), n);
+        FUZZ_CHECK(counted >= previous);
+        previous = counted;
+      }
+    }
+  } else {
+    check_bounded(bytes, limit_byte);
+    check_bounded(bytes, text.size());
+    check_bounded(bytes, bytes.size());
+  }
+  check_bounded(bytes, SIZE_MAX);
+
+  // Repair with the replacement byte read as a signed value (-128 to 127),
+  // and once with a value above 127.
+  check_repair(text, static_cast<signed char>(replacement_byte));
+  check_repair(text, 128 + replacement_byte);
+  return 0;
+}

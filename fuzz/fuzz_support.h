@@ -1,0 +1,141 @@
+// Helpers shared by the fuzz targets: a rule check that stops the run, heap
+// buffers of exactly the size a function may touch (so that AddressSanitizer
+// catches a read or write one byte past it), and a reader that cuts the fuzz
+// input into strings and small numbers.
+#ifndef FUZZ_FUZZ_SUPPORT_H
+#define FUZZ_FUZZ_SUPPORT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "utf8.h"
+
+// A broken rule is a finding like a crash: print it and abort, so libFuzzer
+// saves the input and the replay test fails.
+#define FUZZ_CHECK(condition)                                                  \
+  do {                                                                         \
+    if (!(condition)) {                                                        \
+      std::fprintf(stderr, "%s:%d: rule broken: %s\n", __FILE__, __LINE__,     \
+                   #condition);                                                \
+      std::abort();                                                            \
+    }                                                                          \
+  } while (0)
+
+namespace fuzz {
+
+// A heap buffer of exactly size bytes; no byte before or after it is ours.
+class Buffer {
+ public:
+  explicit Buffer(std::size_t size) : size_(size), data_(new char[size]) {}
+  Buffer(const char *bytes, std::size_t size) : Buffer(size) {
+    if (size != 0) {
+      std::memcpy(data_.get(), bytes, size);
+    }
+  }
+  char *get() { return data_.get(); }
+  const char *get() const { return data_.get(); }
+  char *end() { return data_.get() + size_; }
+  std::size_t size() const { return size_; }
+  std::string str() const { return std::string(data_.get(), size_); }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> data_;
+};
+
+// The string text and its terminator, in a buffer of exactly that size.
+inline Buffer exact_string(const std::string &text) {
+  return Buffer(text.c_str(), text.size() + 1);
+}
+
+// The first min(n, size of text with its terminator) bytes of text and its
+// terminator, in a buffer of exactly that size: all that a function with
+// the byte limit n may read of the string.
+inline Buffer bounded_string(const std::string &text, std::size_t n) {
+  const std::size_t size = text.size() + 1 < n ? text.size() + 1 : n;
+  return Buffer(text.c_str(), size);
+}
+
+// Cuts the fuzz input from the front: single bytes for parameters, and
+// strings that end at a zero byte (or at the end of the input).
+class Reader {
+ public:
+  Reader(const std::uint8_t *data, std::size_t size)
+      : data_(reinterpret_cast<const char *>(data)), size_(size) {}
+
+  std::uint8_t byte() {
+    if (pos_ == size_) {
+      return 0;
+    }
+    return static_cast<std::uint8_t>(data_[pos_++]);
+  }
+
+  std::int32_t int32() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; i++) {
+      value = (value << 8) | byte();
+    }
+    return static_cast<std::int32_t>(value);
+  }
+
+  // The bytes up to the next zero byte, which is consumed.
+  std::string string() {
+    const std::size_t start = pos_;
+    while (pos_ < size_ && data_[pos_] != 0) {
+      pos_++;
+    }
+    std::string text(data_ + start, pos_ - start);
+    if (pos_ < size_) {
+      pos_++;
+    }
+    return text;
+  }
+
+  // Everything not yet consumed, zero bytes included.
+  std::string rest() {
+    std::string text(data_ + pos_, size_ - pos_);
+    pos_ = size_;
+    return text;
+  }
+
+ private:
+  const char *data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+inline unsigned byte_at(const std::string &text, std::size_t i) {
+  return static_cast<unsigned char>(text[i]);
+}
+
+inline bool is_continuation(unsigned b) { return (b & 0xC0) == 0x80; }
+
+// The sequence length that b announces as a lead byte.
+inline std::size_t lead_size(unsigned b) {
+  if ((b & 0xF8) == 0xF0) {
+    return 4;
+  }
+  if ((b & 0xF0) == 0xE0) {
+    return 3;
+  }
+  if ((b & 0xE0) == 0xC0) {
+    return 2;
+  }
+  return 1;
+}
+
+// Whether text (up to its first zero byte) is valid UTF-8 by the library's
+// own validator.
+inline bool is_valid(const std::string &text) {
+  Buffer copy = exact_string(text);
+  return utf8valid(copy.get()) == nullptr;
+}
+
+}  // namespace fuzz
+
+#endif
