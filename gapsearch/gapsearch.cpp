@@ -1,5 +1,7 @@
 #include "gapsearch.h"
 
+#include <sys/stat.h>
+
 #include "../libs/utf8.h"
 
 const char allowedChars[79] =
@@ -7,6 +9,19 @@ const char allowedChars[79] =
 static_assert(sizeof(allowedChars) == 79, "78 bytes of text and a zero byte");
 
 const char open_failed_message[] = "Datei konnte nicht geoeffnet werden.";
+
+std::FILE *open_data_file(const char *path, const char *mode) {
+  std::FILE *file = std::fopen(path, mode);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
 
 unsigned short arrContains(char checkForVal, const char *checkInArr,
                            int arrSize) {

@@ -89,4 +89,9 @@ const char *pattern_error_message(Pattern_status status);
 
 extern const char open_failed_message[];
 
+// std::fopen, except that a path naming a directory counts as a file that
+// cannot be opened: null, with nothing left open. (Opening a directory for
+// reading succeeds on Linux, and reading it then fails without a word.)
+std::FILE *open_data_file(const char *path, const char *mode);
+
 #endif

@@ -19,16 +19,17 @@ int main(int argc, char **argv) {
   std::int32_t sentence_occurance_index = 0;
 
   // Both opens come first, so a missing text still leaves an empty debug
-  // file. The two streams stay open until the program ends.
-  std::FILE *fpp = std::fopen(GAPSEARCH_DATA_DIR "/debug.txt", "w");
-  std::FILE *fp = std::fopen(GAPSEARCH_DATA_DIR "/Alice_im_Wunderland.txt", "r");
+  // file. The two streams stay open until the program ends. A path that
+  // names a directory counts as a file that cannot be opened.
+  std::FILE *fpp = open_data_file(GAPSEARCH_DATA_DIR "/debug.txt", "w");
+  std::FILE *fp = open_data_file(GAPSEARCH_DATA_DIR "/Alice_im_Wunderland.txt", "r");
   if (fpp == nullptr || fp == nullptr) {
     std::puts(open_failed_message);
     return -1;
   }
   const Text_read_result text = read_text(fp, words);
 
-  std::FILE *gap_file = std::fopen(GAPSEARCH_DATA_DIR "/foovandrel.txt", "r");
+  std::FILE *gap_file = open_data_file(GAPSEARCH_DATA_DIR "/foovandrel.txt", "r");
   if (gap_file == nullptr) {
     std::puts(open_failed_message);
     return -1;
