@@ -734,10 +734,44 @@ utf8_weak size_t utf8_priv_set_match(const utf8_int8_t *pos,
   return count;
 }
 
+/* 1 when every byte of set is below 0x80. Then each member is one byte, a
+ * member stands at a position exactly when its first byte is that member,
+ * and the continuation walk passes over no such byte: the C library's byte
+ * set functions give the same positions. */
+utf8_weak int utf8_priv_ascii_set(const utf8_int8_t *set) {
+  for (; *set != 0; set++) {
+    if (utf8_priv_byte(set) >= 0x80) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+/* The number of bytes among the first bytes of p that are no continuation
+ * byte (the characters the continuation walk counts), eight at a time. */
+utf8_weak size_t utf8_priv_count_starts(const utf8_int8_t *p, size_t bytes) {
+  size_t count = 0;
+  size_t i = 0;
+  for (; bytes - i >= 8; i += 8) {
+    uint64_t word, continuation;
+    memcpy(&word, p + i, 8);
+    /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
+    continuation = (word & ~(word << 1) & UINT64_C(0x8080808080808080)) >> 7;
+    count += 8 - (size_t)((continuation * UINT64_C(0x0101010101010101)) >> 56);
+  }
+  for (; i < bytes; i++) {
+    count += !utf8_priv_is_continuation(utf8_priv_byte(p + i));
+  }
+  return count;
+}
+
 /* Returns the first character of str (by the continuation walk) at which a
  * member of the set accept stands; null when there is none. */
 utf8_weak utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
                                 const utf8_int8_t *accept) {
+  if (utf8_priv_ascii_set(accept)) {
+    return (utf8_int8_t *)strpbrk(str, accept);
+  }
   while (*str != 0) {
     if (utf8_priv_set_match(str, accept) != 0) {
       return (utf8_int8_t *)str;
@@ -751,6 +785,11 @@ utf8_weak utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
  * src before the first one at which a member of reject stands. */
 utf8_weak size_t utf8cspn(const utf8_int8_t *src, const utf8_int8_t *reject) {
   size_t chars = 0;
+  if (utf8_priv_ascii_set(reject)) {
+    /* The walk visits src and every later byte that starts a character. */
+    size_t bytes = strcspn(src, reject);
+    return bytes == 0 ? 0 : 1 + utf8_priv_count_starts(src + 1, bytes - 1);
+  }
   while (*src != 0 && utf8_priv_set_match(src, reject) == 0) {
     chars++;
     src = utf8_priv_continuation_step(src);
@@ -763,6 +802,9 @@ utf8_weak size_t utf8cspn(const utf8_int8_t *src, const utf8_int8_t *reject) {
 utf8_weak size_t utf8spn(const utf8_int8_t *src, const utf8_int8_t *accept) {
   size_t chars = 0;
   size_t matched;
+  if (utf8_priv_ascii_set(accept)) {
+    return strspn(src, accept); /* one byte per matched character */
+  }
   while (*src != 0 && (matched = utf8_priv_set_match(src, accept)) != 0) {
     chars++;
     src += matched;
