@@ -967,8 +967,7 @@ utf8_weak int utf8makevalid(utf8_int8_t *str, const utf8_int32_t replacement) {
 
 /* Copies src and its terminator into dst; returns dst. */
 utf8_weak utf8_int8_t *utf8cpy(utf8_int8_t *dst, const utf8_int8_t *src) {
-  memcpy(dst, src, strlen(src) + 1);
-  return dst;
+  return strcpy(dst, src); /* one pass instead of strlen and memcpy */
 }
 
 /* Fills exactly n bytes of dst from src and returns dst. Copies up to and
@@ -983,11 +982,12 @@ utf8_weak utf8_int8_t *utf8ncpy(utf8_int8_t *dst, const utf8_int8_t *src,
   if (n == 0) {
     return dst;
   }
-  for (index = 0; index < n; index++) {
-    dst[index] = src[index];
-    if (src[index] == 0) {
-      break;
-    }
+  {
+    /* The bytes before src's terminator, at most n; the zero fill below
+     * writes the terminator. */
+    const void *end = memchr(src, 0, n);
+    index = end != utf8_null ? (size_t)((const utf8_int8_t *)end - src) : n;
+    memcpy(dst, src, index);
   }
   if (index > 0) {
     size_t check_index = index - 1;
@@ -1007,8 +1007,7 @@ utf8_weak utf8_int8_t *utf8ncpy(utf8_int8_t *dst, const utf8_int8_t *src,
 
 /* Appends src and a terminator to the string in dst; returns dst. */
 utf8_weak utf8_int8_t *utf8cat(utf8_int8_t *dst, const utf8_int8_t *src) {
-  (void)utf8cpy(dst + strlen(dst), src);
-  return dst;
+  return strcat(dst, src);
 }
 
 /* Appends at most n bytes of src, then a terminator, to the string in dst;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +151,33 @@ std::size_t spn(const char *src, const char *accept) {
     src += matched;
   }
   return chars;
+}
+
+char *ncpy(char *dst, const char *src, std::size_t n) {
+  std::size_t index;
+  if (n == 0) {
+    return dst;
+  }
+  for (index = 0; index < n; index++) {
+    dst[index] = src[index];
+    if (src[index] == 0) {
+      break;
+    }
+  }
+  if (index > 0) {
+    std::size_t check_index = index - 1;
+    while (check_index > 0 &&
+           is_continuation(static_cast<unsigned char>(dst[check_index]))) {
+      check_index--;
+    }
+    if (index - check_index < lead_size(static_cast<unsigned char>(dst[check_index]))) {
+      index = check_index;
+    }
+  }
+  if (index < n) {
+    std::memset(dst + index, 0, n - index);
+  }
+  return dst;
 }
 
 }  // namespace ref
@@ -300,6 +328,33 @@ TEST(FastPath, SetFunctionsAgreeWithTheByteLoops) {
     const char *got = utf8pbrk(es.get(), eset.get());
     ASSERT_EQ(got == nullptr ? -1 : got - es.get(),
               want == nullptr ? -1 : want - s.c_str());
+  }
+}
+
+TEST(FastPath, CopiesAgreeWithTheByteLoops) {
+  Text_maker maker(4);
+  for (int round = 0; round < kRounds; round++) {
+    const std::string src = maker.text(pieces(maker), round % 2 == 0);
+    const std::string prefix = maker.text(maker.pick(4), false);
+    SCOPED_TRACE(src);
+    Exact_buffer es = exact_string(src);
+    const std::size_t n = maker.pick(src.size() + 4);
+    std::string got(n + 8, 'x'), want(n + 8, 'x');
+    ASSERT_EQ(utf8ncpy(&got[0], es.get(), n), &got[0]);
+    ref::ncpy(&want[0], src.c_str(), n);
+    ASSERT_EQ(got, want) << "utf8ncpy n=" << n;
+    if (n <= src.size()) {
+      Exact_buffer limited(src.substr(0, n));
+      std::string from_limited(n + 8, 'x');
+      utf8ncpy(&from_limited[0], limited.get(), n);
+      ASSERT_EQ(from_limited, want) << "utf8ncpy from exactly n bytes";
+    }
+    std::vector<char> dst(prefix.size() + src.size() + 2, 'x');
+    ASSERT_EQ(utf8cpy(dst.data(), es.get()), dst.data());
+    ASSERT_EQ(std::string(dst.data()), src.substr(0, src.find('\0')));
+    std::memcpy(dst.data(), prefix.c_str(), prefix.size() + 1);
+    ASSERT_EQ(utf8cat(dst.data(), es.get()), dst.data());
+    ASSERT_EQ(std::string(dst.data()), prefix + src);
   }
 }
 
