@@ -441,6 +441,8 @@ INSTANTIATE_TEST_SUITE_P(
         Search_case{"EmptyPatternWordMatchesAnEmptySlotAfterTheText", "a b",
                     "b ", {1}},
         Search_case{"EmptyPatternWordDoesNotMatchAWord", "a x b", "a  b", {}},
+        Search_case{"PatternStartingWithASpaceFindsOnlyEmptySlots", "a b", " b", {}},
+        Search_case{"WordStartingWithAZeroByteIsAnEmptySlot", S("\0x b", 4), " b", {0}},
         Search_case{"ZeroByteEndsTheStoredWordForComparing", S("ab\0cd ef", 8),
                     "ab ef", {0}},
         Search_case{"BytesAfterAZeroByteDoNotCount", S("ab\0cd ef", 8), "abcd", {}},
@@ -459,6 +461,10 @@ TEST(Search, EmptyFirstWordFindsEverySlotAfterTheTextAndKeepsTheFirstHundred) {
   ASSERT_EQ(result.kept.size(), 100u);
   EXPECT_EQ(result.kept.front(), 15);
   EXPECT_EQ(result.kept.back(), 114);
+
+  // Two empty word slots: the second one at offset 30000 never matches.
+  EXPECT_EQ(search_of(read_text_of(worked_example), read_pattern_of(" ")).total,
+            30000 - 15 - 1);
 }
 
 TEST(Search, MoreThanHundredPositionsAreCountedAndTheFirstHundredKept) {
