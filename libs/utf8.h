@@ -268,8 +268,27 @@ utf8_weak int utf8casecmp(const utf8_int8_t *src1, const utf8_int8_t *src2) {
   utf8_int32_t src1_upr_cp = 0, src2_upr_cp = 0;
 
   for (;;) {
+    unsigned b1 = utf8_priv_byte(src1), b2 = utf8_priv_byte(src2);
+    if ((b1 | b2) < 0x80) {
+      /* Both ASCII: each byte is its code point, and two agree exactly when
+       * their lower-case forms are equal. */
+      int lwr1 = b1 - 0x41u < 26u ? (int)b1 + 0x20 : (int)b1;
+      int lwr2 = b2 - 0x41u < 26u ? (int)b2 + 0x20 : (int)b2;
+      if (lwr1 != lwr2) {
+        return lwr1 - lwr2;
+      }
+      if (b1 == 0) {
+        return 0;
+      }
+      src1++;
+      src2++;
+      continue;
+    }
     src1 = utf8codepoint(src1, &src1_orig_cp);
     src2 = utf8codepoint(src2, &src2_orig_cp);
+    if (src1_orig_cp == src2_orig_cp && src1_orig_cp != 0) {
+      continue; /* equal code points agree */
+    }
 
     src1_lwr_cp = utf8lwrcodepoint(src1_orig_cp);
     src2_lwr_cp = utf8lwrcodepoint(src2_orig_cp);

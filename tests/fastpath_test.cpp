@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -180,6 +181,59 @@ char *ncpy(char *dst, const char *src, std::size_t n) {
   return dst;
 }
 
+int casecmp(const char *src1, const char *src2) {
+  for (;;) {
+    utf8_int32_t c1, c2;
+    src1 = utf8codepoint(src1, &c1);
+    src2 = utf8codepoint(src2, &c2);
+    if (c1 == 0 && c2 == 0) {
+      return 0;
+    }
+    if (utf8lwrcodepoint(c1) != utf8lwrcodepoint(c2) &&
+        utf8uprcodepoint(c1) != utf8uprcodepoint(c2)) {
+      return utf8lwrcodepoint(c1) - utf8lwrcodepoint(c2);
+    }
+  }
+}
+
+int ncasecmp(const char *src1, const char *src2, std::size_t n) {
+  for (;;) {
+    if (n == 0) {
+      return 0;
+    }
+    unsigned b1 = static_cast<unsigned char>(*src1);
+    unsigned b2 = static_cast<unsigned char>(*src2);
+    if (n == 1 && ((b1 & 0xE0) == 0xC0 || (b2 & 0xE0) == 0xC0)) {
+      return static_cast<int>(b1 & 0xE0) - static_cast<int>(b2 & 0xE0);
+    }
+    if (n <= 2 && ((b1 & 0xF0) == 0xE0 || (b2 & 0xF0) == 0xE0)) {
+      return static_cast<int>(b1 & 0xF0) - static_cast<int>(b2 & 0xF0);
+    }
+    if (n <= 3 && ((b1 & 0xF8) == 0xF0 || (b2 & 0xF8) == 0xF0)) {
+      return static_cast<int>(b1 & 0xF8) - static_cast<int>(b2 & 0xF8);
+    }
+    utf8_int32_t c1, c2;
+    const char *next1 = utf8codepoint(src1, &c1);
+    const char *next2 = utf8codepoint(src2, &c2);
+    std::size_t used = utf8codepointsize(c1);
+    used = std::max(used, static_cast<std::size_t>(next1 - src1));
+    used = std::max(used, static_cast<std::size_t>(next2 - src2));
+    n = used < n ? n - used : 0;
+    src1 = next1;
+    src2 = next2;
+    if (c1 == 0 && c2 == 0) {
+      return 0;
+    }
+    if (utf8lwrcodepoint(c1) != utf8lwrcodepoint(c2) &&
+        utf8uprcodepoint(c1) != utf8uprcodepoint(c2)) {
+      return utf8lwrcodepoint(c1) - utf8lwrcodepoint(c2);
+    }
+    if (n == 0) {
+      return 0;
+    }
+  }
+}
+
 }  // namespace ref
 
 namespace {
@@ -257,6 +311,25 @@ TEST(FastPath, OrderingComparisonsAgreeWithTheByteLoop) {
     if (n <= a.size() && n <= b.size()) {
       Exact_buffer na(a.substr(0, n)), nb(b.substr(0, n));
       ASSERT_EQ(utf8ncmp(na.get(), nb.get(), n), ref::ncmp(a.c_str(), b.c_str(), n));
+    }
+  }
+}
+
+TEST(FastPath, CaseInsensitiveComparisonsAgreeWithTheCodePointLoop) {
+  Text_maker maker(5);
+  for (int round = 0; round < kRounds; round++) {
+    const std::string a = maker.text(pieces(maker), round % 2 == 0);
+    const std::string b = maker.variant(a);
+    Exact_buffer ea = exact_string(a), eb = exact_string(b);
+    SCOPED_TRACE(a + " | " + b);
+    ASSERT_EQ(utf8casecmp(ea.get(), eb.get()), ref::casecmp(a.c_str(), b.c_str()));
+    ASSERT_EQ(utf8casecmp(eb.get(), ea.get()), ref::casecmp(b.c_str(), a.c_str()));
+    const std::size_t n = maker.pick(a.size() + 3);
+    ASSERT_EQ(utf8ncasecmp(ea.get(), eb.get(), n), ref::ncasecmp(a.c_str(), b.c_str(), n));
+    if (n <= a.size() && n <= b.size()) {
+      Exact_buffer na(a.substr(0, n)), nb(b.substr(0, n));
+      ASSERT_EQ(utf8ncasecmp(na.get(), nb.get(), n),
+                ref::ncasecmp(a.c_str(), b.c_str(), n));
     }
   }
 }
