@@ -521,6 +521,21 @@ utf8_weak int utf8ncasecmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
     }
     b1 = utf8_priv_byte(src1);
     b2 = utf8_priv_byte(src2);
+    if ((b1 | b2) < 0x80) {
+      /* Both ASCII: one byte each, compared by lower-case form. */
+      int lwr1 = b1 - 0x41u < 26u ? (int)b1 + 0x20 : (int)b1;
+      int lwr2 = b2 - 0x41u < 26u ? (int)b2 + 0x20 : (int)b2;
+      if (lwr1 != lwr2) {
+        return lwr1 - lwr2;
+      }
+      if (b1 == 0) {
+        return 0;
+      }
+      src1++;
+      src2++;
+      n--;
+      continue;
+    }
     if (n == 1 && ((b1 & 0xE0) == 0xC0 || (b2 & 0xE0) == 0xC0)) {
       return (int)(b1 & 0xE0) - (int)(b2 & 0xE0);
     }
@@ -544,6 +559,9 @@ utf8_weak int utf8ncasecmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
     n = used < n ? n - used : 0;
     src1 = next1;
     src2 = next2;
+    if (src1_orig_cp == src2_orig_cp && src1_orig_cp != 0) {
+      continue; /* equal code points agree */
+    }
 
     src1_lwr_cp = utf8lwrcodepoint(src1_orig_cp);
     src2_lwr_cp = utf8lwrcodepoint(src2_orig_cp);
