@@ -8,8 +8,6 @@ const char allowedChars[79] =
     "aäbcdefghijklmnoöpqrstuüvwxyzAÄBCDEFGHIJKLMNOÖPQRSTUÜVWXYZß1234567890 \n";
 static_assert(sizeof(allowedChars) == 79, "78 bytes of text and a zero byte");
 
-const char open_failed_message[] = "Datei konnte nicht geoeffnet werden.";
-
 std::FILE *open_data_file(const char *path, const char *mode) {
   std::FILE *file = std::fopen(path, mode);
   if (file == nullptr) {

@@ -87,7 +87,6 @@ void print_warnings(std::FILE *err, const Text_read_result &text,
 // The refusal for a pattern that cannot be represented, or null for ok.
 const char *pattern_error_message(Pattern_status status);
 
-extern const char open_failed_message[];
 
 // std::fopen, except that a path naming a directory counts as a file that
 // cannot be opened: null, with nothing left open. (Opening a directory for

@@ -13,6 +13,7 @@
 int main(int argc, char **argv) {
   (void)argc;
   (void)argv;
+  const char *const open_failed_message = "Datei konnte nicht geoeffnet werden.";
   static Word_table words = {};  // 600 kB, zero at start
   Gap_sentence gap_sentence = {};
   std::int32_t sentence_occurances[kept_occurances] = {};
