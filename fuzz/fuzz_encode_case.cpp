@@ -100,7 +100,7 @@ std::string convert(const std::string &text, Convert conversion, Map map,
                     bool valid) {
   fuzz::Buffer buffer = fuzz::exact_string(text);
   conversion(buffer.get());
-  const std::string result(buffer.get(), text.size());
+  std::string result(buffer.get(), text.size());
   FUZZ_CHECK(buffer.get()[text.size()] == 0);
   FUZZ_CHECK(std::strlen(buffer.get()) == text.size());  // byte length kept
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz preset: clang, ASan, UBSan) and runs
+# each for a bounded time, starting from its committed seeds and, when the
+# shared test data is there, from small pieces of the decoder stress test.
+# Fails on the first finding and prints its input.
+#
+#   .ci/fuzz.sh                     every target, 20 seconds each
+#   UTF8_FUZZ_SECONDS=600 .ci/fuzz.sh search copy
+#
+# UTF8_CI_BUILD_ROOT (default build) is where the build directory goes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${UTF8_FUZZ_SECONDS:-20}"
+build="${UTF8_CI_BUILD_ROOT:-build}/ci-fuzz"
+shared="${UTF8_TEST_SHARED_DATA:-$PWD/../shared/data}"
+if [ "$#" -gt 0 ]; then
+  targets=("$@")
+else
+  targets=(decode_compare encode_case search length_valid copy gapsearch)
+fi
+
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" -j2
+
+for target in "${targets[@]}"; do
+  work="$build/fuzz-run/$target"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  # The stress test cut into pieces of a few lines, taken as extra seeds in
+  # the scratch corpus only; none of it is committed.
+  if [ -f "$shared/UTF-8-test.txt" ]; then
+    split -l 6 -a 3 "$shared/UTF-8-test.txt" "$work/corpus/stress-"
+  fi
+  echo "fuzz_$target: ${seconds} s"
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 \
+      -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$work/artifacts/" \
+      "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1; then
+    echo "fuzz_$target found a fault:" >&2
+    grep -v -E '^#[0-9]+' "$work/log" | tail -60 >&2
+    for artifact in "$work"/artifacts/*; do
+      [ -f "$artifact" ] || continue
+      echo "input $artifact:" >&2
+      od -A x -t x1z "$artifact" | head -40 >&2
+    done
+    echo "Fix it, then keep the input as fuzz/corpus/$target/<name> so that the replay test runs it." >&2
+    exit 1
+  fi
+  grep -E '^Done|stat::number_of_executed_units' "$work/log" | tail -1
+done

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds and runs the tests with gcc, with clang, and with gcc and plain char
+# unsigned (-funsigned-char); the library reads bytes as signed numbers
+# whatever the sign of char, so every build must pass the same tests and the
+# program must print the same result on the book in all three.
+#
+# UTF8_CI_BUILD_ROOT (default build) is where the build directories go.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+root="${UTF8_CI_BUILD_ROOT:-build}"
+builds=(default clang unsigned-char)
+
+for preset in "${builds[@]}"; do
+  dir="$root/ci-$preset"
+  echo "== $preset"
+  cmake --preset "$preset" -B "$dir" >/dev/null
+  cmake --build "$dir" -j2
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2
+done
+
+# The program's output on the book, compared across the builds.
+if [ -f data/Alice_im_Wunderland.txt ]; then
+  for preset in "${builds[@]}"; do
+    "$root/ci-$preset/gapsearch/gapsearch" >"$root/ci-$preset/gapsearch.out"
+  done
+  for preset in "${builds[@]:1}"; do
+    if ! cmp -s "$root/ci-default/gapsearch.out" "$root/ci-$preset/gapsearch.out"; then
+      echo "gapsearch prints differently in the $preset build:" >&2
+      diff "$root/ci-default/gapsearch.out" "$root/ci-$preset/gapsearch.out" | head -20 >&2
+      exit 1
+    fi
+  done
+  echo "gapsearch output identical in: ${builds[*]}"
+else
+  echo "data/Alice_im_Wunderland.txt missing: program output not compared" >&2
+  [ "${CI:-}" != "true" ] || exit 1
+fi

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# clang-tidy (the checks chosen in .clang-tidy) and cppcheck over the
+# program, the fuzz targets and the C and C++ units that include the header;
+# the C unit compiles every function of the header, so the whole library is
+# analyzed. Any finding fails.
+#
+# UTF8_CI_BUILD_ROOT (default build) is where the compile database goes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${UTF8_CI_BUILD_ROOT:-build}/ci-static"
+cmake --preset clang -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+
+cxx_sources=(gapsearch/gapsearch.cpp gapsearch/main.cpp tests/multi_tu/cxx_unit.cpp fuzz/*.cpp)
+c_sources=(tests/multi_tu/c_unit.c)
+
+echo "== clang-tidy"
+# One file per run: clang-tidy 14 can crash when one run parses several.
+for source in "${cxx_sources[@]}" "${c_sources[@]}"; do
+  clang-tidy -p "$build" --quiet "$source" 2> >(grep -v 'warnings generated' >&2)
+done
+
+echo "== cppcheck"
+common=(--quiet --enable=warning,performance,portability --error-exitcode=1
+        --inline-suppr --suppress=missingIncludeSystem -I libs)
+cppcheck "${common[@]}" --std=c++17 --language=c++ -I gapsearch \
+  -DGAPSEARCH_DATA_DIR='"/data"' "${cxx_sources[@]}"
+cppcheck "${common[@]}" --std=c99 --language=c "${c_sources[@]}"
+# Plain char unsigned, as some platforms have it.
+cppcheck "${common[@]}" --std=c99 --language=c -D__CHAR_UNSIGNED__ "${c_sources[@]}"
+echo "static checks clean"
