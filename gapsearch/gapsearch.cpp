@@ -80,6 +80,27 @@ bool rest_fits(const Word_table &words, const Gap_sentence &gap_sentence,
   return true;
 }
 
+// arrContains(b, allowedChars, 79) for every byte value b, worked out once,
+// so that the text filter looks a byte up instead of scanning 79 bytes.
+struct Allowed_bytes {
+  unsigned short member[256];
+  Allowed_bytes() : member() {
+    for (int b = 0; b < 256; b++) {
+      member[b] = arrContains(static_cast<char>(b), allowedChars, 79);
+    }
+  }
+};
+
+// The next byte of the stream, as std::fgetc gives it; without the stream
+// lock where the platform offers that (the program reads on one thread).
+inline int next_byte(std::FILE *fp) {
+#if defined(_POSIX_C_SOURCE) || defined(__unix__)
+  return getc_unlocked(fp);
+#else
+  return std::fgetc(fp);
+#endif
+}
+
 }  // namespace
 
 Text_read_result read_text(std::FILE *fp, Word_table &words) {
@@ -88,9 +109,10 @@ Text_read_result read_text(std::FILE *fp, Word_table &words) {
   int character_index = 0;
   int word_found = 0;
   int c;
-  while ((c = std::fgetc(fp)) != EOF) {
+  static const Allowed_bytes allowed;
+  while ((c = next_byte(fp)) != EOF) {
     const char curr_char = static_cast<char>(c);
-    if (arrContains(curr_char, allowedChars, 79) == 0) {
+    if (allowed.member[static_cast<unsigned char>(curr_char)] == 0) {
       continue;  // dropped bytes do not end a word
     }
     if (curr_char == ' ' || curr_char == '\n') {
