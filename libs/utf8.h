@@ -862,8 +862,40 @@ utf8_weak size_t utf8nlen(const utf8_int8_t *str, size_t n) {
   size_t length = 0;
   size_t i = 0;
   while (i < n && str[i] != 0) {
-    size_t size = utf8_priv_lead_size(utf8_priv_byte(str + i));
+    size_t size;
     size_t k;
+    size_t block = n - i < 256 ? n - i : 256;
+    if (block >= 16) {
+      /* Up to 256 bytes before n in which memchr finds the terminator or
+       * none: the characters that end before it need no checks, and words
+       * of eight ASCII bytes are eight characters. */
+      const void *end = memchr(str + i, 0, block);
+      size_t safe = end != utf8_null
+                        ? (size_t)((const utf8_int8_t *)end - str)
+                        : i + block;
+      while (i < safe) {
+        unsigned b = utf8_priv_byte(str + i);
+        if (b < 0x80 && safe - i >= 8) {
+          uint64_t word;
+          memcpy(&word, str + i, 8);
+          if ((word & UINT64_C(0x8080808080808080)) == 0) {
+            length += 8;
+            i += 8;
+            continue;
+          }
+        }
+        size = utf8_priv_lead_size(b);
+        if (size > safe - i) {
+          break; /* left to the checks below */
+        }
+        length++;
+        i += size;
+      }
+      if (i >= n || str[i] == 0) {
+        break;
+      }
+    }
+    size = utf8_priv_lead_size(utf8_priv_byte(str + i));
     if (size > n - i) {
       break; /* the character runs past the limit */
     }
@@ -922,6 +954,23 @@ utf8_weak utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
 
     if (b0 < 0x80) {
       consumed++;
+      if (remaining >= 16 && utf8_priv_byte(s + 1) - 1u < 0x7Fu) {
+        /* A run of ASCII: skip words of eight ASCII bytes before the
+         * terminator, within a block of up to 256 bytes before n. */
+        size_t block = remaining - 1 < 256 ? remaining - 1 : 256;
+        const void *end = memchr(s + 1, 0, block);
+        size_t safe = end != utf8_null
+                          ? (size_t)((const utf8_int8_t *)end - str)
+                          : consumed + block;
+        while (safe - consumed >= 8) {
+          uint64_t word;
+          memcpy(&word, str + consumed, 8);
+          if ((word & UINT64_C(0x8080808080808080)) != 0) {
+            break;
+          }
+          consumed += 8;
+        }
+      }
       continue;
     }
     size = utf8_priv_lead_size(b0);

@@ -234,6 +234,57 @@ int ncasecmp(const char *src1, const char *src2, std::size_t n) {
   }
 }
 
+std::size_t nlen(const char *str, std::size_t n) {
+  std::size_t length = 0, i = 0;
+  while (i < n && str[i] != 0) {
+    std::size_t size = lead_size(static_cast<unsigned char>(str[i]));
+    if (size > n - i) {
+      break;
+    }
+    length++;
+    for (std::size_t k = 1; k < size; k++) {
+      if (str[i + k] == 0) {
+        return length;
+      }
+    }
+    i += size;
+  }
+  return length;
+}
+
+const char *nvalid(const char *str, std::size_t n) {
+  std::size_t consumed = 0;
+  while (consumed < n && str[consumed] != 0) {
+    const char *s = str + consumed;
+    std::size_t remaining = n - consumed;
+    unsigned b0 = static_cast<unsigned char>(*s);
+    if (b0 < 0x80) {
+      consumed++;
+      continue;
+    }
+    std::size_t size = lead_size(static_cast<unsigned char>(b0));
+    if (size == 1 || remaining < size) {
+      return s;
+    }
+    for (std::size_t k = 1; k < size; k++) {
+      if (!is_continuation(static_cast<unsigned char>(s[k]))) {
+        return s;
+      }
+    }
+    if (remaining > size && is_continuation(static_cast<unsigned char>(s[size]))) {
+      return s;
+    }
+    unsigned b1 = static_cast<unsigned char>(s[1]);
+    if ((size == 2 && (b0 & 0x1E) == 0) ||
+        (size == 3 && (b0 & 0x0F) == 0 && (b1 & 0x20) == 0) ||
+        (size == 4 && (b0 & 0x07) == 0 && (b1 & 0x30) == 0)) {
+      return s;
+    }
+    consumed += size;
+  }
+  return nullptr;
+}
+
 }  // namespace ref
 
 namespace {
@@ -334,11 +385,53 @@ TEST(FastPath, CaseInsensitiveComparisonsAgreeWithTheCodePointLoop) {
   }
 }
 
+// Long ASCII runs with a few other characters, so that the word skips run
+// up to block ends, terminators and limits.
+std::string mostly_ascii(Text_maker &maker, bool malformed) {
+  std::string out;
+  for (std::size_t k = maker.pick(6); k > 0; k--) {
+    out += std::string(maker.pick(300), static_cast<char>('a' + maker.pick(26)));
+    out += maker.text(1 + maker.pick(3), malformed);
+  }
+  return out;
+}
+
+TEST(FastPath, LengthAndValidationAgreeWithTheByteLoops) {
+  Text_maker maker(6);
+  for (int round = 0; round < kRounds; round++) {
+    const bool malformed = round % 2 == 0;
+    const std::string s =
+        round % 3 == 0 ? mostly_ascii(maker, malformed) : maker.text(pieces(maker), malformed);
+    Exact_buffer es = exact_string(s);
+    SCOPED_TRACE(s);
+    ASSERT_EQ(utf8len(es.get()), ref::nlen(s.c_str(), SIZE_MAX));
+    const char *want = ref::nvalid(s.c_str(), SIZE_MAX);
+    const char *got = utf8valid(es.get());
+    ASSERT_EQ(got == nullptr ? -1 : got - es.get(), want == nullptr ? -1 : want - s.c_str());
+    for (std::size_t n : {maker.pick(s.size() + 3), s.size(), s.size() + 1}) {
+      ASSERT_EQ(utf8nlen(es.get(), n), ref::nlen(s.c_str(), n)) << "n=" << n;
+      want = ref::nvalid(s.c_str(), n);
+      got = utf8nvalid(es.get(), n);
+      ASSERT_EQ(got == nullptr ? -1 : got - es.get(), want == nullptr ? -1 : want - s.c_str())
+          << "n=" << n;
+      if (n <= s.size()) {
+        Exact_buffer limited(s.substr(0, n));
+        ASSERT_EQ(utf8nlen(limited.get(), n), ref::nlen(s.c_str(), n)) << "n=" << n;
+        got = utf8nvalid(limited.get(), n);
+        ASSERT_EQ(got == nullptr ? -1 : got - limited.get(),
+                  want == nullptr ? -1 : want - s.c_str())
+            << "n=" << n;
+      }
+    }
+  }
+}
+
 TEST(FastPath, SearchesAgreeWithTheByteLoops) {
   Text_maker maker(2);
   for (int round = 0; round < kRounds; round++) {
     const bool malformed = round % 2 == 0;
-    const std::string hay = maker.text(pieces(maker), malformed);
+    const std::string hay =
+        round % 3 == 0 ? mostly_ascii(maker, malformed) : maker.text(pieces(maker), malformed);
     std::string needle;
     if (!hay.empty() && maker.pick(3) != 0) {
       const std::size_t at = maker.pick(hay.size());
@@ -376,7 +469,8 @@ TEST(FastPath, SetFunctionsAgreeWithTheByteLoops) {
   Text_maker maker(3);
   for (int round = 0; round < kRounds; round++) {
     const bool malformed = round % 2 == 0;
-    const std::string s = maker.text(pieces(maker), malformed);
+    const std::string s =
+        round % 3 == 0 ? mostly_ascii(maker, malformed) : maker.text(pieces(maker), malformed);
     std::string set;
     switch (maker.pick(4)) {
     case 0:  // ASCII only
