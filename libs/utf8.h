@@ -615,11 +615,12 @@ utf8_weak utf8_int8_t *utf8str(const utf8_int8_t *haystack,
     return (utf8_int8_t *)haystack;
   }
   while (*p != 0) {
-    size_t i = 0;
-    /* A match starts with the needle's first byte: strchr finds the next
-     * one, and the lead step walks up to it, eight bytes at a time where
-     * none of them is 0xC0 or above (each such byte is one step). */
-    const utf8_int8_t *candidate = strchr(p, needle[0]);
+    /* strstr finds the next position at or after p at which the needle's
+     * bytes stand, and the lead step walks up to it, eight bytes at a time
+     * where none of them is 0xC0 or above (each such byte is one step). It
+     * is the match when the walk lands on it; otherwise a longer character
+     * covers it, and the search goes on from where the walk stands. */
+    const utf8_int8_t *candidate = strstr(p, needle);
     if (candidate == utf8_null) {
       return utf8_null;
     }
@@ -634,16 +635,9 @@ utf8_weak utf8_int8_t *utf8str(const utf8_int8_t *haystack,
       }
       p = utf8_priv_lead_step(p);
     }
-    if (p != candidate) {
-      continue; /* a longer character covers the candidate */
-    }
-    while (needle[i] != 0 && p[i] == needle[i]) {
-      i++;
-    }
-    if (needle[i] == 0) {
+    if (p == candidate) {
       return (utf8_int8_t *)p;
     }
-    p = utf8_priv_lead_step(p);
   }
   return utf8_null;
 }
