@@ -940,6 +940,8 @@ utf8_weak size_t utf8size(const utf8_int8_t *str) {
  * to 0x1FFFFF pass. Reads no byte at or beyond n. */
 utf8_weak utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
   size_t consumed = 0;
+  size_t safe = 0;   /* the bytes before safe are nonzero and below n */
+  size_t reach = 32; /* the size of the next block memchr bounds */
   while (consumed < n && str[consumed] != 0) {
     const utf8_int8_t *s = str + consumed;
     size_t remaining = n - consumed;
@@ -948,14 +950,18 @@ utf8_weak utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
 
     if (b0 < 0x80) {
       consumed++;
-      if (remaining >= 16 && utf8_priv_byte(s + 1) - 1u < 0x7Fu) {
-        /* A run of ASCII: skip words of eight ASCII bytes before the
-         * terminator, within a block of up to 256 bytes before n. */
-        size_t block = remaining - 1 < 256 ? remaining - 1 : 256;
+      if (safe < consumed + 8 && remaining >= 16 &&
+          utf8_priv_byte(s + 1) - 1u < 0x7Fu) {
+        /* A run of ASCII: memchr bounds a block (32 bytes at first, up to
+         * 512 later, never at or beyond n) that holds no terminator. */
+        size_t block = remaining - 1 < reach ? remaining - 1 : reach;
         const void *end = memchr(s + 1, 0, block);
-        size_t safe = end != utf8_null
-                          ? (size_t)((const utf8_int8_t *)end - str)
-                          : consumed + block;
+        safe = end != utf8_null ? (size_t)((const utf8_int8_t *)end - str)
+                                : consumed + block;
+        reach = reach < 512 ? 2 * reach : reach;
+      }
+      if (safe >= consumed + 8) {
+        /* Skip words of eight ASCII bytes within the bounded block. */
         while (safe - consumed >= 8) {
           uint64_t word;
           memcpy(&word, str + consumed, 8);
