@@ -649,12 +649,30 @@ utf8_weak utf8_int8_t *utf8str(const utf8_int8_t *haystack,
 utf8_weak utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
                                    const utf8_int8_t *needle) {
   const utf8_int8_t *attempt = haystack;
+  utf8_int32_t first;
   if (needle[0] == 0) {
     return (utf8_int8_t *)haystack;
   }
+  /* An attempt at an ASCII byte decodes to that byte, whose lower-case
+   * form is ASCII: it fails at once unless that form is the one of the
+   * needle's first code point. Such attempts are passed over here. */
+  (void)utf8codepoint(needle, &first);
+  first = utf8lwrcodepoint(first);
   for (;;) {
     utf8_int32_t h, n;
-    const utf8_int8_t *next_attempt = utf8codepoint(attempt, &h);
+    const utf8_int8_t *next_attempt;
+    if (first != 0) {
+      for (;;) {
+        unsigned b = utf8_priv_byte(attempt);
+        if (b == 0 || b >= 0x80 ||
+            (b - 0x41u < 26u ? (utf8_int32_t)b + 0x20 : (utf8_int32_t)b) ==
+                first) {
+          break;
+        }
+        attempt++;
+      }
+    }
+    next_attempt = utf8codepoint(attempt, &h);
     const utf8_int8_t *hp = next_attempt;
     const utf8_int8_t *np = utf8codepoint(needle, &n);
 

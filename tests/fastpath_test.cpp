@@ -285,6 +285,35 @@ const char *nvalid(const char *str, std::size_t n) {
   return nullptr;
 }
 
+const char *casestr(const char *haystack, const char *needle) {
+  const char *attempt = haystack;
+  if (needle[0] == 0) {
+    return haystack;
+  }
+  for (;;) {
+    utf8_int32_t h, n;
+    const char *next_attempt = utf8codepoint(attempt, &h);
+    const char *hp = next_attempt;
+    const char *np = utf8codepoint(needle, &n);
+    while (h != 0 && n != 0) {
+      h = utf8lwrcodepoint(h);
+      n = utf8lwrcodepoint(n);
+      if (h != n) {
+        break;
+      }
+      hp = utf8codepoint(hp, &h);
+      np = utf8codepoint(np, &n);
+    }
+    if (n == 0) {
+      return attempt;
+    }
+    if (h == 0) {
+      return nullptr;
+    }
+    attempt = next_attempt;
+  }
+}
+
 }  // namespace ref
 
 namespace {
@@ -445,6 +474,14 @@ TEST(FastPath, SearchesAgreeWithTheByteLoops) {
     const char *got = utf8str(eh.get(), en.get());
     ASSERT_EQ(got == nullptr ? -1 : got - eh.get(),
               want == nullptr ? -1 : want - hay.c_str());
+    for (const std::string &n : {needle, maker.variant(needle)}) {
+      Exact_buffer ecase = exact_string(n);
+      const char *want_case = ref::casestr(hay.c_str(), n.c_str());
+      const char *got_case = utf8casestr(eh.get(), ecase.get());
+      ASSERT_EQ(got_case == nullptr ? -1 : got_case - eh.get(),
+                want_case == nullptr ? -1 : want_case - hay.c_str())
+          << "utf8casestr " << n;
+    }
 
     const utf8_int32_t chrs[] = {'a', 'N', '~', 0xE4, 0x4E2D, 0x1F600,
                                  static_cast<utf8_int32_t>(1 + maker.pick(0x7F))};
