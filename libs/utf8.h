@@ -399,10 +399,9 @@ utf8_weak void utf8_priv_convert_case(utf8_int8_t *str, int to_upper) {
       if (b == 0) {
         return;
       }
-      mapped = to_upper ? utf8uprcodepoint((utf8_int32_t)b)
-                        : utf8lwrcodepoint((utf8_int32_t)b);
-      if (mapped != (utf8_int32_t)b) {
-        *str = (utf8_int8_t)mapped;
+      /* The ASCII rules in place: a-z and A-Z differ in bit 5 alone. */
+      if (to_upper ? b - 0x61u < 26u : b - 0x41u < 26u) {
+        *str = (utf8_int8_t)(b ^ 0x20);
       }
       str++;
       continue;

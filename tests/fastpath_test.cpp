@@ -314,6 +314,25 @@ const char *casestr(const char *haystack, const char *needle) {
   }
 }
 
+void convert_case(char *str, bool to_upper) {
+  for (;;) {
+    unsigned b = static_cast<unsigned char>(*str);
+    if (b == 0) {
+      return;
+    }
+    utf8_int32_t cp;
+    char *next = utf8codepoint(str, &cp);
+    if (cp == 0) {
+      return;
+    }
+    utf8_int32_t mapped = to_upper ? utf8uprcodepoint(cp) : utf8lwrcodepoint(cp);
+    if (mapped != cp && static_cast<std::size_t>(next - str) == lead_size(static_cast<unsigned char>(b))) {
+      (void)utf8catcodepoint(str, mapped, utf8codepointsize(mapped));
+    }
+    str = next;
+  }
+}
+
 }  // namespace ref
 
 namespace {
@@ -559,6 +578,26 @@ TEST(FastPath, CopiesAgreeWithTheByteLoops) {
     std::memcpy(dst.data(), prefix.c_str(), prefix.size() + 1);
     ASSERT_EQ(utf8cat(dst.data(), es.get()), dst.data());
     ASSERT_EQ(std::string(dst.data()), prefix + src);
+  }
+}
+
+TEST(FastPath, InPlaceCaseConversionAgreesWithTheCodePointLoop) {
+  Text_maker maker(7);
+  for (int round = 0; round < kRounds; round++) {
+    const std::string s =
+        round % 3 == 0 ? mostly_ascii(maker, round % 2 == 0) : maker.text(pieces(maker), round % 2 == 0);
+    SCOPED_TRACE(s);
+    for (bool to_upper : {false, true}) {
+      Exact_buffer got = exact_string(s);
+      std::string want = s;
+      if (to_upper) {
+        utf8upr(got.get());
+      } else {
+        utf8lwr(got.get());
+      }
+      ref::convert_case(&want[0], to_upper);
+      ASSERT_EQ(got.str(), want + std::string(1, '\0')) << (to_upper ? "utf8upr" : "utf8lwr");
+    }
   }
 }
 
