@@ -90,16 +90,10 @@ utf8_weak int utf8_priv_is_continuation(unsigned b) {
 /* The sequence length that b announces as a lead byte: 4 for 0xF0-0xF7, 3
  * for 0xE0-0xEF, 2 for 0xC0-0xDF, 1 for every other byte. */
 utf8_weak size_t utf8_priv_lead_size(unsigned b) {
-  if ((b & 0xF8) == 0xF0) {
-    return 4;
-  }
-  if ((b & 0xF0) == 0xE0) {
-    return 3;
-  }
-  if ((b & 0xE0) == 0xC0) {
-    return 2;
-  }
-  return 1;
+  /* Range checks without branches or a table: one more from 0xC0, 0xE0
+   * and 0xF0 on, three fewer from 0xF8 on. */
+  return 1 + (size_t)(b >= 0xC0) + (size_t)(b >= 0xE0) + (size_t)(b >= 0xF0) -
+         3 * (size_t)(b >= 0xF8);
 }
 
 /* ======================================================================== */
@@ -118,10 +112,15 @@ utf8_weak size_t utf8_priv_lead_size(unsigned b) {
 utf8_weak utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
                                      utf8_int32_t *out_codepoint) {
   unsigned b0 = utf8_priv_byte(str);
-  size_t size = utf8_priv_lead_size(b0);
+  size_t size;
   utf8_int32_t cp;
   size_t i;
 
+  if (b0 < 0x80) {
+    *out_codepoint = (utf8_int32_t)b0; /* ASCII first: no size to work out */
+    return (utf8_int8_t *)str + 1;
+  }
+  size = utf8_priv_lead_size(b0);
   if (size == 1) {
     *out_codepoint = utf8_priv_sbyte(str);
     return (utf8_int8_t *)str + 1;
@@ -1118,11 +1117,7 @@ utf8_weak utf8_int8_t *utf8cat(utf8_int8_t *dst, const utf8_int8_t *src) {
  * most n bytes of src. */
 utf8_weak utf8_int8_t *utf8ncat(utf8_int8_t *dst, const utf8_int8_t *src,
                                 size_t n) {
-  utf8_int8_t *end = dst + strlen(dst);
-  size_t bytes = utf8nsize_lazy(src, n);
-  memcpy(end, src, bytes);
-  end[bytes] = 0;
-  return dst;
+  return strncat(dst, src, n); /* the same bytes, the same bound on src */
 }
 
 /* Returns a new buffer holding a copy of src, allocated with

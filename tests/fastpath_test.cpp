@@ -333,6 +333,26 @@ void convert_case(char *str, bool to_upper) {
   }
 }
 
+const char *codepoint(const char *str, utf8_int32_t *out) {
+  unsigned b0 = static_cast<unsigned char>(*str);
+  std::size_t size = lead_size(static_cast<unsigned char>(b0));
+  if (size == 1) {
+    *out = static_cast<signed char>(*str);
+    return str + 1;
+  }
+  utf8_int32_t cp = static_cast<utf8_int32_t>(b0 & (0x7Fu >> size));
+  for (std::size_t i = 1; i < size; i++) {
+    unsigned b = static_cast<unsigned char>(str[i]);
+    if (b == 0) {
+      *out = cp << (6 * (size - i));
+      return str + i;
+    }
+    cp = (cp << 6) | static_cast<utf8_int32_t>(b & 0x3F);
+  }
+  *out = cp;
+  return str + size;
+}
+
 }  // namespace ref
 
 namespace {
@@ -578,6 +598,15 @@ TEST(FastPath, CopiesAgreeWithTheByteLoops) {
     std::memcpy(dst.data(), prefix.c_str(), prefix.size() + 1);
     ASSERT_EQ(utf8cat(dst.data(), es.get()), dst.data());
     ASSERT_EQ(std::string(dst.data()), prefix + src);
+    std::memcpy(dst.data(), prefix.c_str(), prefix.size() + 1);
+    ASSERT_EQ(utf8ncat(dst.data(), es.get(), n), dst.data());
+    ASSERT_EQ(std::string(dst.data()), prefix + src.substr(0, n)) << "utf8ncat n=" << n;
+    if (n <= src.size()) {
+      Exact_buffer limited(src.substr(0, n));
+      std::memcpy(dst.data(), prefix.c_str(), prefix.size() + 1);
+      utf8ncat(dst.data(), limited.get(), n);
+      ASSERT_EQ(std::string(dst.data()), prefix + src.substr(0, n)) << "utf8ncat from n bytes";
+    }
   }
 }
 
@@ -597,6 +626,29 @@ TEST(FastPath, InPlaceCaseConversionAgreesWithTheCodePointLoop) {
       }
       ref::convert_case(&want[0], to_upper);
       ASSERT_EQ(got.str(), want + std::string(1, '\0')) << (to_upper ? "utf8upr" : "utf8lwr");
+    }
+  }
+}
+
+TEST(FastPath, DecodingAndLeadSizesAgreeWithThePlainRules) {
+  for (int b = 0; b < 256; b++) {
+    const char byte = static_cast<char>(b);
+    ASSERT_EQ(utf8codepointcalcsize(&byte), ref::lead_size(static_cast<unsigned char>(b)))
+        << "lead byte " << b;
+  }
+  Text_maker maker(8);
+  for (int round = 0; round < kRounds; round++) {
+    const std::string s = maker.text(pieces(maker), round % 2 == 0);
+    Exact_buffer es = exact_string(s);
+    SCOPED_TRACE(s);
+    const char *got = es.get();
+    const char *want = s.c_str();
+    while (*want != 0) {
+      utf8_int32_t got_cp = 0, want_cp = 0;
+      got = utf8codepoint(got, &got_cp);
+      want = ref::codepoint(want, &want_cp);
+      ASSERT_EQ(got_cp, want_cp);
+      ASSERT_EQ(got - es.get(), want - s.c_str());
     }
   }
 }
