@@ -38,7 +38,7 @@ for target in "${targets[@]}"; do
       -artifact_prefix="$work/artifacts/" \
       "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1; then
     echo "fuzz_$target found a fault:" >&2
-    grep -v -E '^#[0-9]+' "$work/log" | tail -60 >&2
+    grep -v -E '^#[0-9]+' "$work/log" | tail -60 >&2 || true
     for artifact in "$work"/artifacts/*; do
       [ -f "$artifact" ] || continue
       echo "input $artifact:" >&2
@@ -47,5 +47,5 @@ for target in "${targets[@]}"; do
     echo "Fix it, then keep the input as fuzz/corpus/$target/<name> so that the replay test runs it." >&2
     exit 1
   fi
-  grep -E '^Done|stat::number_of_executed_units' "$work/log" | tail -1
+  grep -E '^Done|stat::number_of_executed_units' "$work/log" | tail -1 || true
 done

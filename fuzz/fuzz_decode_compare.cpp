@@ -106,6 +106,17 @@ void check_comparisons(const std::string &a, const std::string &b,
   FUZZ_CHECK(utf8casecmp(eb.get(), ea.get()) == -casecmp);
   FUZZ_CHECK(utf8casecmp(ea.get(), ea.get()) == 0);
 
+  if (fuzz::is_valid(a)) {
+    // A valid string equals its own lower-case and upper-case forms.
+    fuzz::Buffer lower = fuzz::exact_string(a);
+    fuzz::Buffer upper = fuzz::exact_string(a);
+    utf8lwr(lower.get());
+    utf8upr(upper.get());
+    FUZZ_CHECK(utf8casecmp(lower.get(), ea.get()) == 0);
+    FUZZ_CHECK(utf8casecmp(ea.get(), upper.get()) == 0);
+    FUZZ_CHECK(utf8ncasecmp(upper.get(), ea.get(), a.size() + 1) == 0);
+  }
+
   const bool valid = fuzz::is_valid(a) && fuzz::is_valid(b);
   if (valid) {
     // On valid text the limit counts exactly the bytes both strings
