@@ -958,6 +958,7 @@ utf8_weak utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
   size_t consumed = 0;
   size_t safe = 0;   /* the bytes before safe are nonzero and below n */
   size_t reach = 32; /* the size of the next block memchr bounds */
+  size_t ascii_run = 0; /* ASCII bytes since the last other character */
   while (consumed < n && str[consumed] != 0) {
     const utf8_int8_t *s = str + consumed;
     size_t remaining = n - consumed;
@@ -966,9 +967,10 @@ utf8_weak utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
 
     if (b0 < 0x80) {
       consumed++;
-      if (safe < consumed + 8 && remaining >= 16 &&
+      if (++ascii_run >= 8 && safe < consumed + 8 && remaining >= 16 &&
           utf8_priv_byte(s + 1) - 1u < 0x7Fu) {
-        /* A run of ASCII: memchr bounds a block (32 bytes at first, up to
+        /* A run of ASCII (eight bytes so far, so that short scans do not
+         * pay for it): memchr bounds a block (32 bytes at first, up to
          * 512 later, never at or beyond n) that holds no terminator. */
         size_t block = remaining - 1 < reach ? remaining - 1 : reach;
         const void *end = memchr(s + 1, 0, block);
@@ -1013,6 +1015,7 @@ utf8_weak utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
       }
     }
     consumed += size;
+    ascii_run = 0;
   }
   return utf8_null;
 }
