@@ -812,6 +812,25 @@ utf8_weak size_t utf8_priv_count_starts(const utf8_int8_t *p, size_t bytes) {
   return count;
 }
 
+/* Marks in bits the bytes below 0x80 of set. Each of them starts a member;
+ * when every such member is that one byte (no continuation byte follows it),
+ * utf8_priv_set_match at a position holding a byte b below 0x80 is 1 when b
+ * is marked and 0 otherwise, and this returns 1; else it returns 0. */
+utf8_weak int utf8_priv_ascii_members(const utf8_int8_t *set,
+                                      uint32_t bits[4]) {
+  bits[0] = bits[1] = bits[2] = bits[3] = 0;
+  for (; *set != 0; set++) {
+    unsigned b = utf8_priv_byte(set);
+    if (b < 0x80) {
+      if (utf8_priv_is_continuation(utf8_priv_byte(set + 1))) {
+        return 0;
+      }
+      bits[b >> 5] |= (uint32_t)1 << (b & 31);
+    }
+  }
+  return 1;
+}
+
 /* Returns the first character of str (by the continuation walk) at which a
  * member of the set accept stands; null when there is none. */
 utf8_weak utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
@@ -819,11 +838,17 @@ utf8_weak utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
   if (utf8_priv_ascii_set(accept)) {
     return (utf8_int8_t *)strpbrk(str, accept);
   }
-  while (*str != 0) {
-    if (utf8_priv_set_match(str, accept) != 0) {
-      return (utf8_int8_t *)str;
+  {
+    uint32_t ascii[4];
+    int by_table = utf8_priv_ascii_members(accept, ascii);
+    while (*str != 0) {
+      unsigned b = utf8_priv_byte(str);
+      if ((b < 0x80 && by_table) ? ((ascii[b >> 5] >> (b & 31)) & 1) != 0
+                               : utf8_priv_set_match(str, accept) != 0) {
+        return (utf8_int8_t *)str;
+      }
+      str = utf8_priv_continuation_step(str);
     }
-    str = utf8_priv_continuation_step(str);
   }
   return utf8_null;
 }
@@ -837,9 +862,18 @@ utf8_weak size_t utf8cspn(const utf8_int8_t *src, const utf8_int8_t *reject) {
     size_t bytes = strcspn(src, reject);
     return bytes == 0 ? 0 : 1 + utf8_priv_count_starts(src + 1, bytes - 1);
   }
-  while (*src != 0 && utf8_priv_set_match(src, reject) == 0) {
-    chars++;
-    src = utf8_priv_continuation_step(src);
+  {
+    uint32_t ascii[4];
+    int by_table = utf8_priv_ascii_members(reject, ascii);
+    while (*src != 0) {
+      unsigned b = utf8_priv_byte(src);
+      if ((b < 0x80 && by_table) ? ((ascii[b >> 5] >> (b & 31)) & 1) != 0
+                               : utf8_priv_set_match(src, reject) != 0) {
+        break;
+      }
+      chars++;
+      src = utf8_priv_continuation_step(src);
+    }
   }
   return chars;
 }
@@ -849,10 +883,23 @@ utf8_weak size_t utf8cspn(const utf8_int8_t *src, const utf8_int8_t *reject) {
 utf8_weak size_t utf8spn(const utf8_int8_t *src, const utf8_int8_t *accept) {
   size_t chars = 0;
   size_t matched;
+  uint32_t ascii[4];
+  int by_table;
   if (utf8_priv_ascii_set(accept)) {
     return strspn(src, accept); /* one byte per matched character */
   }
-  while (*src != 0 && (matched = utf8_priv_set_match(src, accept)) != 0) {
+  /* ASCII positions looked up in a table where that gives the same. */
+  by_table = utf8_priv_ascii_members(accept, ascii);
+  while (*src != 0) {
+    unsigned b = utf8_priv_byte(src);
+    if (b < 0x80 && by_table) {
+      if (((ascii[b >> 5] >> (b & 31)) & 1) == 0) {
+        break;
+      }
+      matched = 1;
+    } else if ((matched = utf8_priv_set_match(src, accept)) == 0) {
+      break;
+    }
     chars++;
     src += matched;
   }
