@@ -90,10 +90,16 @@ utf8_weak int utf8_priv_is_continuation(unsigned b) {
 /* The sequence length that b announces as a lead byte: 4 for 0xF0-0xF7, 3
  * for 0xE0-0xEF, 2 for 0xC0-0xDF, 1 for every other byte. */
 utf8_weak size_t utf8_priv_lead_size(unsigned b) {
-  /* Range checks without branches or a table: one more from 0xC0, 0xE0
-   * and 0xF0 on, three fewer from 0xF8 on. */
-  return 1 + (size_t)(b >= 0xC0) + (size_t)(b >= 0xE0) + (size_t)(b >= 0xF0) -
-         3 * (size_t)(b >= 0xF8);
+  if ((b & 0xF8) == 0xF0) {
+    return 4;
+  }
+  if ((b & 0xF0) == 0xE0) {
+    return 3;
+  }
+  if ((b & 0xE0) == 0xC0) {
+    return 2;
+  }
+  return 1;
 }
 
 /* ======================================================================== */
