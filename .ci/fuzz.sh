@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets (fuzz preset: clang, ASan, UBSan) and runs
 # each for a bounded time, starting from its committed seeds and, when the
 # shared test data is there, from small pieces of the decoder stress test.
-# Fails on the first finding and prints its input.
+# Fails on the first finding and prints its input. Then the grown corpora
+# are replayed by a second build with plain char unsigned, where every rule
+# must hold as well.
 #
 #   .ci/fuzz.sh                     every target, 20 seconds each
 #   UTF8_FUZZ_SECONDS=600 .ci/fuzz.sh search copy
@@ -48,4 +50,22 @@ for target in "${targets[@]}"; do
     exit 1
   fi
   grep -E '^Done|stat::number_of_executed_units' "$work/log" | tail -1 || true
+done
+
+# The same inputs with plain char unsigned: the library reads bytes as signed
+# numbers either way.
+unsigned_build="$build-unsigned-char"
+cmake --preset fuzz -B "$unsigned_build" -DCMAKE_C_FLAGS=-funsigned-char \
+  -DCMAKE_CXX_FLAGS=-funsigned-char >/dev/null
+cmake --build "$unsigned_build" -j2
+for target in "${targets[@]}"; do
+  work="$build/fuzz-run/$target"
+  if ! "$unsigned_build/fuzz/fuzz_$target" -runs=0 -timeout=30 \
+      -artifact_prefix="$work/artifacts/unsigned-char-" \
+      "$work/corpus" "fuzz/corpus/$target" >"$work/log-unsigned-char" 2>&1; then
+    echo "fuzz_$target with unsigned char fails:" >&2
+    grep -v -E '^#[0-9]+' "$work/log-unsigned-char" | tail -60 >&2 || true
+    exit 1
+  fi
+  echo "fuzz_$target with unsigned char: $(ls "$work/corpus" | wc -l) inputs replayed"
 done
