@@ -78,18 +78,31 @@ def table(table_rows):
     return "\n".join(lines)
 
 
-def summary(table_rows):
+def summary(table_rows, baseline_rows=None):
     by_function = defaultdict(list)
     for r in table_rows:
         by_function[r[0]].append(r)
-    lines = ["| function | inputs | at least 1.0 x | lowest ratio (input, peer) | median ratio |",
-             "|---|---:|---:|---|---:|"]
+    before = defaultdict(list)
+    for r in baseline_rows or []:
+        before[r[0]].append(r[6])
+    head = ("| function | inputs | at least 1.0 x | at least 0.95 x | "
+            "lowest ratio (input, peer) | median ratio |")
+    rule = "|---|---:|---:|---:|---|---:|"
+    if baseline_rows:
+        head += " median ratio before the fast paths |"
+        rule += "---:|"
+    lines = [head, rule]
     for function, rs in sorted(by_function.items()):
         low = min(rs, key=lambda r: r[6])
         met = sum(1 for r in rs if r[6] >= 1.0)
-        lines.append(f"| {function} | {len(rs)} | {met} | {low[6]:.2f} "
-                     f"({low[1]} {low[2]}, {low[4]}) | "
-                     f"{statistics.median(r[6] for r in rs):.2f} |")
+        near = sum(1 for r in rs if r[6] >= 0.95)
+        line = (f"| {function} | {len(rs)} | {met} | {near} | {low[6]:.2f} "
+                f"({low[1]} {low[2]}, {low[4]}) | "
+                f"{statistics.median(r[6] for r in rs):.2f} |")
+        if baseline_rows:
+            line += (f" {statistics.median(before[function]):.2f} |"
+                     if before[function] else " |")
+        lines.append(line)
     return "\n".join(lines)
 
 
@@ -133,6 +146,10 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("results")
     p.add_argument("--hyperfine")
+    p.add_argument("--baseline", help="results.json of an earlier run, for a before column")
+    p.add_argument("--baseline-label", default="an earlier run",
+                   help="what the baseline run measured, for RESULTS.md")
+    p.add_argument("--notes", help="a Markdown file added to RESULTS.md as it stands")
     p.add_argument("--machine")
     p.add_argument("--markdown")
     p.add_argument("--chart-data")
@@ -140,6 +157,7 @@ def main():
     a = p.parse_args()
     results, context = load(a.results)
     table_rows = rows(results)
+    baseline_rows = rows(load(a.baseline)[0]) if a.baseline else None
     full = table(table_rows)
     print(full)
     below = [r for r in table_rows if r[6] < 1.0]
@@ -168,8 +186,13 @@ def main():
                    "reading and splitting it) and beside the same pattern as a "
                    "`grep -c -i -E` regular expression, in one hyperfine run.",
                    "", program_section(a.hyperfine)]
+        if a.notes:
+            md += [open(a.notes).read().strip(), ""]
         md += ["## Close to glibc on ASCII", "", glibc_targets(table_rows), "",
-               "## Summary per function", "", summary(table_rows), "",
+               "## Summary per function", "",
+               ("The last column is the median ratio in " + a.baseline_label + ".\n"
+                if a.baseline else ""),
+               summary(table_rows, baseline_rows), "",
                f"{len(table_rows) - len(below)} of {len(table_rows)} rows at "
                "least 1.0 x the best peer.", "",
                "## Every function and input", "", full, ""]

@@ -5,9 +5,14 @@
 #                --out <dir> [--smoke]
 # --smoke runs each benchmark once for a very short time and skips the
 # program timing: it only shows that everything builds and runs.
+# --keep-suite-results reuses <out>/results.json of an earlier run and
+# redoes the program timing, the table and the chart.
+# UTF8_BENCH_FILTER limits the benchmarks (a regular expression on names);
+# UTF8_BENCH_BASELINE names the results.json of an earlier run, whose median
+# ratios then stand beside the new ones in the summary.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-bench="" program="" data="" out="" smoke=0
+bench="" program="" data="" out="" smoke=0 suite=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --bench) bench="$2"; shift 2 ;;
@@ -15,6 +20,7 @@ while [ $# -gt 0 ]; do
     --data) data="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --smoke) smoke=1; shift ;;
+    --keep-suite-results) suite=0; shift ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -27,14 +33,17 @@ else
   args=(--benchmark_min_time=0.02 --benchmark_repetitions=5
         --benchmark_report_aggregates_only=true)
 fi
-"$bench" "${args[@]}" --benchmark_out="$out/results.json" \
-  --benchmark_out_format=json ${UTF8_BENCH_FILTER:+--benchmark_filter="$UTF8_BENCH_FILTER"} \
-  > "$out/console.txt"
+if [ "$suite" -eq 1 ]; then
+  "$bench" "${args[@]}" --benchmark_out="$out/results.json" \
+    --benchmark_out_format=json ${UTF8_BENCH_FILTER:+--benchmark_filter="$UTF8_BENCH_FILTER"} \
+    > "$out/console.txt"
+fi
 
 {
   echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//') ($(nproc) cores visible)"
   echo "kernel: $(uname -sr)"
   echo "C library: $(ldd --version 2>&1 | head -1)"
+  echo "compiler: $(c++ --version 2>&1 | head -1)"
   echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 } > "$out/machine.txt"
 
@@ -57,6 +66,8 @@ fi
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >> "$out/machine.txt"
 
 python3 "$here/report.py" "$out/results.json" "${hyperfine_json[@]}" \
+  ${UTF8_BENCH_BASELINE:+--baseline "$UTF8_BENCH_BASELINE"} \
+  $( [ -f "$here/notes.md" ] && echo --notes "$here/notes.md" ) \
   --machine "$out/machine.txt" --markdown "$out/RESULTS.md" \
   --chart-data "$out/ratios.dat" --chart-tics "$out/ratios_tics.gp"
 if command -v gnuplot >/dev/null; then
