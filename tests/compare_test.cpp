@@ -20,18 +20,9 @@
 using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
+using test_support::hex;
 
 namespace {
-
-std::string hex(const std::string &bytes) {
-  std::string out;
-  char piece[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X ", c);
-    out += piece;
-  }
-  return out.empty() ? "(empty)" : out;
-}
 
 // The buffer a bounded function gets for one of its strings: exactly the
 // first n bytes when the limit ends within the string's bytes, else the

@@ -20,36 +20,14 @@
 using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
+using test_support::hex;
+using test_support::lines_of;
 
 namespace {
 
 // Bytes left after the terminator: an upper-case and a lower-case letter in
 // one and two bytes each.
 const std::string kAfterTerminator = "\x41\x61\xC3\x84\xC3\xA4"s;
-
-std::string hex(const std::string &bytes) {
-  std::string out;
-  char piece[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X ", c);
-    out += piece;
-  }
-  return out;
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 using Conversion = void (*)(utf8_int8_t *);
 

@@ -20,21 +20,13 @@
 using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
+using test_support::hex;
+using test_support::lines_of;
 
 namespace {
 
 constexpr char kMarker = '\x5A';
 constexpr std::size_t kSlack = 8;
-
-std::string hex(const std::string &bytes) {
-  std::string out;
-  char piece[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X ", c);
-    out += piece;
-  }
-  return out;
-}
 
 // The source as the bounded functions may see it: the whole string with its
 // terminator, and, when n does not reach past its bytes, exactly its first n
@@ -47,20 +39,6 @@ std::vector<Exact_buffer> bounded_sources(const std::string &bytes,
     sources.emplace_back(bytes.substr(0, n));
   }
   return sources;
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 // ---- utf8cpy and utf8cat -------------------------------------------------------

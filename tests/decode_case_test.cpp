@@ -19,32 +19,10 @@
 using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
+using test_support::hex;
+using test_support::lines_of;
 
 namespace {
-
-std::string hex(const std::string &bytes) {
-  std::string out;
-  char piece[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X ", c);
-    out += piece;
-  }
-  return out;
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // ---- decoding one character ---------------------------------------------------
 

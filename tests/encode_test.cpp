@@ -20,21 +20,12 @@
 using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
+using test_support::hex;
 
 namespace {
 
 constexpr char kMarker = '\x5A';
 constexpr std::size_t kSlack = 8;
-
-std::string hex(const std::string &bytes) {
-  std::string out;
-  char piece[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X ", c);
-    out += piece;
-  }
-  return out;
-}
 
 utf8_int32_t from_bits(uint32_t bits) { return static_cast<utf8_int32_t>(bits); }
 

@@ -18,20 +18,12 @@
 using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
+using test_support::hex;
+using test_support::lines_of;
 
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-std::string hex(const std::string &bytes) {
-  std::string out;
-  char piece[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X ", c);
-    out += piece;
-  }
-  return out;
-}
 
 // Offset of the pointer that a validator returned, kNone for null.
 std::size_t offset_of(const char *found, const char *start) {
@@ -53,20 +45,6 @@ void run_bounded(const std::string &bytes, std::size_t n, F f) {
     Exact_buffer buf(bytes.substr(0, n));
     f(buf.get(), n);
   }
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 // A validator written from the rules for well-formed UTF-8, by code point

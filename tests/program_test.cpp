@@ -100,7 +100,7 @@ class Program {
 
 #define PROGRAM(name) Program(GAPSEARCH_PROGRAM_##name, GAPSEARCH_DATA_##name)
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> output_lines(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -209,7 +209,7 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "210\tin ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen\n");
-  EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;  // the cut word
+  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;  // the cut word
   EXPECT_EQ(program.debug_file(), "");
 
   // Saved by an editor with a byte order mark and CR LF: 166 positions, in
@@ -220,9 +220,9 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   EXPECT_EQ(run.status, 0);
   const std::string expected = test_support::read_file(
       std::string(GAPSEARCH_FIXTURES) + "/book_ihr_gap7.txt");
-  ASSERT_EQ(lines_of(expected).size(), 166u);
+  ASSERT_EQ(output_lines(expected).size(), 166u);
   EXPECT_EQ(run.out, expected);
-  EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -235,7 +235,7 @@ TEST(ProgramLimits, MillionByteWordIsCutWithAWarningAndTheSearchStillRuns) {
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "0\t" + std::string(19, 'x') + " Ende\n");
-  const std::vector<std::string> warnings = lines_of(run.err);
+  const std::vector<std::string> warnings = output_lines(run.err);
   ASSERT_EQ(warnings.size(), 1u) << run.err;
   EXPECT_NE(warnings[0].find("19"), std::string::npos) << run.err;
 }
@@ -247,7 +247,7 @@ TEST(ProgramLimits, WordsAfterTheThirtyThousandthAreLeftOutWithAWarning) {
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "29999\tziel\n");
-  const std::vector<std::string> warnings = lines_of(run.err);
+  const std::vector<std::string> warnings = output_lines(run.err);
   ASSERT_EQ(warnings.size(), 1u) << run.err;
   EXPECT_NE(warnings[0].find("30000"), std::string::npos) << run.err;
 }
@@ -266,7 +266,7 @@ TEST(ProgramLimits, PatternOfMoreThanHundredSlotsIsRefused) {
   run = program.run(all_three);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
   EXPECT_EQ(program.debug_file(), "");
 }
 
@@ -286,7 +286,7 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   run = program.run(all_three);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
 }
 
 // Random pattern files, from all byte values and from the bytes that drive
@@ -321,7 +321,7 @@ TEST(ProgramBadInput, RandomPatternBytesGiveAClearOutcome) {
     }
     searched++;
     long previous = -1;
-    for (const std::string &line : lines_of(run.out)) {
+    for (const std::string &line : output_lines(run.out)) {
       const std::size_t tab = line.find('\t');
       ASSERT_NE(tab, std::string::npos) << line;
       ASSERT_GT(tab, 0u) << line;

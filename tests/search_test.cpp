@@ -23,20 +23,11 @@
 using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
+using test_support::hex;
 
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-std::string hex(const std::string &bytes) {
-  std::string out;
-  char piece[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X ", c);
-    out += piece;
-  }
-  return out.empty() ? "(empty)" : out;
-}
 
 // A searched string: its bytes and terminator, optionally followed by more
 // bytes that lie beyond the string and must play no part.

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "utf8.h"
 
@@ -58,6 +60,32 @@ inline std::string shared_data_file(const std::string &name) {
     GTEST_SKIP() << "shared test data " << (name) << " not found under "      \
                  << UTF8_TEST_SHARED_DATA;                                    \
   }
+
+// The bytes in hexadecimal, for failure messages.
+inline std::string hex(const std::string &bytes) {
+  std::string out;
+  char piece[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(piece, sizeof piece, "%02X ", c);
+    out += piece;
+  }
+  return out.empty() ? "(empty)" : out;
+}
+
+// The text split at line feeds; the last piece may be empty.
+inline std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
 
 inline std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
