@@ -87,6 +87,11 @@ utf8_weak int utf8_priv_is_continuation(unsigned b) {
   return (b & 0xC0) == 0x80;
 }
 
+/* The lower-case form of an ASCII byte b (below 0x80): A-Z become a-z. */
+utf8_weak int utf8_priv_ascii_lower(unsigned b) {
+  return b - 0x41u < 26u ? (int)b + 0x20 : (int)b;
+}
+
 /* The sequence length that b announces as a lead byte: 4 for 0xF0-0xF7, 3
  * for 0xE0-0xEF, 2 for 0xC0-0xDF, 1 for every other byte. */
 utf8_weak size_t utf8_priv_lead_size(unsigned b) {
@@ -277,8 +282,8 @@ utf8_weak int utf8casecmp(const utf8_int8_t *src1, const utf8_int8_t *src2) {
     if ((b1 | b2) < 0x80) {
       /* Both ASCII: each byte is its code point, and two agree exactly when
        * their lower-case forms are equal. */
-      int lwr1 = b1 - 0x41u < 26u ? (int)b1 + 0x20 : (int)b1;
-      int lwr2 = b2 - 0x41u < 26u ? (int)b2 + 0x20 : (int)b2;
+      int lwr1 = utf8_priv_ascii_lower(b1);
+      int lwr2 = utf8_priv_ascii_lower(b2);
       if (lwr1 != lwr2) {
         return lwr1 - lwr2;
       }
@@ -527,8 +532,8 @@ utf8_weak int utf8ncasecmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
     b2 = utf8_priv_byte(src2);
     if ((b1 | b2) < 0x80) {
       /* Both ASCII: one byte each, compared by lower-case form. */
-      int lwr1 = b1 - 0x41u < 26u ? (int)b1 + 0x20 : (int)b1;
-      int lwr2 = b2 - 0x41u < 26u ? (int)b2 + 0x20 : (int)b2;
+      int lwr1 = utf8_priv_ascii_lower(b1);
+      int lwr2 = utf8_priv_ascii_lower(b2);
       if (lwr1 != lwr2) {
         return lwr1 - lwr2;
       }
@@ -669,8 +674,7 @@ utf8_weak utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
       for (;;) {
         unsigned b = utf8_priv_byte(attempt);
         if (b == 0 || b >= 0x80 ||
-            (b - 0x41u < 26u ? (utf8_int32_t)b + 0x20 : (utf8_int32_t)b) ==
-                first) {
+            utf8_priv_ascii_lower(b) == first) {
           break;
         }
         attempt++;
