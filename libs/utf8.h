@@ -51,14 +51,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* Public functions are weak in C, so that several translation units may
+ * define them and the linker keeps one; the internal helpers are static
+ * inline there, so that the compiler can inline them into their callers. */
 #if defined(__cplusplus)
 #define utf8_weak inline
+#define utf8_priv inline
 #define utf8_null nullptr
 #elif defined(_MSC_VER)
 #define utf8_weak __inline
+#define utf8_priv static __inline
 #define utf8_null NULL
 #else
 #define utf8_weak __attribute__((weak))
+#define utf8_priv static inline
 #define utf8_null NULL
 #endif
 
@@ -72,29 +78,29 @@ typedef int32_t utf8_int32_t;
 /* ---- internal byte helpers --------------------------------------------- */
 
 /* The byte at p read as an unsigned value 0-255. */
-utf8_weak unsigned utf8_priv_byte(const utf8_int8_t *p) {
+utf8_priv unsigned utf8_priv_byte(const utf8_int8_t *p) {
   return (unsigned)(unsigned char)*p;
 }
 
 /* The byte at p read as a signed 8-bit value, -128 to 127. */
-utf8_weak int utf8_priv_sbyte(const utf8_int8_t *p) {
+utf8_priv int utf8_priv_sbyte(const utf8_int8_t *p) {
   unsigned b = utf8_priv_byte(p);
   return b < 0x80 ? (int)b : (int)b - 0x100;
 }
 
 /* 1 when b is a continuation byte, 0x80-0xBF. */
-utf8_weak int utf8_priv_is_continuation(unsigned b) {
+utf8_priv int utf8_priv_is_continuation(unsigned b) {
   return (b & 0xC0) == 0x80;
 }
 
 /* The lower-case form of an ASCII byte b (below 0x80): A-Z become a-z. */
-utf8_weak int utf8_priv_ascii_lower(unsigned b) {
+utf8_priv int utf8_priv_ascii_lower(unsigned b) {
   return b - 0x41u < 26u ? (int)b + 0x20 : (int)b;
 }
 
 /* The sequence length that b announces as a lead byte: 4 for 0xF0-0xF7, 3
  * for 0xE0-0xEF, 2 for 0xC0-0xDF, 1 for every other byte. */
-utf8_weak size_t utf8_priv_lead_size(unsigned b) {
+utf8_priv size_t utf8_priv_lead_size(unsigned b) {
   if ((b & 0xF8) == 0xF0) {
     return 4;
   }
@@ -170,7 +176,7 @@ utf8_weak utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
 /* 1 when cp lies in one of the ranges where the parity rules apply: the
  * first rule (even capital, odd small) or the second (odd capital, even
  * small). */
-utf8_weak int utf8_priv_in_first_parity_range(utf8_int32_t cp) {
+utf8_priv int utf8_priv_in_first_parity_range(utf8_int32_t cp) {
   return (cp >= 0x0100 && cp <= 0x012F) || (cp >= 0x0132 && cp <= 0x0137) ||
          (cp >= 0x014A && cp <= 0x0177) || (cp >= 0x0182 && cp <= 0x0185) ||
          (cp >= 0x01A0 && cp <= 0x01A5) || (cp >= 0x01DE && cp <= 0x01EF) ||
@@ -179,7 +185,7 @@ utf8_weak int utf8_priv_in_first_parity_range(utf8_int32_t cp) {
          (cp >= 0x0460 && cp <= 0x0481) || (cp >= 0x048A && cp <= 0x04FF);
 }
 
-utf8_weak int utf8_priv_in_second_parity_range(utf8_int32_t cp) {
+utf8_priv int utf8_priv_in_second_parity_range(utf8_int32_t cp) {
   return (cp >= 0x0139 && cp <= 0x0148) || (cp >= 0x0179 && cp <= 0x017E) ||
          (cp >= 0x01AF && cp <= 0x01B0) || (cp >= 0x01B3 && cp <= 0x01B6) ||
          (cp >= 0x01CD && cp <= 0x01DC);
@@ -398,7 +404,7 @@ utf8_weak utf8_int8_t *utf8rcodepoint(const utf8_int8_t *str,
 
 /* Walks str with utf8codepoint and rewrites each character whose mapping
  * changes it; the byte length never changes. */
-utf8_weak void utf8_priv_convert_case(utf8_int8_t *str, int to_upper) {
+utf8_priv void utf8_priv_convert_case(utf8_int8_t *str, int to_upper) {
   for (;;) {
     unsigned b = utf8_priv_byte(str);
     utf8_int32_t cp, mapped;
@@ -595,7 +601,7 @@ utf8_weak int utf8ncasecmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
 
 /* The position one character after p by the lead step: as many bytes as the
  * lead byte at p announces, never past the terminator. */
-utf8_weak const utf8_int8_t *utf8_priv_lead_step(const utf8_int8_t *p) {
+utf8_priv const utf8_int8_t *utf8_priv_lead_step(const utf8_int8_t *p) {
   size_t size = utf8_priv_lead_size(utf8_priv_byte(p));
   size_t i;
   for (i = 1; i < size && p[i] != 0; i++) {
@@ -605,7 +611,7 @@ utf8_weak const utf8_int8_t *utf8_priv_lead_step(const utf8_int8_t *p) {
 
 /* The position one character after p by the continuation walk: past the
  * byte at p and every continuation byte that directly follows it. */
-utf8_weak const utf8_int8_t *utf8_priv_continuation_step(const utf8_int8_t *p) {
+utf8_priv const utf8_int8_t *utf8_priv_continuation_step(const utf8_int8_t *p) {
   p++;
   while (utf8_priv_is_continuation(utf8_priv_byte(p))) {
     p++;
@@ -706,7 +712,7 @@ utf8_weak utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
 /* Writes the search key of utf8chr and utf8rchr for a code point other than
  * 0 into key (5 bytes) and returns its length. As utf8catcodepoint, except
  * that the four-byte lead byte keeps bits 18 to 21 (0xF0-0xFF). */
-utf8_weak size_t utf8_priv_search_key(utf8_int8_t key[5], utf8_int32_t chr) {
+utf8_priv size_t utf8_priv_search_key(utf8_int8_t key[5], utf8_int32_t chr) {
   uint32_t c = (uint32_t)chr;
   size_t size = utf8codepointsize(chr);
   memset(key, 0, 5);
@@ -773,7 +779,7 @@ utf8_weak utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
 /* The number of bytes of the first member of set that stands at pos, or 0
  * when none does. The set is divided into members by the continuation walk;
  * only a member's own bytes are compared. */
-utf8_weak size_t utf8_priv_set_match(const utf8_int8_t *pos,
+utf8_priv size_t utf8_priv_set_match(const utf8_int8_t *pos,
                                      const utf8_int8_t *set) {
   size_t count = 0;
   while (*set != 0) {
@@ -795,7 +801,7 @@ utf8_weak size_t utf8_priv_set_match(const utf8_int8_t *pos,
  * member stands at a position exactly when its first byte is that member,
  * and the continuation walk passes over no such byte: the C library's byte
  * set functions give the same positions. */
-utf8_weak int utf8_priv_ascii_set(const utf8_int8_t *set) {
+utf8_priv int utf8_priv_ascii_set(const utf8_int8_t *set) {
   for (; *set != 0; set++) {
     if (utf8_priv_byte(set) >= 0x80) {
       return 0;
@@ -806,7 +812,7 @@ utf8_weak int utf8_priv_ascii_set(const utf8_int8_t *set) {
 
 /* The number of bytes among the first bytes of p that are no continuation
  * byte (the characters the continuation walk counts), eight at a time. */
-utf8_weak size_t utf8_priv_count_starts(const utf8_int8_t *p, size_t bytes) {
+utf8_priv size_t utf8_priv_count_starts(const utf8_int8_t *p, size_t bytes) {
   size_t count = 0;
   size_t i = 0;
   for (; bytes - i >= 8; i += 8) {
@@ -826,7 +832,7 @@ utf8_weak size_t utf8_priv_count_starts(const utf8_int8_t *p, size_t bytes) {
  * when every such member is that one byte (no continuation byte follows it),
  * utf8_priv_set_match at a position holding a byte b below 0x80 is 1 when b
  * is marked and 0 otherwise, and this returns 1; else it returns 0. */
-utf8_weak int utf8_priv_ascii_members(const utf8_int8_t *set,
+utf8_priv int utf8_priv_ascii_members(const utf8_int8_t *set,
                                       uint32_t bits[4]) {
   bits[0] = bits[1] = bits[2] = bits[3] = 0;
   for (; *set != 0; set++) {
@@ -1234,6 +1240,7 @@ utf8_weak utf8_int8_t *utf8ndup(const utf8_int8_t *src, size_t n) {
 #endif
 
 #undef utf8_weak
+#undef utf8_priv
 #undef utf8_null
 
 #endif /* UTF8_H_INCLUDED */
