@@ -1,6 +1,7 @@
 // The header included from a C unit, a second C++ unit and this one, linked
 // into one program: every unit sees the same functions, and the linker keeps
-// one copy of each.
+// one copy of each. A C unit and a C++ unit built with UTF8_STATIC are linked
+// in beside them: each keeps its own copies, with the same results.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -44,6 +45,21 @@ TEST(MultipleTranslationUnits, OneCopyOfEachFunction) {
   // The C definitions are weak and the C++ ones inline: one symbol remains.
   EXPECT_EQ(c_unit_address_of_len(), &utf8len);
   EXPECT_EQ(cxx_unit::address_of_len(), &utf8len);
+}
+
+TEST(MultipleTranslationUnits, StaticUnitsGetTheSameResults) {
+  EXPECT_EQ(c_static_unit_len(umlauts), 3u);
+  EXPECT_EQ(cxx_static_unit::len(umlauts), 3u);
+  EXPECT_EQ(c_static_unit_casecmp("Z", "a"), 25);
+  EXPECT_EQ(c_static_unit_casecmp("\x80", "a"), -225);
+  const char text[] = "Hello WORLD";
+  EXPECT_EQ(cxx_static_unit::find(text, "world"), text + 6);
+}
+
+TEST(MultipleTranslationUnits, StaticUnitsKeepTheirOwnCopies) {
+  EXPECT_NE(c_static_unit_address_of_len(), &utf8len);
+  EXPECT_NE(cxx_static_unit::address_of_len(), &utf8len);
+  EXPECT_NE(c_static_unit_address_of_len(), cxx_static_unit::address_of_len());
 }
 
 }  // namespace
