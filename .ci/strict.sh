@@ -25,6 +25,11 @@ everything_c=(-std=c99 -O2 -Werror -Weverything -Wno-padded)
 everything_cxx=(-std=c++11 -O2 -Werror -Weverything -Wno-c++98-compat
                 -Wno-c++98-compat-pedantic -Wno-padded)
 
+# The package version from CMakeLists.txt as one number, for the programs to
+# compare with UTF8_VERSION.
+IFS=. read -r major minor patch < <(sed -n 's/^project(utf8 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+expected=$((major * 10000 + minor * 100 + patch))
+
 builds=0
 build() {  # NAME COMPILER SOURCE FLAGS...
   local name="$1" compiler="$2" source="$3"
@@ -32,7 +37,8 @@ build() {  # NAME COMPILER SOURCE FLAGS...
   for variant in "" -DUTF8_NO_KERNELS -DUTF8_STATIC; do
     local exe="$tmp/$name${variant:+-${variant#-D}}"
     echo "== $name ${variant:-(default)}"
-    "$compiler" "$@" $variant -I libs -o "$exe" "$source"
+    "$compiler" "$@" $variant -DSTRICT_EXPECTED_VERSION="$expected" -I libs \
+      -o "$exe" "$source"
     "$exe"
     builds=$((builds + 1))
   done

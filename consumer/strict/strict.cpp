@@ -95,8 +95,10 @@ int main() {
   check(copy != nullptr && utf8cmp(copy, word) == 0, "utf8ndup_ex");
   std::free(copy);
 
-  check(UTF8_VERSION == UTF8_VERSION_MAJOR * 10000 + UTF8_VERSION_MINOR * 100 +
-                            UTF8_VERSION_PATCH,
+  // The header's version is the one CMakeLists.txt gives the package.
+  check(UTF8_VERSION == STRICT_EXPECTED_VERSION &&
+            UTF8_VERSION == UTF8_VERSION_MAJOR * 10000 +
+                                UTF8_VERSION_MINOR * 100 + UTF8_VERSION_PATCH,
         "UTF8_VERSION");
   return failures == 0 ? 0 : 1;
 }
