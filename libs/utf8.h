@@ -290,7 +290,8 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
 
 /* ---- Copying, concatenation and duplication ---------------------------- */
 
-/* Copies src and its terminator into dst (utf8size(src) bytes); returns dst. */
+/* Copies src and its terminator (utf8size(src) bytes) into dst; returns
+ * dst. */
 UTF8_PRIV_API utf8_int8_t *utf8cpy(utf8_int8_t *dst, const utf8_int8_t *src);
 
 /* Fills exactly n bytes of dst from src and returns dst. Copies src's bytes
@@ -416,6 +417,8 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
                                          const utf8_int8_t *members);
 UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
                                             const utf8_int8_t *pos);
+UTF8_PRIV_INLINE size_t utf8_kern_spn_table(const utf8_kern_set *set,
+                                            const utf8_int8_t *src);
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                                              const utf8_int8_t *reject);
 UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *str,
@@ -971,17 +974,23 @@ UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
 UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
                              const utf8_int8_t *accept) {
   size_t chars = 0;
-  size_t matched;
   utf8_kern_set set;
   utf8_kern_set_init(&set, accept);
   if (set.ascii_only) {
     return strspn(src, accept); /* KERNEL: one byte per character */
   }
-  while (*src != 0 && (matched = utf8_kern_set_match(&set, src)) != 0) {
+  for (;;) {
+    size_t matched;
+    /* KERNEL: pass over the ASCII bytes that are one-byte members. */
+    size_t run = utf8_kern_spn_table(&set, src);
+    chars += run;
+    src += run;
+    if (*src == 0 || (matched = utf8_priv_set_match(src, accept)) == 0) {
+      return chars;
+    }
     chars++;
     src += matched;
   }
-  return chars;
 }
 
 UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
@@ -1438,24 +1447,32 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
  * the byte is in the set (by_table). */
 UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
                                          const utf8_int8_t *members) {
+  const utf8_int8_t *p = members;
   set->members = members;
   set->ascii_only = 0;
   set->by_table = 0;
-  set->bits[0] = set->bits[1] = set->bits[2] = set->bits[3] = 0;
 #if !defined(UTF8_NO_KERNELS)
-  set->ascii_only = 1;
+  while (*p != 0 && utf8_priv_byte(p) < 0x80) {
+    p++;
+  }
+  if (*p == 0) {
+    set->ascii_only = 1;
+    return;
+  }
   set->by_table = 1;
-  for (; *members != 0; members++) {
-    unsigned b = utf8_priv_byte(members);
-    if (b >= 0x80) {
-      set->ascii_only = 0;
-    } else {
-      if (utf8_priv_is_continuation(utf8_priv_byte(members + 1))) {
+  set->bits[0] = set->bits[1] = set->bits[2] = set->bits[3] = 0;
+  for (p = members; *p != 0; p++) {
+    unsigned b = utf8_priv_byte(p);
+    if (b < 0x80) {
+      if (utf8_priv_is_continuation(utf8_priv_byte(p + 1))) {
         set->by_table = 0;
+        return;
       }
       set->bits[b >> 5] |= UINT32_C(1) << (b & 31);
     }
   }
+#else
+  (void)p;
 #endif
 }
 
@@ -1471,6 +1488,24 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
   return utf8_priv_set_match(pos, set->members);
 }
 
+/* For utf8spn: the number of bytes at src that are below 0x80 and marked in
+ * the set's table, each a one-byte member that matches, so that the walk
+ * moves on by one. Safe: stops at the terminator, which is never marked.
+ * Faster: one lookup per byte, and the step does not wait for it. */
+UTF8_PRIV_INLINE size_t utf8_kern_spn_table(const utf8_kern_set *set,
+                                            const utf8_int8_t *src) {
+  size_t i = 0;
+  if (set->by_table) {
+    for (;; i++) {
+      unsigned b = utf8_priv_byte(src + i);
+      if (b >= 0x80 || ((set->bits[b >> 5] >> (b & 31)) & 1) == 0) {
+        break;
+      }
+    }
+  }
+  return i;
+}
+
 /* utf8cspn for a set of ASCII bytes: strcspn finds the first byte of the
  * set; the walk visits src and every later byte before it that is no
  * continuation byte, counted eight bytes at a time. Safe: the words lie
@@ -1478,9 +1513,14 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                                              const utf8_int8_t *reject) {
   size_t bytes = strcspn(src, reject);
-  size_t count = bytes == 0 ? 0 : 1;
-  size_t i = 1;
-  for (; bytes >= i + 8; i += 8) {
+  size_t count = 1; /* src itself, then the starts among the bytes after */
+  size_t i = 0;
+  if (bytes == 0) {
+    return 0;
+  }
+  src++;
+  bytes--;
+  for (; bytes - i >= 8; i += 8) {
     uint64_t word, continuation;
     memcpy(&word, src + i, 8);
     /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
@@ -1490,9 +1530,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                       (continuation * UINT64_C(0x0101010101010101)) >> 56);
   }
   for (; i < bytes; i++) {
-    if (!utf8_priv_is_continuation(utf8_priv_byte(src + i))) {
-      count++;
-    }
+    count += UTF8_PRIV_CAST(
+        size_t, !utf8_priv_is_continuation(utf8_priv_byte(src + i)));
   }
   return count;
 }
