@@ -683,7 +683,9 @@ UTF8_PRIV_INLINE void utf8_priv_convert_case(utf8_int8_t *str, int to_upper) {
     utf8_int32_t cp, mapped;
     utf8_int8_t *next;
 
-    str += utf8_kern_ascii_case_run(str, to_upper); /* KERNEL: ASCII run */
+    if (utf8_priv_byte(str) < 0x80) {
+      str += utf8_kern_ascii_case_run(str, to_upper); /* KERNEL: ASCII run */
+    }
     next = utf8codepoint(str, &cp);
     if (cp == 0) {
       return;
@@ -1118,11 +1120,16 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
     size_t k = 1;
     utf8_int32_t cp;
 
+    if (b0 >= 0x80 && size == 1) {
+      *write++ = replacement_byte; /* continuation byte or 0xF8-0xFF */
+      read++;
+      continue;
+    }
     while (k < size && utf8_priv_is_continuation(utf8_priv_byte(read + k))) {
       k++;
     }
-    if ((b0 >= 0x80 && size == 1) || k < size) {
-      *write++ = replacement_byte; /* begins nothing, or is incomplete */
+    if (k < size) {
+      *write++ = replacement_byte; /* incomplete sequence */
       read++;
       continue;
     }
