@@ -64,8 +64,11 @@
 #include <string.h>
 
 /* UTF8_PRIV_API: the linkage of the public functions (see Linkage above).
- * UTF8_PRIV_INLINE: the internal helpers, always internal linkage, so that
- * a C compiler may inline them (a weak function cannot be inlined). */
+ * UTF8_PRIV_INLINE: the internal helpers. In C they have internal linkage,
+ * so that the compiler may inline them (a weak function cannot be inlined).
+ * In C++ they are plain inline like the functions that call them: an inline
+ * function of external linkage must not call a static one, since each unit
+ * would then hold a different definition of it. */
 #if defined(UTF8_STATIC)
 #define UTF8_PRIV_API static inline
 #elif defined(__cplusplus)
@@ -75,7 +78,9 @@
 #else
 #define UTF8_PRIV_API __attribute__((weak))
 #endif
-#if defined(_MSC_VER) && !defined(__cplusplus)
+#if defined(__cplusplus) && !defined(UTF8_STATIC)
+#define UTF8_PRIV_INLINE inline
+#elif defined(_MSC_VER) && !defined(__cplusplus)
 #define UTF8_PRIV_INLINE static __inline
 #else
 #define UTF8_PRIV_INLINE static inline
