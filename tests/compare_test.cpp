@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/utf8_reference.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -135,8 +136,8 @@ TEST(Utf8NCmp, ComparesAtMostNBytes) {
   }
 }
 
-// Every limit over strings sharing prefixes, against the ordering of signed
-// bytes with the terminator as 0, each string cut to exactly n bytes.
+// Every limit over strings sharing prefixes, against the reference's ordering
+// of signed bytes, each string cut to exactly n bytes.
 TEST(Utf8NCmp, AgreesWithSignedByteOrderAtEveryLimit) {
   std::mt19937 rng(20240611);
   const std::string pieces[] = {"\x61"s, "\x62"s, "\xC3\xA4"s, "\xC3\xB6"s,
@@ -149,20 +150,6 @@ TEST(Utf8NCmp, AgreesWithSignedByteOrderAtEveryLimit) {
     }
     return s;
   };
-  auto reference = [](const std::string &a, const std::string &b,
-                      std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const int x = i < a.size() ? static_cast<signed char>(a[i]) : 0;
-      const int y = i < b.size() ? static_cast<signed char>(b[i]) : 0;
-      if (x != y) {
-        return x < y ? -1 : 1;
-      }
-      if (x == 0) {
-        return 0;
-      }
-    }
-    return 0;
-  };
   for (int round = 0; round < 300; ++round) {
     const std::string prefix = random_string("");
     const std::string a = random_string(prefix);
@@ -170,7 +157,7 @@ TEST(Utf8NCmp, AgreesWithSignedByteOrderAtEveryLimit) {
     for (std::size_t n = 0; n <= std::max(a.size(), b.size()) + 1; ++n) {
       Exact_buffer ba = bounded_buffer(a, n);
       Exact_buffer bb = bounded_buffer(b, n);
-      ASSERT_EQ(utf8ncmp(ba.get(), bb.get(), n), reference(a, b, n))
+      ASSERT_EQ(utf8ncmp(ba.get(), bb.get(), n), reference::ncmp(ba.get(), bb.get(), n))
           << hex(a) << "vs " << hex(b) << "n=" << n;
     }
   }

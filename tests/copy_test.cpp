@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/utf8_reference.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -230,7 +231,7 @@ TEST(Utf8NCpy, KeepsTheLongestWholeCharacterPrefixOfValidText) {
         if (valid) {
           std::size_t boundary = within;
           while (boundary > 0 && boundary < src.size() &&
-                 (static_cast<unsigned char>(src[boundary]) & 0xC0) == 0x80) {
+                 reference::is_continuation(static_cast<unsigned char>(src[boundary]))) {
             --boundary;
           }
           ASSERT_EQ(kept, boundary) << "n=" << n;

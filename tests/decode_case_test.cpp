@@ -3,8 +3,8 @@
 //
 // Every string a function walks is a heap buffer of exactly its bytes and
 // terminator, so that the sanitizer build catches any read past the end. The
-// case mappings are checked over every code point against an oracle built
-// from the plain range lists below.
+// case mappings are checked over every code point against the rule tables
+// of the reference.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/utf8_reference.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -89,49 +90,7 @@ TEST(Utf8Codepoint, AfterACutShortSequenceTheNextCallYieldsTheTerminator) {
   }
 }
 
-// A decoder written from the value ranges of the lead byte: the code point
-// and the length of the character at offset i of s, whose terminator stands
-// at s.size(). Missing bytes of a sequence cut short add zero payload.
-struct Decoded {
-  utf8_int32_t codepoint;
-  std::size_t length;
-};
-
-Decoded reference_decode(const std::string &s, std::size_t i) {
-  auto at = [&](std::size_t k) -> unsigned {
-    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u;
-  };
-  const unsigned b0 = at(i);
-  std::size_t length = 1;
-  unsigned lead_bits = 0;
-  if (b0 >= 0xF0 && b0 <= 0xF7) {
-    length = 4;
-    lead_bits = b0 - 0xF0;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    lead_bits = b0 - 0xE0;
-  } else if (b0 >= 0xC0 && b0 <= 0xDF) {
-    length = 2;
-    lead_bits = b0 - 0xC0;
-  }
-  if (length == 1) {
-    return {b0 < 128 ? static_cast<utf8_int32_t>(b0)
-                     : static_cast<utf8_int32_t>(b0) - 256,
-            1};
-  }
-  utf8_int32_t cp = static_cast<utf8_int32_t>(lead_bits);
-  std::size_t taken = 1;
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned b = at(i + k);
-    if (b != 0 && taken == k) {
-      ++taken;
-    }
-    cp = cp * 64 + static_cast<utf8_int32_t>(taken > k ? b % 64 : 0);
-  }
-  return {cp, taken};
-}
-
-TEST(Utf8Codepoint, AgreesWithAReferenceDecoderOnTheDecoderStressTest) {
+TEST(Utf8Codepoint, AgreesWithTheReferenceOnTheDecoderStressTest) {
   REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
   std::vector<std::string> lines = lines_of(test_support::read_file(path));
   ASSERT_GT(lines.size(), 100u);
@@ -147,146 +106,21 @@ TEST(Utf8Codepoint, AgreesWithAReferenceDecoderOnTheDecoderStressTest) {
     std::size_t i = 0;
     for (;;) {
       utf8_int32_t cp = 0x5A5A5A;
+      utf8_int32_t expected = 0x5B5B5B;
       const char *next = utf8codepoint(buf.get() + i, &cp);
-      const Decoded expected = reference_decode(line, i);
-      ASSERT_EQ(cp, expected.codepoint) << "at offset " << i;
-      ASSERT_EQ(static_cast<std::size_t>(next - (buf.get() + i)),
-                expected.length)
-          << "at offset " << i;
+      const char *expected_next = reference::codepoint(buf.get() + i, &expected);
+      ASSERT_EQ(cp, expected) << "at offset " << i;
+      ASSERT_EQ(next - buf.get(), expected_next - buf.get()) << "at offset " << i;
       if (cp == 0) {
         break;
       }
-      i += expected.length;
+      i = static_cast<std::size_t>(next - buf.get());
       ASSERT_LE(i, line.size());
     }
   }
 }
 
-// ---- the case mapping oracle ----------------------------------------------------
-
-struct Range {
-  utf8_int32_t first;
-  utf8_int32_t last;
-};
-
-const Range kLowerOffsetRanges[] = {{0x0041, 0x005A}, {0x00C0, 0x00D6},
-                                    {0x00D8, 0x00DE}, {0x0391, 0x03A1},
-                                    {0x03A3, 0x03AB}, {0x0410, 0x042F}};
-const Range kUpperOffsetRanges[] = {{0x0061, 0x007A}, {0x00E0, 0x00F6},
-                                    {0x00F8, 0x00FE}, {0x03B1, 0x03C1},
-                                    {0x03C3, 0x03CB}, {0x0430, 0x044F}};
-const Range kLowerSecondOffsetRange = {0x0400, 0x040F};
-const Range kUpperSecondOffsetRange = {0x0450, 0x045F};
-// Even capital, odd small.
-const Range kFirstParityRanges[] = {
-    {0x0100, 0x012F}, {0x0132, 0x0137}, {0x014A, 0x0177}, {0x0182, 0x0185},
-    {0x01A0, 0x01A5}, {0x01DE, 0x01EF}, {0x01F8, 0x021F}, {0x0222, 0x0233},
-    {0x0246, 0x024F}, {0x03D8, 0x03EF}, {0x0460, 0x0481}, {0x048A, 0x04FF}};
-// Odd capital, even small.
-const Range kSecondParityRanges[] = {{0x0139, 0x0148},
-                                     {0x0179, 0x017E},
-                                     {0x01AF, 0x01B0},
-                                     {0x01B3, 0x01B6},
-                                     {0x01CD, 0x01DC}};
-
-struct Pair {
-  utf8_int32_t capital;
-  utf8_int32_t small;
-};
-
-// Pairs that hold in both directions.
-const Pair kSinglePairs[] = {
-    {0x0178, 0x00FF}, {0x0187, 0x0188}, {0x018B, 0x018C}, {0x018E, 0x01DD},
-    {0x0191, 0x0192}, {0x0198, 0x0199}, {0x01A7, 0x01A8}, {0x01AC, 0x01AD},
-    {0x01AF, 0x01B0}, {0x01B7, 0x0292}, {0x01B8, 0x01B9}, {0x01BC, 0x01BD},
-    {0x01C4, 0x01C6}, {0x01C7, 0x01C9}, {0x01CA, 0x01CC}, {0x01F1, 0x01F3},
-    {0x01F4, 0x01F5}, {0x01F7, 0x01BF}, {0x0220, 0x019E}, {0x023B, 0x023C},
-    {0x023D, 0x019A}, {0x0241, 0x0242}, {0x0243, 0x0180}, {0x0370, 0x0371},
-    {0x0372, 0x0373}, {0x0376, 0x0377}, {0x037F, 0x03F3}, {0x0386, 0x03AC},
-    {0x0388, 0x03AD}, {0x0389, 0x03AE}, {0x038A, 0x03AF}, {0x038C, 0x03CC},
-    {0x038E, 0x03CD}, {0x038F, 0x03CE}, {0x03CF, 0x03D7}, {0x03F7, 0x03F8},
-    {0x03F9, 0x03F2}, {0x03FA, 0x03FB}, {0x03FD, 0x037B}, {0x03FE, 0x037C},
-    {0x03FF, 0x037D}};
-// The theta rows, each in one direction only.
-const Pair kLowerOnlyPair = {0x03F4, 0x03B8};
-const Pair kUpperOnlyPair = {0x0398, 0x03D1};
-
-bool in_range(const Range &r, utf8_int32_t cp) {
-  return cp >= r.first && cp <= r.last;
-}
-
-template <std::size_t N>
-bool in_any(const Range (&ranges)[N], utf8_int32_t cp) {
-  for (const Range &r : ranges) {
-    if (in_range(r, cp)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-enum Rule {
-  kNoRule,
-  kOffset,
-  kSecondOffset,
-  kFirstParity,
-  kSecondParity,
-  kSinglePair,
-  kRuleCount
-};
-
-struct Mapped {
-  Rule rule;
-  utf8_int32_t image;
-};
-
-Mapped expected_lower(utf8_int32_t cp) {
-  if (in_any(kLowerOffsetRanges, cp)) {
-    return {kOffset, cp + 32};
-  }
-  if (in_range(kLowerSecondOffsetRange, cp)) {
-    return {kSecondOffset, cp + 80};
-  }
-  if (in_any(kFirstParityRanges, cp)) {
-    return {kFirstParity, cp % 2 == 0 ? cp + 1 : cp};
-  }
-  if (in_any(kSecondParityRanges, cp)) {
-    return {kSecondParity, cp % 2 == 1 ? cp + 1 : cp};
-  }
-  for (const Pair &p : kSinglePairs) {
-    if (cp == p.capital) {
-      return {kSinglePair, p.small};
-    }
-  }
-  if (cp == kLowerOnlyPair.capital) {
-    return {kSinglePair, kLowerOnlyPair.small};
-  }
-  return {kNoRule, cp};
-}
-
-Mapped expected_upper(utf8_int32_t cp) {
-  if (in_any(kUpperOffsetRanges, cp)) {
-    return {kOffset, cp - 32};
-  }
-  if (in_range(kUpperSecondOffsetRange, cp)) {
-    return {kSecondOffset, cp - 80};
-  }
-  if (in_any(kFirstParityRanges, cp)) {
-    return {kFirstParity, cp % 2 == 1 ? cp - 1 : cp};
-  }
-  if (in_any(kSecondParityRanges, cp)) {
-    return {kSecondParity, cp % 2 == 0 ? cp - 1 : cp};
-  }
-  for (const Pair &p : kSinglePairs) {
-    if (cp == p.small) {
-      return {kSinglePair, p.capital};
-    }
-  }
-  if (cp == kUpperOnlyPair.small) {
-    return {kSinglePair, kUpperOnlyPair.capital};
-  }
-  return {kNoRule, cp};
-}
+// ---- case mapping -----------------------------------------------------------------
 
 // Every code point up to U+10FFFF, then negative and larger values, among
 // them ones whose low bits repeat a mapped code point.
@@ -313,20 +147,23 @@ std::vector<utf8_int32_t> all_codepoints() {
 }
 
 TEST(Utf8CaseMapping, AgreesWithTheRangeRulesForEveryCodePoint) {
+  constexpr int kRuleCount = static_cast<int>(reference::Case_rule::single_pair) + 1;
   std::size_t lower_counts[kRuleCount] = {};
   std::size_t upper_counts[kRuleCount] = {};
   for (utf8_int32_t cp : all_codepoints()) {
-    const Mapped lower = expected_lower(cp);
-    const Mapped upper = expected_upper(cp);
+    const reference::Mapped lower = reference::lower_case_rule(cp);
+    const reference::Mapped upper = reference::upper_case_rule(cp);
     ASSERT_EQ(utf8lwrcodepoint(cp), lower.image) << "lower-case of " << cp;
     ASSERT_EQ(utf8uprcodepoint(cp), upper.image) << "upper-case of " << cp;
     if (lower.image != cp) {
-      ++lower_counts[lower.rule];
+      ++lower_counts[static_cast<int>(lower.rule)];
     }
     if (upper.image != cp) {
-      ++upper_counts[upper.rule];
+      ++upper_counts[static_cast<int>(upper.rule)];
     }
   }
+  // By rule: none, offset, second offset, first parity, second parity,
+  // single pairs.
   const std::size_t expected_counts[kRuleCount] = {0, 114, 16, 186, 22, 41};
   for (int rule = 0; rule < kRuleCount; ++rule) {
     EXPECT_EQ(lower_counts[rule], expected_counts[rule]) << "rule " << rule;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/utf8_reference.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -187,7 +188,7 @@ TEST(Utf8CatCodepoint, DecodesBackToTheSameCodePointUpTo0x1FFFFF) {
     ASSERT_EQ(next, cp == 0 ? buf + 1 : end) << cp;
     // A lead byte and continuation bytes only.
     for (const char *p = buf + 1; p < end; ++p) {
-      ASSERT_EQ(static_cast<unsigned char>(*p) & 0xC0u, 0x80u) << cp;
+      ASSERT_TRUE(reference::is_continuation(static_cast<unsigned char>(*p))) << cp;
     }
   }
 }

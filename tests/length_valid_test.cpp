@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/utf8_reference.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -47,55 +48,11 @@ void run_bounded(const std::string &bytes, std::size_t n, F f) {
   }
 }
 
-// A validator written from the rules for well-formed UTF-8, by code point
-// ranges rather than bit masks: the offset of the first invalid sequence
-// among the first n bytes of s (whose terminator stands at s.size()), or
-// kNone. A lead byte must fit in the bytes left before n, be followed by
-// continuation bytes only, and encode a code point that needs its length; a
-// multi-byte sequence must not be followed by a continuation byte, unless it
-// ends exactly at n.
+// The reference validator's answer for the first n bytes of s: the offset
+// of the first invalid sequence, or kNone.
 std::size_t reference_invalid_at(const std::string &s, std::size_t n) {
-  auto at = [&](std::size_t i) -> unsigned {
-    return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u;
-  };
-  std::size_t pos = 0;
-  while (pos < n && at(pos) != 0) {
-    const unsigned b0 = at(pos);
-    std::size_t len;
-    std::uint32_t cp;
-    std::uint32_t smallest;
-    if (b0 <= 0x7F) {
-      len = 1, cp = b0, smallest = 0;
-    } else if (b0 >= 0xC0 && b0 <= 0xDF) {
-      len = 2, cp = b0 & 0x1F, smallest = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3, cp = b0 & 0x0F, smallest = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF7) {
-      len = 4, cp = b0 & 0x07, smallest = 0x10000;
-    } else {
-      return pos;
-    }
-    const std::size_t remaining = n - pos;
-    if (remaining < len) {
-      return pos;
-    }
-    for (std::size_t i = 1; i < len; ++i) {
-      const unsigned b = at(pos + i);
-      if (b < 0x80 || b > 0xBF) {
-        return pos;
-      }
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (len > 1 && remaining > len && at(pos + len) >= 0x80 &&
-        at(pos + len) <= 0xBF) {
-      return pos;
-    }
-    if (cp < smallest) {
-      return pos;
-    }
-    pos += len;
-  }
-  return kNone;
+  Exact_buffer buf = exact_string(s);
+  return offset_of(reference::nvalid(buf.get(), n), buf.get());
 }
 
 // ---- counting code points ---------------------------------------------------
@@ -304,7 +261,7 @@ TEST(Utf8NValid, ExaminesOnlyTheFirstNBytes) {
   }
 }
 
-TEST(Utf8NValid, AgreesWithAReferenceValidatorOnTheDecoderStressTest) {
+TEST(Utf8NValid, AgreesWithTheReferenceOnTheDecoderStressTest) {
   REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
   const std::string text = test_support::read_file(path);
   ASSERT_FALSE(text.empty());

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/utf8_reference.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -72,40 +73,19 @@ void run_searched(const std::string &bytes, const std::string &lure, F f) {
   }
 }
 
-// The bytes utf8chr and utf8rchr look for: the usual encoding, except that
-// the four-byte lead keeps bits 18 to 21 of the value.
+// The bytes utf8chr and utf8rchr look for, by the reference.
 std::string search_key(std::int32_t cp) {
-  const std::uint32_t c = static_cast<std::uint32_t>(cp);
-  std::string key;
-  if (c <= 0x7F) {
-    key += static_cast<char>(c);
-  } else if (c <= 0x7FF) {
-    key += static_cast<char>(0xC0 | (c >> 6));
-    key += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c <= 0xFFFF) {
-    key += static_cast<char>(0xE0 | (c >> 12));
-    key += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    key += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    key += static_cast<char>(0xF0 | ((c >> 18) & 0x0F));
-    key += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    key += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    key += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return key;
+  char key[5];
+  return std::string(key, reference::search_key(key, cp));
 }
 
 // Splits valid UTF-8 into its characters.
 std::vector<std::string> characters_of(const std::string &text) {
   std::vector<std::string> chars;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t j = i + 1;
-    while (j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) ==
-                                  0x80) {
-      ++j;
-    }
-    chars.push_back(text.substr(i, j - i));
-    i = j;
+  for (const char *p = text.c_str(); *p != 0;) {
+    const char *next = reference::continuation_step(p);
+    chars.emplace_back(p, next);
+    p = next;
   }
   return chars;
 }
