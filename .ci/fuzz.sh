@@ -3,8 +3,9 @@
 # each for a bounded time, starting from its committed seeds and, when the
 # shared test data is there, from small pieces of the decoder stress test.
 # Fails on the first finding and prints its input. Then the grown corpora
-# are replayed by a second build with plain char unsigned, where every rule
-# must hold as well.
+# are replayed by a build with plain char unsigned and by one with the
+# header's plain loops only (UTF8_NO_KERNELS), where every rule must hold as
+# well.
 #
 #   .ci/fuzz.sh                     every target, 20 seconds each
 #   UTF8_FUZZ_SECONDS=600 .ci/fuzz.sh search copy
@@ -52,20 +53,27 @@ for target in "${targets[@]}"; do
   grep -E '^Done|stat::number_of_executed_units' "$work/log" | tail -1 || true
 done
 
-# The same inputs with plain char unsigned: the library reads bytes as signed
-# numbers either way.
-unsigned_build="$build-unsigned-char"
-cmake --preset fuzz -B "$unsigned_build" -DCMAKE_C_FLAGS=-funsigned-char \
-  -DCMAKE_CXX_FLAGS=-funsigned-char >/dev/null
-cmake --build "$unsigned_build" -j2
-for target in "${targets[@]}"; do
-  work="$build/fuzz-run/$target"
-  if ! "$unsigned_build/fuzz/fuzz_$target" -runs=0 -timeout=30 \
-      -artifact_prefix="$work/artifacts/unsigned-char-" \
-      "$work/corpus" "fuzz/corpus/$target" >"$work/log-unsigned-char" 2>&1; then
-    echo "fuzz_$target with unsigned char fails:" >&2
-    grep -v -E '^#[0-9]+' "$work/log-unsigned-char" | tail -60 >&2 || true
-    exit 1
-  fi
-  echo "fuzz_$target with unsigned char: $(ls "$work/corpus" | wc -l) inputs replayed"
-done
+# The same inputs replayed by two more builds, where every rule must hold as
+# well: with plain char unsigned (the library reads bytes as signed numbers
+# either way), and with the header's plain loops in place of its speed
+# kernels (UTF8_NO_KERNELS).
+replay() {
+  local name="$1"
+  shift
+  local replay_build="$build-$name"
+  cmake --preset fuzz -B "$replay_build" "$@" >/dev/null
+  cmake --build "$replay_build" -j2
+  for target in "${targets[@]}"; do
+    work="$build/fuzz-run/$target"
+    if ! "$replay_build/fuzz/fuzz_$target" -runs=0 -timeout=30 \
+        -artifact_prefix="$work/artifacts/$name-" \
+        "$work/corpus" "fuzz/corpus/$target" >"$work/log-$name" 2>&1; then
+      echo "fuzz_$target with $name fails:" >&2
+      grep -v -E '^#[0-9]+' "$work/log-$name" | tail -60 >&2 || true
+      exit 1
+    fi
+    echo "fuzz_$target with $name: $(ls "$work/corpus" | wc -l) inputs replayed"
+  done
+}
+replay unsigned-char -DCMAKE_C_FLAGS=-funsigned-char -DCMAKE_CXX_FLAGS=-funsigned-char
+replay plain-loops -DUTF8_NO_KERNELS=ON

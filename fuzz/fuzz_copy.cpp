@@ -2,7 +2,7 @@
 // utf8ncat, utf8dup, utf8dup_ex, utf8ndup and utf8ndup_ex, the last two
 // with an allocation hook that fails when the input says so. Input: a limit
 // byte, a hook byte, then the source and the destination's first string,
-// each ended by a zero byte.
+// each ended by a zero byte. The results are compared with the reference.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,23 +27,6 @@ char *hook(char *user_data, std::size_t size) {
   return state->fail ? nullptr : static_cast<char *>(std::malloc(size));
 }
 
-// What utf8ncpy leaves in its n bytes: the copy up to and including the
-// terminator, at most n bytes, less a trailing character that is shorter
-// than its first byte announces, and zero bytes after it.
-std::string expected_ncpy(const std::string &src, std::size_t n) {
-  std::size_t index = src.size() < n ? src.size() : n;
-  if (index > 0) {
-    std::size_t check = index - 1;
-    while (check > 0 && fuzz::is_continuation(fuzz::byte_at(src, check))) {
-      check--;
-    }
-    if (index - check < fuzz::lead_size(fuzz::byte_at(src, check))) {
-      index = check;
-    }
-  }
-  return src.substr(0, index) + std::string(n - index, '\0');
-}
-
 void check_ncpy(const std::string &src, std::size_t n) {
   fuzz::Buffer source = fuzz::bounded_string(src, n);
   // Run over two different fillings: every one of the n bytes is written.
@@ -57,7 +40,9 @@ void check_ncpy(const std::string &src, std::size_t n) {
     return;  // nothing may be written, and the buffers hold nothing
   }
   FUZZ_CHECK(first.str() == second.str());
-  FUZZ_CHECK(first.str() == expected_ncpy(src, n));
+  fuzz::Buffer expected(n);
+  FUZZ_CHECK(reference::ncpy(expected.get(), source.get(), n) == expected.get());
+  FUZZ_CHECK(first.str() == expected.str());
 }
 
 void check_dup(const std::string &src, std::size_t n, std::uint8_t hook_byte) {

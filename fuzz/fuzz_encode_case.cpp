@@ -1,6 +1,7 @@
 // Encoding, sizes, backward decoding and in-place case conversion:
 // utf8codepointsize, utf8codepointcalcsize, utf8catcodepoint,
-// utf8rcodepoint, utf8lwr, utf8upr, utf8islower and utf8isupper.
+// utf8rcodepoint, utf8lwr, utf8upr, utf8islower and utf8isupper, against the
+// reference and their own properties.
 // Input: four bytes of a code point, a room byte, then a string.
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,9 @@ std::int32_t round_trip_value(std::int32_t chr) {
 void check_encoding(std::int32_t chr, std::size_t room) {
   const std::size_t size = utf8codepointsize(chr);
   const std::uint32_t c = static_cast<std::uint32_t>(chr);
-  FUZZ_CHECK(size == (c <= 0x7F ? 1u : c <= 0x7FF ? 2u : c <= 0xFFFF ? 3u : 4u));
+  FUZZ_CHECK(size == reference::codepointsize(chr));
+  FUZZ_CHECK(utf8islower(chr) == reference::islower(chr));
+  FUZZ_CHECK(utf8isupper(chr) == reference::isupper(chr));
 
   // Written twice over different fillings: the bytes written must not depend
   // on what was there, and nothing past the form may change.
@@ -41,6 +44,9 @@ void check_encoding(std::int32_t chr, std::size_t room) {
   FUZZ_CHECK(end_first == first.get() + size);
   FUZZ_CHECK(end_second == second.get() + size);
   FUZZ_CHECK(std::memcmp(first.get(), second.get(), size) == 0);
+  char expected[4];
+  FUZZ_CHECK(reference::catcodepoint(expected, chr, size) == expected + size);
+  FUZZ_CHECK(std::memcmp(first.get(), expected, size) == 0);
   for (std::size_t i = size; i < room; i++) {
     FUZZ_CHECK(first.get()[i] == 0x5A && second.get()[i] == static_cast<char>(0xA5));
   }
@@ -73,7 +79,7 @@ void check_encoding(std::int32_t chr, std::size_t room) {
 // utf8rcodepoint from every position after the first byte of a string whose
 // first byte is no continuation byte.
 void check_backward(const std::string &text) {
-  if (text.empty() || fuzz::is_continuation(fuzz::byte_at(text, 0))) {
+  if (text.empty() || reference::is_continuation(reference::byte(text.c_str()))) {
     return;
   }
   fuzz::Buffer buffer = fuzz::exact_string(text);
@@ -81,13 +87,16 @@ void check_backward(const std::string &text) {
     const char *at = buffer.get() + i;
     std::int32_t back_cp = 0;
     std::int32_t forward_cp = 1;
+    std::int32_t expected_cp = 2;
     const char *back = utf8rcodepoint(at, &back_cp);
     (void)utf8codepoint(at, &forward_cp);
     FUZZ_CHECK(back_cp == forward_cp);
+    FUZZ_CHECK(back == reference::rcodepoint(at, &expected_cp));
+    FUZZ_CHECK(back_cp == expected_cp);
     FUZZ_CHECK(back >= buffer.get() && back < at);
-    FUZZ_CHECK(!fuzz::is_continuation(static_cast<unsigned char>(*back)));
+    FUZZ_CHECK(!reference::is_continuation(reference::byte(back)));
     for (const char *p = back + 1; p < at; p++) {
-      FUZZ_CHECK(fuzz::is_continuation(static_cast<unsigned char>(*p)));
+      FUZZ_CHECK(reference::is_continuation(reference::byte(p)));
     }
   }
 }
@@ -95,11 +104,15 @@ void check_backward(const std::string &text) {
 using Convert = void (*)(char *);
 using Map = std::int32_t (*)(std::int32_t);
 
-// Converts a copy of text in an exact buffer and checks what may change.
-std::string convert(const std::string &text, Convert conversion, Map map,
-                    bool valid) {
+// Converts a copy of text in an exact buffer, compares it with the
+// reference's conversion, and checks what may change.
+std::string convert(const std::string &text, Convert conversion, Convert expected_conversion,
+                    Map map, bool valid) {
   fuzz::Buffer buffer = fuzz::exact_string(text);
   conversion(buffer.get());
+  fuzz::Buffer expected = fuzz::exact_string(text);
+  expected_conversion(expected.get());
+  FUZZ_CHECK(buffer.str() == expected.str());
   std::string result(buffer.get(), text.size());
   FUZZ_CHECK(buffer.get()[text.size()] == 0);
   FUZZ_CHECK(std::strlen(buffer.get()) == text.size());  // byte length kept
@@ -118,7 +131,7 @@ std::string convert(const std::string &text, Convert conversion, Map map,
       FUZZ_CHECK(result.compare(at, std::string::npos, text, at, std::string::npos) == 0);
       break;
     }
-    const bool cut_short = length < fuzz::lead_size(fuzz::byte_at(text, at));
+    const bool cut_short = length < reference::lead_size(reference::byte(p));
     if (cut_short || map(cp) == cp) {
       FUZZ_CHECK(result.compare(at, length, text, at, length) == 0);
     } else if (valid) {
@@ -137,12 +150,12 @@ std::string convert(const std::string &text, Convert conversion, Map map,
 
 void check_case_conversion(const std::string &text) {
   const bool valid = fuzz::is_valid(text);
-  const std::string lower = convert(text, utf8lwr, utf8lwrcodepoint, valid);
-  const std::string upper = convert(text, utf8upr, utf8uprcodepoint, valid);
+  const std::string lower = convert(text, utf8lwr, reference::lwr, utf8lwrcodepoint, valid);
+  const std::string upper = convert(text, utf8upr, reference::upr, utf8uprcodepoint, valid);
   if (valid) {
     // Idempotent on valid text.
-    FUZZ_CHECK(convert(lower, utf8lwr, utf8lwrcodepoint, true) == lower);
-    FUZZ_CHECK(convert(upper, utf8upr, utf8uprcodepoint, true) == upper);
+    FUZZ_CHECK(convert(lower, utf8lwr, reference::lwr, utf8lwrcodepoint, true) == lower);
+    FUZZ_CHECK(convert(upper, utf8upr, reference::upr, utf8uprcodepoint, true) == upper);
   }
 }
 

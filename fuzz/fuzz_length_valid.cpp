@@ -1,5 +1,6 @@
 // Length, size, validation and repair: utf8len, utf8nlen, utf8size,
-// utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid and utf8makevalid.
+// utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid and utf8makevalid,
+// against the reference and their own properties.
 // Input: a limit byte, a replacement byte, then the bytes of the string,
 // zero bytes included (the bounded functions see them as they stand).
 #include <cstddef>
@@ -12,66 +13,6 @@
 namespace {
 
 constexpr std::size_t none = std::string::npos;
-
-// utf8nvalid by the table of its tests: room, continuation bytes, the byte
-// after the sequence, overlong forms. bytes holds at least n bytes or a
-// zero byte before them.
-std::size_t model_nvalid(const std::string &bytes, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n && i < bytes.size() && bytes[i] != 0) {
-    const unsigned b0 = fuzz::byte_at(bytes, i);
-    const std::size_t size = fuzz::lead_size(b0);
-    const std::size_t remaining = n - i;
-    if (b0 >= 0x80 && size == 1) {
-      return i;
-    }
-    if (remaining < size) {
-      return i;
-    }
-    for (std::size_t k = 1; k < size; k++) {
-      if (i + k >= bytes.size() || !fuzz::is_continuation(fuzz::byte_at(bytes, i + k))) {
-        return i;
-      }
-    }
-    if (size > 1 && remaining > size && i + size < bytes.size() &&
-        fuzz::is_continuation(fuzz::byte_at(bytes, i + size))) {
-      return i;
-    }
-    if (size > 1) {
-      const unsigned b1 = fuzz::byte_at(bytes, i + 1);
-      if ((size == 2 && (b0 & 0x1E) == 0) ||
-          (size == 3 && (b0 & 0x0F) == 0 && (b1 & 0x20) == 0) ||
-          (size == 4 && (b0 & 0x07) == 0 && (b1 & 0x30) == 0)) {
-        return i;
-      }
-    }
-    i += size;
-  }
-  return none;
-}
-
-// utf8nlen by its rule: step by the announced length, stop at n or at the
-// terminator; a character carried past n is not counted.
-std::size_t model_nlen(const std::string &bytes, std::size_t n) {
-  std::size_t count = 0;
-  std::size_t i = 0;
-  while (i < n && i < bytes.size() && bytes[i] != 0) {
-    const std::size_t size = fuzz::lead_size(fuzz::byte_at(bytes, i));
-    std::size_t k = 1;
-    while (k < size && i + k < bytes.size() && bytes[i + k] != 0) {
-      k++;
-    }
-    if (i + size > n) {
-      break;
-    }
-    count++;
-    if (k < size) {
-      break;  // cut short by the terminator
-    }
-    i += size;
-  }
-  return count;
-}
 
 std::size_t position(const char *result, const fuzz::Buffer &buffer,
                      std::size_t limit) {
@@ -92,10 +33,11 @@ void check_bounded(const std::string &bytes, std::size_t n) {
   const std::size_t buffer_size = n < bytes.size() ? n : bytes.size();
   fuzz::Buffer buffer(bytes.data(), buffer_size);
   FUZZ_CHECK(utf8nsize_lazy(buffer.get(), n) == (available < n ? available : n));
-  FUZZ_CHECK(utf8nlen(buffer.get(), n) == model_nlen(bytes, n));
+  FUZZ_CHECK(utf8nsize_lazy(buffer.get(), n) == reference::nsize_lazy(buffer.get(), n));
+  FUZZ_CHECK(utf8nlen(buffer.get(), n) == reference::nlen(buffer.get(), n));
   FUZZ_CHECK(utf8nlen(buffer.get(), n) <= n);
   FUZZ_CHECK(position(utf8nvalid(buffer.get(), n), buffer, buffer_size) ==
-             model_nvalid(bytes, n));
+             fuzz::offset(reference::nvalid(buffer.get(), n), buffer));
 }
 
 void check_repair(const std::string &text, std::int32_t replacement) {
@@ -107,6 +49,9 @@ void check_repair(const std::string &text, std::int32_t replacement) {
     return;
   }
   FUZZ_CHECK(status == 0);
+  fuzz::Buffer expected = fuzz::exact_string(text);
+  FUZZ_CHECK(reference::makevalid(expected.get(), replacement) == 0);
+  FUZZ_CHECK(buffer.str() == expected.str());  // old terminator and all
   const std::size_t repaired = std::strlen(buffer.get());
   FUZZ_CHECK(repaired <= text.size());  // never longer
   if (replacement >= 1) {
@@ -132,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   FUZZ_CHECK(utf8size_lazy(exact.get()) == text.size());
   FUZZ_CHECK(utf8size(exact.get()) == text.size() + 1);
   const std::size_t length = utf8len(exact.get());
-  FUZZ_CHECK(length == model_nlen(text, SIZE_MAX));
+  FUZZ_CHECK(length == reference::len(exact.get()));
   FUZZ_CHECK(length <= text.size());
   const std::size_t invalid_at = position(utf8valid(exact.get()), exact, text.size());
-  FUZZ_CHECK(invalid_at == model_nvalid(text, SIZE_MAX));
+  FUZZ_CHECK(invalid_at == fuzz::offset(reference::valid(exact.get()), exact));
   // A limit at the terminator, or just before it, finds the same.
   FUZZ_CHECK(position(utf8nvalid(exact.get(), text.size() + 1), exact,
                       text.size()) == invalid_at);

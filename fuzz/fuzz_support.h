@@ -1,7 +1,8 @@
 // Helpers shared by the fuzz targets: a rule check that stops the run, heap
 // buffers of exactly the size a function may touch (so that AddressSanitizer
 // catches a read or write one byte past it), and a reader that cuts the fuzz
-// input into strings and small numbers.
+// input into strings and small numbers. The targets hold the library to the
+// tests' reference (reference/utf8_reference.h).
 #ifndef FUZZ_FUZZ_SUPPORT_H
 #define FUZZ_FUZZ_SUPPORT_H
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "reference/utf8_reference.h"
 #include "utf8.h"
 
 // A broken rule is a finding like a crash: print it and abort, so libFuzzer
@@ -109,31 +111,15 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-inline unsigned byte_at(const std::string &text, std::size_t i) {
-  return static_cast<unsigned char>(text[i]);
+// The offset of a returned position in buffer, or npos for null.
+inline std::size_t offset(const char *p, const Buffer &buffer) {
+  return p == nullptr ? std::string::npos : static_cast<std::size_t>(p - buffer.get());
 }
 
-inline bool is_continuation(unsigned b) { return (b & 0xC0) == 0x80; }
-
-// The sequence length that b announces as a lead byte.
-inline std::size_t lead_size(unsigned b) {
-  if ((b & 0xF8) == 0xF0) {
-    return 4;
-  }
-  if ((b & 0xF0) == 0xE0) {
-    return 3;
-  }
-  if ((b & 0xE0) == 0xC0) {
-    return 2;
-  }
-  return 1;
-}
-
-// Whether text (up to its first zero byte) is valid UTF-8 by the library's
-// own validator.
+// Whether text (up to its first zero byte) is valid UTF-8 by the reference.
 inline bool is_valid(const std::string &text) {
   Buffer copy = exact_string(text);
-  return utf8valid(copy.get()) == nullptr;
+  return reference::valid(copy.get()) == nullptr;
 }
 
 }  // namespace fuzz

@@ -210,6 +210,9 @@ struct Text_case {
   std::vector<std::string> words;
 };
 
+// Failure output names the case instead of dumping its bytes.
+void PrintTo(const Text_case &c, std::ostream *os) { *os << c.name; }
+
 class ReadText : public ::testing::TestWithParam<Text_case> {};
 
 TEST_P(ReadText, StoresTheFilteredWords) {
@@ -292,6 +295,9 @@ struct Pattern_case {
   std::string input;
   std::vector<Slot> slots;
 };
+
+// Failure output names the case instead of dumping its bytes.
+void PrintTo(const Pattern_case &c, std::ostream *os) { *os << c.name; }
 
 class ReadPattern : public ::testing::TestWithParam<Pattern_case> {};
 
@@ -403,6 +409,9 @@ struct Search_case {
   std::vector<int> positions;
 };
 
+// Failure output names the case instead of dumping its bytes.
+void PrintTo(const Search_case &c, std::ostream *os) { *os << c.name; }
+
 class Search : public ::testing::TestWithParam<Search_case> {};
 
 TEST_P(Search, FindsThePositions) {
@@ -498,6 +507,9 @@ struct Print_case {
   std::string pattern;
   std::string output;
 };
+
+// Failure output names the case instead of dumping its bytes.
+void PrintTo(const Print_case &c, std::ostream *os) { *os << c.name; }
 
 class Print : public ::testing::TestWithParam<Print_case> {};
 
