@@ -22,7 +22,7 @@ done
 
 echo "== cppcheck"
 common=(--quiet --enable=warning,performance,portability --error-exitcode=1
-        --inline-suppr --suppress=missingIncludeSystem -I libs)
+        --inline-suppr --suppress=missingIncludeSystem -I libs -I tests)
 cppcheck "${common[@]}" --std=c++17 --language=c++ -I gapsearch \
   -DGAPSEARCH_DATA_DIR='"/data"' "${cxx_sources[@]}"
 cppcheck "${common[@]}" --std=c99 --language=c "${c_sources[@]}"
