@@ -193,21 +193,24 @@ void check_decoding(const std::string &s) {
   }
 }
 
-void check_comparisons(const std::string &a, const std::string &b, std::size_t n) {
+void check_comparisons(const std::string &a, const std::string &b,
+                       const std::vector<std::size_t> &limits) {
   Exact_buffer ea = exact_string(a), eb = exact_string(b);
   ASSERT_EQ(utf8cmp(ea.get(), eb.get()), reference::cmp(ea.get(), eb.get())) << "utf8cmp";
   ASSERT_EQ(utf8casecmp(ea.get(), eb.get()), reference::casecmp(ea.get(), eb.get()))
       << "utf8casecmp";
   ASSERT_EQ(utf8casecmp(eb.get(), ea.get()), reference::casecmp(eb.get(), ea.get()))
       << "utf8casecmp swapped";
-  std::vector<Exact_buffer> ba = bounded_buffers(a, n), bb = bounded_buffers(b, n);
-  for (std::size_t k = 0; k < ba.size() || k < bb.size(); k++) {
-    const char *x = ba[k < ba.size() ? k : 0].get();
-    const char *y = bb[k < bb.size() ? k : 0].get();
-    ASSERT_EQ(utf8ncmp(x, y, n), reference::ncmp(x, y, n)) << "utf8ncmp n=" << n;
-    ASSERT_EQ(utf8ncasecmp(x, y, n), reference::ncasecmp(x, y, n)) << "utf8ncasecmp n=" << n;
-    ASSERT_EQ(utf8ncasecmp(y, x, n), reference::ncasecmp(y, x, n))
-        << "utf8ncasecmp swapped n=" << n;
+  for (std::size_t n : limits) {
+    std::vector<Exact_buffer> ba = bounded_buffers(a, n), bb = bounded_buffers(b, n);
+    for (std::size_t k = 0; k < ba.size() || k < bb.size(); k++) {
+      const char *x = ba[k < ba.size() ? k : 0].get();
+      const char *y = bb[k < bb.size() ? k : 0].get();
+      ASSERT_EQ(utf8ncmp(x, y, n), reference::ncmp(x, y, n)) << "utf8ncmp n=" << n;
+      ASSERT_EQ(utf8ncasecmp(x, y, n), reference::ncasecmp(x, y, n)) << "utf8ncasecmp n=" << n;
+      ASSERT_EQ(utf8ncasecmp(y, x, n), reference::ncasecmp(y, x, n))
+          << "utf8ncasecmp swapped n=" << n;
+    }
   }
 }
 
@@ -384,8 +387,8 @@ TEST(ReferenceAgreement, OrderingAndCaseInsensitiveComparisons) {
   for (int round = 0; round < kRounds; round++) {
     const std::string a = maker.any_text(round % 2 == 0);
     const std::string b = maker.pick(4) == 0 ? a : maker.variant(a);
-    const std::size_t n = maker.pick(a.size() + 3);
-    ASSERT_NO_FATAL_FAILURE(check_comparisons(a, b, n)) << hex(a) << "| " << hex(b);
+    const std::vector<std::size_t> limits = {maker.pick(a.size() + 3), a.size() + 1, SIZE_MAX};
+    ASSERT_NO_FATAL_FAILURE(check_comparisons(a, b, limits)) << hex(a) << "| " << hex(b);
   }
   for (const Edge_text &e : edge_texts()) {
     // Against itself in the other case, and against the run alone.
@@ -394,10 +397,8 @@ TEST(ReferenceAgreement, OrderingAndCaseInsensitiveComparisons) {
       if (c == 'q') c = 'Q';
     }
     const std::string run(e.piece_at, 'q');
-    for (std::size_t n : edge_limits(e)) {
-      ASSERT_NO_FATAL_FAILURE(check_comparisons(e.text, other, n)) << hex(e.text) << "n=" << n;
-      ASSERT_NO_FATAL_FAILURE(check_comparisons(e.text, run, n)) << hex(e.text) << "n=" << n;
-    }
+    ASSERT_NO_FATAL_FAILURE(check_comparisons(e.text, other, edge_limits(e))) << hex(e.text);
+    ASSERT_NO_FATAL_FAILURE(check_comparisons(e.text, run, edge_limits(e))) << hex(e.text);
   }
 }
 
