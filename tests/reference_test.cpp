@@ -283,10 +283,11 @@ char *hook(char *user_data, std::size_t size) {
   return static_cast<char *>(std::malloc(size));
 }
 
-// The n bytes of a destination of exactly n bytes, filled with x first.
+// A destination of n bytes and eight more, all x at first, after f wrote
+// into it: a write past the n bytes shows in the bytes after them.
 template <typename F>
 std::string filled(std::size_t n, F f) {
-  Exact_buffer dst(std::string(n, 'x'));
+  Exact_buffer dst(std::string(n + 8, 'x'));
   f(dst.get());
   return dst.str();
 }
@@ -423,25 +424,24 @@ TEST(ReferenceAgreement, SubstringAndCodePointSearches) {
   for (int round = 0; round < kRounds; round++) {
     const bool malformed = round % 2 == 0;
     const std::string hay = maker.any_text(malformed);
-    // Needles: a piece of the haystack (often present), in another case
-    // now and then, or random text.
+    // Needles: a piece of the haystack (often present) or random text, and
+    // a variant of it in another case.
     std::string needle;
     if (!hay.empty() && maker.pick(3) != 0) {
       needle = hay.substr(maker.pick(hay.size()), 1 + maker.pick(6));
     } else {
       needle = maker.text(1 + maker.pick(3), malformed);
     }
-    if (maker.pick(2) == 0) {
-      needle = maker.variant(needle);
+    for (const std::string &n : {needle, maker.variant(needle)}) {
+      std::int32_t first = 0;
+      Exact_buffer en = exact_string(n);
+      (void)reference::codepoint(en.get(), &first);
+      const std::vector<std::int32_t> chrs = {
+          0, 'a', 'N', '~', 0xE4, 0x4E2D, 0x1F600, first, -1, 0x200000,
+          static_cast<std::int32_t>(1 + maker.pick(0x7F)),
+          static_cast<std::int32_t>(maker.pick(0x800))};
+      ASSERT_NO_FATAL_FAILURE(check_searches(hay, n, chrs)) << hex(hay) << "| " << hex(n);
     }
-    std::int32_t first = 0;
-    Exact_buffer en = exact_string(needle);
-    (void)reference::codepoint(en.get(), &first);
-    const std::vector<std::int32_t> chrs = {
-        0, 'a', 'N', '~', 0xE4, 0x4E2D, 0x1F600, first, -1, 0x200000,
-        static_cast<std::int32_t>(1 + maker.pick(0x7F)),
-        static_cast<std::int32_t>(maker.pick(0x800))};
-    ASSERT_NO_FATAL_FAILURE(check_searches(hay, needle, chrs)) << hex(hay) << "| " << hex(needle);
   }
   for (const Edge_text &e : edge_texts()) {
     const std::string piece = e.text.substr(e.piece_at, e.text.size() - e.piece_at);
