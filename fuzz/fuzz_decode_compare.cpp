@@ -87,11 +87,11 @@ void check_comparisons(const std::string &a, const std::string &b,
     FUZZ_CHECK(utf8ncasecmp(ea.get(), eb.get(), SIZE_MAX) == casecmp);
   }
 
-  // Every limit for short strings, otherwise a few chosen by the input. Each
-  // string lies in a buffer that ends at the limit, so a read at or beyond
-  // it is caught.
+  // Every limit for short strings, otherwise a few, one of them spread over
+  // 0 to both + 1 by the input. Each string lies in a buffer that ends at the
+  // limit, so a read at or beyond it is caught.
   const std::size_t limits[6] = {0, 1, 2, 3, both,
-                                 static_cast<std::size_t>(limit_byte) % (both + 2)};
+                                 static_cast<std::size_t>(limit_byte) * (both + 1) / 255};
   const std::size_t limit_count = both <= 48 ? both + 2 : 6;
   for (std::size_t k = 0; k < limit_count; k++) {
     const std::size_t n = both <= 48 ? k : limits[k];
