@@ -1,7 +1,9 @@
-# Install rules for the library: utf8.h under include/, the exported target
-# utf8::utf8 with a config and a version file for find_package(utf8 CONFIG),
-# and utf8.pc for pkg-config. The library is header-only, so the CMake
-# package and the pkg-config file go to the architecture-independent share/.
+# Install rules for the library, all of them the install component
+# "library": utf8.h in include/gapsearch/ (UTF8_INCLUDE_SUBDIR), the
+# exported target utf8::utf8 with a config and a version file for
+# find_package(utf8 CONFIG), and utf8.pc for pkg-config. The library is
+# header-only, so the CMake package and the pkg-config file go to the
+# architecture-independent share/.
 
 include(CMakePackageConfigHelpers)
 
@@ -10,13 +12,15 @@ set(UTF8_INSTALL_CMAKEDIR "${CMAKE_INSTALL_DATADIR}/cmake/utf8" CACHE STRING
 set(UTF8_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_DATADIR}/pkgconfig" CACHE STRING
     "Where utf8.pc is installed, relative to the prefix")
 
-install(TARGETS utf8 EXPORT utf8Targets)
+install(TARGETS utf8 EXPORT utf8Targets COMPONENT library)
 install(FILES "${PROJECT_SOURCE_DIR}/libs/utf8.h"
-        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${UTF8_INCLUDE_SUBDIR}"
+        COMPONENT library)
 install(EXPORT utf8Targets
         NAMESPACE utf8::
         FILE utf8Targets.cmake
-        DESTINATION "${UTF8_INSTALL_CMAKEDIR}")
+        DESTINATION "${UTF8_INSTALL_CMAKEDIR}"
+        COMPONENT library)
 
 configure_package_config_file(
   "${CMAKE_CURRENT_LIST_DIR}/utf8Config.cmake.in"
@@ -28,7 +32,8 @@ write_basic_package_version_file(
   ARCH_INDEPENDENT)
 install(FILES "${PROJECT_BINARY_DIR}/utf8Config.cmake"
               "${PROJECT_BINARY_DIR}/utf8ConfigVersion.cmake"
-        DESTINATION "${UTF8_INSTALL_CMAKEDIR}")
+        DESTINATION "${UTF8_INSTALL_CMAKEDIR}"
+        COMPONENT library)
 
 # utf8.pc names the prefix in force when installing, so that
 # `cmake --install --prefix DIR` gets a file that points into DIR.
@@ -40,9 +45,11 @@ endif()
 install(CODE "
   set(UTF8_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
   set(UTF8_PC_INCLUDEDIR [[${utf8_pc_includedir}]])
+  set(UTF8_PC_INCLUDE_SUBDIR [[${UTF8_INCLUDE_SUBDIR}]])
   set(UTF8_PC_VERSION [[${PROJECT_VERSION}]])
   configure_file([[${CMAKE_CURRENT_LIST_DIR}/utf8.pc.in]]
                  [[${PROJECT_BINARY_DIR}/utf8.pc]] @ONLY)
-")
+" COMPONENT library)
 install(FILES "${PROJECT_BINARY_DIR}/utf8.pc"
-        DESTINATION "${UTF8_INSTALL_PKGCONFIGDIR}")
+        DESTINATION "${UTF8_INSTALL_PKGCONFIGDIR}"
+        COMPONENT library)

@@ -1,0 +1,69 @@
+# Compiler flags of this project's own targets (the program, the tests, the
+# fuzz targets, the benchmarks), never of a consumer's: utf8_project_flags()
+# adds them to the targets it is given. Warnings as errors are not set here;
+# the developer and CI presets turn on CMAKE_COMPILE_WARNING_AS_ERROR, which
+# CMake maps to each compiler's switch.
+#
+#   UTF8_SANITIZERS      comma-separated -fsanitize= list, e.g. address,undefined
+#   UTF8_UNSIGNED_CHAR   plain char unsigned (-funsigned-char, MSVC /J)
+#
+# Each option adds its own flags, so they combine with each other and with
+# CMAKE_<LANG>_FLAGS from the command line.
+
+set(UTF8_SANITIZERS "" CACHE STRING
+    "Sanitizers for the project's targets, comma-separated (address,undefined); empty for none")
+option(UTF8_UNSIGNED_CHAR "Build the project's targets with plain char unsigned" OFF)
+
+# Per language, since the C and the C++ compiler need not be of one kind.
+set(utf8_compile_flags "")
+set(utf8_link_flags "")
+foreach(lang C CXX)
+  if(NOT CMAKE_${lang}_COMPILER_LOADED)
+    continue()
+  endif()
+  set(flags "")
+  if(CMAKE_${lang}_COMPILER_ID STREQUAL "MSVC"
+     OR CMAKE_${lang}_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+    list(APPEND flags /W4)
+    if(UTF8_UNSIGNED_CHAR)
+      list(APPEND flags /J)
+    endif()
+    if(UTF8_SANITIZERS STREQUAL "address")
+      list(APPEND flags /fsanitize=address)
+    elseif(UTF8_SANITIZERS)
+      message(FATAL_ERROR "UTF8_SANITIZERS: MSVC has only address, not '${UTF8_SANITIZERS}'")
+    endif()
+  elseif(CMAKE_${lang}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang|IntelLLVM)$")
+    list(APPEND flags -Wall -Wextra -Wpedantic)
+    if(UTF8_UNSIGNED_CHAR)
+      list(APPEND flags -funsigned-char)
+    endif()
+    if(UTF8_SANITIZERS)
+      # Stop at the first report, with stacks that name every frame.
+      list(APPEND flags -fsanitize=${UTF8_SANITIZERS} -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+      set(utf8_link_flags -fsanitize=${UTF8_SANITIZERS})
+    endif()
+  else()
+    message(WARNING "utf8: no warning flags known for the ${lang} compiler "
+                    "${CMAKE_${lang}_COMPILER_ID}")
+  endif()
+  foreach(flag IN LISTS flags)
+    list(APPEND utf8_compile_flags "$<$<COMPILE_LANGUAGE:${lang}>:${flag}>")
+  endforeach()
+endforeach()
+
+# utf8_project_flags(TARGET...): the project's warnings, sanitizers and
+# char signedness on each target, and UTF8_NO_KERNELS when that is on.
+function(utf8_project_flags)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE ${utf8_compile_flags})
+    if(UTF8_NO_KERNELS)
+      target_compile_definitions(${target} PRIVATE UTF8_NO_KERNELS)
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+      target_link_options(${target} PRIVATE ${utf8_link_flags})
+    endif()
+  endforeach()
+endfunction()
