@@ -3,6 +3,10 @@
 # into temporary prefixes, then builds and runs the C and C++ programs under
 # consumer/ against it with find_package, with pkg-config, with
 # add_subdirectory and with FetchContent of this checkout (no network).
+# utfcpp, whose header is /usr/include/utf8.h too, must be installed
+# (libutfcpp-dev; .ci/run installs it): our consumers must get our header
+# all the same, and utfcpp's consumers must still get theirs with our
+# prefix on their include path.
 # Everything happens in one temporary directory, removed at the end
 # (UTF8_CONSUMER_KEEP=1 keeps it). Exits non-zero when any step fails.
 set -uo pipefail
@@ -59,7 +63,8 @@ configure_build_run() {  # SOURCE BUILD_DIR EXECUTABLE CMAKE_ARGS...
 }
 
 installed_layout() {  # PREFIX
-  cmp "$root/libs/utf8.h" "$1/include/utf8.h" &&
+  cmp "$root/libs/utf8.h" "$1/include/gapsearch/utf8.h" &&
+    test ! -e "$1/include/utf8.h" &&
     test -f "$1/share/cmake/utf8/utf8Config.cmake" &&
     test -f "$1/share/cmake/utf8/utf8ConfigVersion.cmake" &&
     test -f "$1/share/cmake/utf8/utf8Targets.cmake" &&
@@ -67,6 +72,11 @@ installed_layout() {  # PREFIX
 }
 
 must_fail() { ! "$@"; }
+
+utfcpp_consumer() {  # INCLUDE_DIR SOURCE: builds and runs SOURCE with -I INCLUDE_DIR
+  local binary="$tmp/utfcpp-$(basename "$2" .cpp)"
+  c++ -std=c++11 -Wall -Wextra -Wpedantic -Werror -I "$1" -o "$binary" "$2" && "$binary"
+}
 
 install_library() {  # the library alone: no program, no tests
   cmake -S "$root" -B "$tmp/build-lib" "${generator[@]}" \
@@ -115,7 +125,24 @@ keeps_users_pattern() {
 }
 
 step "library-only install" install_library
-step "installed layout: header, CMake package, utf8.pc" installed_layout "$lib"
+step "installed layout: include/gapsearch/utf8.h, CMake package, utf8.pc" installed_layout "$lib"
+
+# utfcpp beside our install: its <utf8.h> is not shadowed by a prefix holding
+# ours, and one unit can use both. The control shows that the first step
+# fails where our header lies in include/ itself, as it once did.
+if utfcpp_consumer "$tmp/no-such-dir" "$root/consumer/utfcpp/main.cpp" >/dev/null 2>&1; then
+  step "utfcpp consumer with our prefix on its include path" \
+    utfcpp_consumer "$lib/include" "$root/consumer/utfcpp/main.cpp"
+  step "utfcpp's <utf8.h> and our <gapsearch/utf8.h> in one unit" \
+    utfcpp_consumer "$lib/include" "$root/consumer/utfcpp/both.cpp"
+  mkdir -p "$tmp/old-layout/include" && cp "$root/libs/utf8.h" "$tmp/old-layout/include/"
+  step "control: our header in include/ shadows utfcpp's" must_fail \
+    utfcpp_consumer "$tmp/old-layout/include" "$root/consumer/utfcpp/main.cpp"
+elif [ "${CI:-}" = true ]; then
+  step "utfcpp (libutfcpp-dev) is installed" false
+else
+  echo "skip  utfcpp consumers: utfcpp's <utf8.h> not found (apt-get install libutfcpp-dev)"
+fi
 
 for language in c cpp; do
   step "find_package consumer ($language)" configure_build_run \
@@ -147,7 +174,7 @@ done
 
 step "program build and install" install_program
 step "installed program and header" sh -c \
-  'test -x "$1/bin/gapsearch" && cmp "$2/libs/utf8.h" "$1/include/utf8.h"' sh "$full" "$root"
+  'test -x "$1/bin/gapsearch" && cmp "$2/libs/utf8.h" "$1/include/gapsearch/utf8.h"' sh "$full" "$root"
 if [ -f "$book" ]; then
   step "installed program runs on its data directory" run_program
 fi

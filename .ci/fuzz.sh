@@ -75,5 +75,5 @@ replay() {
     echo "fuzz_$target with $name: $(ls "$work/corpus" | wc -l) inputs replayed"
   done
 }
-replay unsigned-char -DCMAKE_C_FLAGS=-funsigned-char -DCMAKE_CXX_FLAGS=-funsigned-char
+replay unsigned-char -DUTF8_UNSIGNED_CHAR=ON
 replay plain-loops -DUTF8_NO_KERNELS=ON

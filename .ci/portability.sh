@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs the tests with gcc, with clang, and with gcc and plain char
-# unsigned (-funsigned-char); the library reads bytes as signed numbers
-# whatever the sign of char, so every build must pass the same tests and the
-# program must print the same result on the book in all three.
+# unsigned (-funsigned-char), warnings as errors in each; the library reads
+# bytes as signed numbers whatever the sign of char, so every build must pass
+# the same tests and the program must print the same result on the book in
+# all three.
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the build directories go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root="${UTF8_CI_BUILD_ROOT:-build}"
-builds=(default clang unsigned-char)
+builds=(dev clang unsigned-char)
 
 for preset in "${builds[@]}"; do
   dir="$root/ci-$preset"
@@ -25,9 +26,9 @@ if [ -f data/Alice_im_Wunderland.txt ]; then
     "$root/ci-$preset/gapsearch/gapsearch" >"$root/ci-$preset/gapsearch.out"
   done
   for preset in "${builds[@]:1}"; do
-    if ! cmp -s "$root/ci-default/gapsearch.out" "$root/ci-$preset/gapsearch.out"; then
+    if ! cmp -s "$root/ci-dev/gapsearch.out" "$root/ci-$preset/gapsearch.out"; then
       echo "gapsearch prints differently in the $preset build:" >&2
-      diff "$root/ci-default/gapsearch.out" "$root/ci-$preset/gapsearch.out" | head -20 >&2
+      diff "$root/ci-dev/gapsearch.out" "$root/ci-$preset/gapsearch.out" | head -20 >&2
       exit 1
     fi
   done

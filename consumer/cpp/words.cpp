@@ -1,7 +1,8 @@
-// A second C++ translation unit that includes utf8.h.
+// A second C++ translation unit, which includes the header by its installed
+// path: utf8::utf8 and utf8.pc give both spellings.
 #include <string>
 
-#include "utf8.h"
+#include <gapsearch/utf8.h>
 
 std::string consumer_upper(std::string text) {
   utf8upr(&text[0]);

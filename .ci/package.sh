@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Package test: makes the Debian packages with the package preset (the data
+# directory moved to a temporary path, so that the program can run from the
+# unpacked package), checks their file lists and control fields, unpacks
+# them with dpkg-deb -x into a temporary root, builds the C and C++
+# consumers against the library there through find_package and pkg-config,
+# and runs the program. Also: a build of the library alone packages it
+# without a compiler, and no program package is made while the data
+# directory is the source tree's. Everything happens in one temporary
+# directory, removed at the end (UTF8_PACKAGE_KEEP=1 keeps it). Exits
+# non-zero when any step fails.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/utf8-package.XXXXXX")"
+if [ "${UTF8_PACKAGE_KEEP:-0}" = 1 ]; then
+  echo "package: keeping $tmp"
+else
+  trap 'rm -rf "$tmp"' EXIT
+fi
+
+version="$(sed -n 's/^project(utf8 VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+arch="$(dpkg --print-architecture)"
+build="$tmp/build"
+packages="$build/packages"
+library_deb="$packages/libgapsearch-utf8-dev_${version}_all.deb"
+program_deb="$packages/gapsearch_${version}_${arch}.deb"
+data="$tmp/var/lib/gapsearch"   # the program's data directory
+unpacked="$tmp/root"            # where dpkg-deb -x puts both packages
+book="$root/../shared/data/Alice_im_Wunderland.txt"
+[ -n "${GAPSEARCH_BOOK:-}" ] && book="$GAPSEARCH_BOOK"
+# The consumers build as in the consumer test: warnings as errors, C99, C++11.
+strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+        -DCMAKE_C_STANDARD=99 -DCMAKE_C_EXTENSIONS=OFF -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic"
+        -DCMAKE_CXX_STANDARD=11 -DCMAKE_CXX_EXTENSIONS=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
+        --no-warn-unused-cli)
+
+passed=0
+failed=0
+step_number=0
+# step NAME COMMAND...: runs the command with its output in a log, shown on
+# failure.
+step() {
+  local name="$1"
+  shift
+  step_number=$((step_number + 1))
+  local log="$tmp/step-$step_number.log"
+  if "$@" >"$log" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok    $name"
+  else
+    failed=$((failed + 1))
+    echo "FAIL  $name"
+    sed 's/^/      /' "$log" | tail -n 40
+  fi
+}
+
+make_packages() {
+  (cd "$root" && cmake --preset package -B "$build" -DGAPSEARCH_DATA_DIR="$data" \
+                       -DGAPSEARCH_BOOK="$book") &&
+    cmake --build "$build" -j "${UTF8_PACKAGE_JOBS:-2}" &&
+    (cd "$build" && cpack -G DEB) &&
+    test -f "$library_deb" && test -f "$program_deb"
+}
+
+# The regular files and links of a package, one path a line, sorted.
+files_of() { dpkg-deb --contents "$1" | awk '$1 !~ /^d/ {print $6}' | sort; }
+
+same_lines() {  # ACTUAL EXPECTED...: the lines of ACTUAL are EXPECTED, sorted
+  local actual="$1"
+  shift
+  diff <(printf '%s\n' "$@" | sort) <(printf '%s\n' "$actual")
+}
+
+library_contents() {
+  same_lines "$(files_of "$library_deb")" \
+    ./usr/include/gapsearch/utf8.h \
+    ./usr/share/cmake/utf8/utf8Config.cmake \
+    ./usr/share/cmake/utf8/utf8ConfigVersion.cmake \
+    ./usr/share/cmake/utf8/utf8Targets.cmake \
+    ./usr/share/pkgconfig/utf8.pc &&
+    test "$(dpkg-deb -f "$library_deb" Package)" = libgapsearch-utf8-dev &&
+    test "$(dpkg-deb -f "$library_deb" Architecture)" = all
+}
+
+program_contents() {
+  local expected=(./usr/bin/gapsearch ".$data/foovandrel.txt" ".$data/debug.txt")
+  [ -f "$book" ] && expected+=(".$data/Alice_im_Wunderland.txt")
+  same_lines "$(files_of "$program_deb")" "${expected[@]}" &&
+    test "$(dpkg-deb -f "$program_deb" Package)" = gapsearch &&
+    test "$(dpkg-deb -f "$program_deb" Architecture)" = "$arch" &&
+    dpkg-deb -f "$program_deb" Depends | grep -q 'libc6' &&
+    # debug.txt may be emptied by every user; nothing else is writable.
+    dpkg-deb --contents "$program_deb" | grep -q "^-rw-rw-rw- .* \.$data/debug.txt$" &&
+    test "$(dpkg-deb --contents "$program_deb" | awk 'substr($1, 5) ~ /w/' | wc -l)" = 1 &&
+    # A changed pattern survives upgrades.
+    dpkg-deb --info "$program_deb" conffiles | grep -qx "$data/foovandrel.txt"
+}
+
+unpack() { dpkg-deb -x "$library_deb" "$unpacked" && dpkg-deb -x "$program_deb" "$unpacked"; }
+
+find_package_consumer() {  # LANGUAGE
+  cmake -S "$root/consumer/$1" -B "$tmp/package-$1" "${strict[@]}" \
+        -DCMAKE_PREFIX_PATH="$unpacked/usr" &&
+    cmake --build "$tmp/package-$1" &&
+    "$tmp/package-$1/consumer_$1"
+}
+
+pkg_config_consumer() {  # COMPILER LANGUAGE SOURCES...
+  local compiler="$1" language="$2"
+  shift 2
+  # The sysroot puts the unpacked root before the paths that utf8.pc names;
+  # the library directory keeps out the machine's own .pc files.
+  local cflags
+  cflags="$(PKG_CONFIG_SYSROOT_DIR="$unpacked" PKG_CONFIG_LIBDIR="$unpacked/usr/share/pkgconfig" \
+            pkg-config --cflags utf8)" &&
+    "$compiler" $cflags -Wall -Wextra -Werror -o "$tmp/pkg-config-$language" "$@" &&
+    "$tmp/pkg-config-$language"
+}
+
+# The program reads the data directory compiled in, $data; it is pointed at
+# the unpacked copy.
+run_program() {
+  mkdir -p "$(dirname "$data")" && ln -s "$unpacked$data" "$data" &&
+    "$unpacked/usr/bin/gapsearch" >"$tmp/gapsearch.out" &&
+    grep -q "^210	in ein \[großes\] Loch unter der \[Hecke\] schlüpfen$" "$tmp/gapsearch.out"
+}
+
+library_alone() {  # no compiler language enabled, one package
+  local alone="$tmp/build-library"
+  cmake -S "$root" -B "$alone" -DUTF8_BUILD_PROGRAM=OFF -DUTF8_BUILD_TESTS=OFF \
+        -DCMAKE_INSTALL_PREFIX=/usr &&
+    (cd "$alone" && cpack -G DEB) &&
+    test "$(ls "$alone/packages"/*.deb)" = "$alone/packages/libgapsearch-utf8-dev_${version}_all.deb" &&
+    same_lines "$(files_of "$alone/packages/libgapsearch-utf8-dev_${version}_all.deb")" \
+      "$(files_of "$library_deb")"
+}
+
+no_program_package_from_source_data() {
+  local source_data="$tmp/build-source-data"
+  cmake -S "$root" -B "$source_data" -DUTF8_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build "$source_data" -j "${UTF8_PACKAGE_JOBS:-2}" &&
+    (cd "$source_data" && cpack -G DEB) &&
+    test "$(cd "$source_data/packages" && ls ./*.deb)" = "./libgapsearch-utf8-dev_${version}_all.deb"
+}
+
+step "packages made with the package preset" make_packages
+step "making the packages leaves the data directory alone" test ! -e "$data"
+step "library package: file list and control fields" library_contents
+step "program package: file list, modes, control fields, conffiles" program_contents
+step "packages unpack with dpkg-deb -x" unpack
+for language in c cpp; do
+  step "find_package consumer of the unpacked library ($language)" find_package_consumer "$language"
+done
+step "pkg-config consumer of the unpacked library (c)" pkg_config_consumer cc c \
+  "$root/consumer/c/main.c" "$root/consumer/c/count.c"
+step "pkg-config consumer of the unpacked library (cpp)" pkg_config_consumer c++ cpp \
+  "$root/consumer/cpp/main.cpp" "$root/consumer/cpp/words.cpp"
+if [ -f "$book" ]; then
+  step "unpacked program runs on its data directory" run_program
+elif [ "${CI:-}" = true ]; then
+  step "the book is at $book" false
+else
+  echo "skip  unpacked program run: no book at $book"
+fi
+step "library alone: one package, no compiler" library_alone
+step "no program package while the data directory is the source tree" \
+  no_program_package_from_source_data
+
+echo "package: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
