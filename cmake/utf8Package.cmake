@@ -56,7 +56,16 @@ which the sentence fits. Its data directory is ${GAPSEARCH_DATA_DIR}: the
 book, the pattern foovandrel.txt (kept on upgrades) and debug.txt.")
     set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME gapsearch)
     set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION text)
-    set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+    # dpkg-shlibdeps (dpkg-dev) and file find the versions of the C and C++
+    # runtime that the program needs; without them it names them unversioned.
+    find_program(UTF8_DPKG_SHLIBDEPS dpkg-shlibdeps)
+    find_program(UTF8_FILE file)
+    mark_as_advanced(UTF8_DPKG_SHLIBDEPS UTF8_FILE)
+    if(UTF8_DPKG_SHLIBDEPS AND UTF8_FILE)
+      set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+    else()
+      set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+    endif()
     # The pattern is the user's to edit: dpkg keeps a changed one.
     file(WRITE "${PROJECT_BINARY_DIR}/package/program/conffiles"
          "${GAPSEARCH_DATA_DIR}/foovandrel.txt\n")
