@@ -85,15 +85,19 @@ library_contents() {
 program_contents() {
   local expected=(./usr/bin/gapsearch ".$data/foovandrel.txt" ".$data/debug.txt")
   [ -f "$book" ] && expected+=(".$data/Alice_im_Wunderland.txt")
-  same_lines "$(files_of "$program_deb")" "${expected[@]}" &&
+  # Each output is taken whole before it is searched: grep -q in a pipe
+  # would stop its writer early, which pipefail counts as a failure.
+  local contents writable
+  contents="$(dpkg-deb --contents "$program_deb")" &&
+    writable="$(awk 'substr($1, 5) ~ /w/ {print $1, $6}' <<<"$contents")" &&
+    same_lines "$(files_of "$program_deb")" "${expected[@]}" &&
     test "$(dpkg-deb -f "$program_deb" Package)" = gapsearch &&
     test "$(dpkg-deb -f "$program_deb" Architecture)" = "$arch" &&
-    dpkg-deb -f "$program_deb" Depends | grep -q 'libc6' &&
+    [[ "$(dpkg-deb -f "$program_deb" Depends)" == *libc6* ]] &&
     # debug.txt may be emptied by every user; nothing else is writable.
-    dpkg-deb --contents "$program_deb" | grep -q "^-rw-rw-rw- .* \.$data/debug.txt$" &&
-    test "$(dpkg-deb --contents "$program_deb" | awk 'substr($1, 5) ~ /w/' | wc -l)" = 1 &&
+    test "$writable" = "-rw-rw-rw- .$data/debug.txt" &&
     # A changed pattern survives upgrades.
-    dpkg-deb --info "$program_deb" conffiles | grep -qx "$data/foovandrel.txt"
+    test "$(dpkg-deb --info "$program_deb" conffiles)" = "$data/foovandrel.txt"
 }
 
 unpack() { dpkg-deb -x "$library_deb" "$unpacked" && dpkg-deb -x "$program_deb" "$unpacked"; }

@@ -1,6 +1,6 @@
 # Compiler flags of this project's own targets (the program, the tests, the
-# fuzz targets, the benchmarks), never of a consumer's: utf8_project_flags()
-# adds them to the targets it is given. Warnings as errors are not set here;
+# fuzz targets, the benchmarks), never of a consumer's: the top level calls
+# utf8_project_flags_below() once at its end. Warnings as errors are not set here;
 # the developer and CI presets turn on CMAKE_COMPILE_WARNING_AS_ERROR, which
 # CMake maps to each compiler's switch.
 #
@@ -54,16 +54,40 @@ foreach(lang C CXX)
 endforeach()
 
 # utf8_project_flags(TARGET...): the project's warnings, sanitizers and
-# char signedness on each target, and UTF8_NO_KERNELS when that is on.
+# char signedness on each target, before the target's own options, so that
+# a target can still turn a warning off; and UTF8_NO_KERNELS when that is on.
 function(utf8_project_flags)
   foreach(target IN LISTS ARGN)
-    target_compile_options(${target} PRIVATE ${utf8_compile_flags})
+    target_compile_options(${target} BEFORE PRIVATE ${utf8_compile_flags})
     if(UTF8_NO_KERNELS)
       target_compile_definitions(${target} PRIVATE UTF8_NO_KERNELS)
     endif()
     get_target_property(type ${target} TYPE)
-    if(NOT type STREQUAL "STATIC_LIBRARY")
-      target_link_options(${target} PRIVATE ${utf8_link_flags})
+    if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$")
+      target_link_options(${target} BEFORE PRIVATE ${utf8_link_flags})
     endif()
+  endforeach()
+endfunction()
+
+# utf8_project_flags_below(DIR): the flags on every target that compiles
+# code in DIR and the directories added below it, when its sources are this
+# project's; a project built here from sources elsewhere (GoogleTest) keeps
+# its own. Called once, after every directory is added, so that no target
+# of the program, the tests, the fuzzers or the benchmarks is missed.
+function(utf8_project_flags_below dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    # Sources fetched into the build tree are not ours either.
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source_dir}" NORMALIZE in_source)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${source_dir}" NORMALIZE in_build)
+    if(in_source AND NOT in_build AND type MATCHES "^(EXECUTABLE|(STATIC|SHARED|MODULE|OBJECT)_LIBRARY)$")
+      utf8_project_flags(${target})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    utf8_project_flags_below("${subdirectory}")
   endforeach()
 endfunction()
