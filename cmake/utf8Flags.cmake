@@ -1,8 +1,8 @@
 # Compiler flags of this project's own targets (the program, the tests, the
 # fuzz targets, the benchmarks), never of a consumer's: the top level calls
-# utf8_project_flags_below() once at its end. Warnings as errors are not set here;
-# the developer and CI presets turn on CMAKE_COMPILE_WARNING_AS_ERROR, which
-# CMake maps to each compiler's switch.
+# utf8_project_flags_below() once at its end. Warnings as errors are not set
+# here; the developer and CI presets turn on CMAKE_COMPILE_WARNING_AS_ERROR,
+# which CMake maps to each compiler's switch.
 #
 #   UTF8_SANITIZERS      comma-separated -fsanitize= list, e.g. address,undefined
 #   UTF8_UNSIGNED_CHAR   plain char unsigned (-funsigned-char, MSVC /J)
