@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build="${UTF8_CI_BUILD_ROOT:-build}/ci-static"
 cmake --preset clang -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
-cxx_sources=(gapsearch/gapsearch.cpp gapsearch/main.cpp tests/multi_tu/cxx_unit.cpp fuzz/*.cpp)
+cxx_sources=(gapsearch/gapsearch.cpp gapsearch/data_files.cpp gapsearch/main.cpp tests/multi_tu/cxx_unit.cpp fuzz/*.cpp)
 c_sources=(tests/multi_tu/c_unit.c)
 
 echo "== clang-tidy"
@@ -24,7 +24,7 @@ echo "== cppcheck"
 common=(--quiet --enable=warning,performance,portability --error-exitcode=1
         --inline-suppr --suppress=missingIncludeSystem -I libs -I tests)
 cppcheck "${common[@]}" --std=c++17 --language=c++ -I gapsearch \
-  -DGAPSEARCH_DATA_DIR='"/data"' "${cxx_sources[@]}"
+  -DGAPSEARCH_DATA_DIR='"/data"' -DGAPSEARCH_VERSION='"0"' "${cxx_sources[@]}"
 cppcheck "${common[@]}" --std=c99 --language=c "${c_sources[@]}"
 # Plain char unsigned, as some platforms have it.
 cppcheck "${common[@]}" --std=c99 --language=c -D__CHAR_UNSIGNED__ "${c_sources[@]}"

@@ -1,5 +1,6 @@
-// The program's phases on arbitrary files: read_text, read_pattern, search,
-// find_occurance and print_occurances. Input: the text, the line "%%", then
+// The program's phases on arbitrary files: read_text, read_pattern, search
+// and print_occurances, with the positions checked against a plain walk of
+// every start position. Input: the text, the line "%%", then
 // the pattern file; without that line the whole input serves as both. A text
 // that begins with the byte 0x01 and a count byte c is the rest of the text
 // repeated 64 * (c + 1) times, so that small inputs reach the word limit.
@@ -9,9 +10,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "gapsearch.h"
+#include "utf8.h"
 
 namespace {
 
@@ -23,13 +26,53 @@ std::FILE *open_bytes(const std::string &bytes) {
 }
 
 struct Tables {
-  Word_table words;
+  Text_table text;
   Gap_sentence gap_sentence;
+  std::int32_t occurances[text_word_slots];
 };
+
+// Whether a pattern word stands for the text word at position, by the rules
+// of the search, written out here on their own.
+bool reference_match(const Text_table &text, const char *pattern_word, int position) {
+  if (position >= text.word_count || pattern_word[0] == '\0') {
+    return false;
+  }
+  if (!text.word_cut[position]) {
+    return utf8casecmp(pattern_word, text.words[position]) == 0;
+  }
+  std::string prefix(pattern_word);
+  if (prefix.size() <= 19) {
+    return false;
+  }
+  prefix.resize(19);
+  return utf8casecmp(prefix.c_str(), text.words[position]) == 0;
+}
+
+// Every start position at which each word slot, counted from there past
+// the gaps before it, stands for its text word.
+std::vector<int> reference_positions(const Text_table &text, const Gap_sentence &gap_sentence) {
+  std::vector<int> positions;
+  for (int start = 0; start < text.word_count; start++) {
+    int offset = start;
+    bool fits = true;
+    for (int slot = 0; slot < gap_sentence.length && fits; slot++) {
+      if (gap_sentence.gapsizes[slot] > 0) {
+        offset += gap_sentence.gapsizes[slot];
+      } else {
+        fits = reference_match(text, gap_sentence.words[slot], offset++);
+      }
+    }
+    if (fits) {
+      positions.push_back(start);
+    }
+  }
+  return positions;
+}
 
 // Checks the printed lines as they are written: each begins with its
 // position and a tab, the positions rise, and there is one per match.
 struct Output_check {
+  long long word_count = 0;
   long long last_position = -1;
   long long lines = 0;
   bool at_line_start = true;
@@ -45,7 +88,7 @@ ssize_t check_output(void *cookie, const char *bytes, std::size_t size) {
         FUZZ_CHECK(!check.number.empty());
         const long long position = std::stoll(check.number);
         FUZZ_CHECK(position > check.last_position);
-        FUZZ_CHECK(position < text_word_slots);
+        FUZZ_CHECK(position < check.word_count);
         check.last_position = position;
         check.lines++;
         check.number.clear();
@@ -87,53 +130,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
       cut == std::string::npos ? input : input.substr(cut + separator.size());
 
   std::unique_ptr<Tables> tables(new Tables());  // all zero
-  Word_table &words = tables->words;
+  Text_table &text_table = tables->text;
   Gap_sentence &gap_sentence = tables->gap_sentence;
 
   std::FILE *text_file = open_bytes(text);
-  const Text_read_result text_result = read_text(text_file, words);
+  read_text(text_file, text_table);
   std::fclose(text_file);
-  FUZZ_CHECK(text_result.word_count >= 0 && text_result.word_count <= text_word_slots);
+  FUZZ_CHECK(text_table.word_count >= 0 && text_table.word_count <= text_word_slots);
   for (int slot = 0; slot < text_word_slots; slot++) {
-    FUZZ_CHECK(words[slot][text_word_bytes - 1] == 0);  // at most 19 bytes
-    if (slot >= text_result.word_count) {
-      FUZZ_CHECK(words[slot][0] == 0);  // no holes, nothing after the text
+    FUZZ_CHECK(text_table.words[slot][text_word_bytes - 1] == 0);  // at most 19 bytes
+    if (slot >= text_table.word_count) {
+      // no holes, nothing after the text
+      FUZZ_CHECK(text_table.words[slot][0] == 0 && !text_table.word_cut[slot]);
     }
   }
 
   std::FILE *pattern_file = open_bytes(pattern);
   const Pattern_read_result pattern_result = read_pattern(pattern_file, gap_sentence);
   std::fclose(pattern_file);
-  if (pattern_result.status != Pattern_status::ok) {
+  if (pattern_result.status == Pattern_status::too_many_slots ||
+      pattern_result.status == Pattern_status::gap_too_long) {
     FUZZ_CHECK(pattern_error_message(pattern_result.status) != nullptr);
     return 0;  // the program refuses such a pattern before searching
   }
   FUZZ_CHECK(gap_sentence.length >= 1 && gap_sentence.length <= pattern_slots);
+  bool has_word = false;
   for (int slot = 0; slot < pattern_slots; slot++) {
     FUZZ_CHECK(gap_sentence.words[slot][pattern_word_bytes - 1] == 0);
     if (slot >= gap_sentence.length) {
       FUZZ_CHECK(gap_sentence.words[slot][0] == 0 && gap_sentence.gapsizes[slot] == 0);
+      FUZZ_CHECK(!pattern_result.word_cut[slot]);
+    } else if (gap_sentence.gapsizes[slot] == 0 && gap_sentence.words[slot][0] != 0) {
+      has_word = true;
     }
   }
+  FUZZ_CHECK(has_word == (pattern_result.status == Pattern_status::ok));
 
-  std::int32_t occurances[kept_occurances] = {};
-  std::int32_t kept = -1;
-  const int total = search(words, gap_sentence, occurances, kept);
-  FUZZ_CHECK(kept >= 0 && kept <= kept_occurances);
-  FUZZ_CHECK(total >= kept);
-  FUZZ_CHECK(kept == (total < kept_occurances ? total : kept_occurances));
-  for (int k = 0; k < kept; k++) {
-    FUZZ_CHECK(occurances[k] >= 0 && occurances[k] < text_word_slots);
-    FUZZ_CHECK(k == 0 || occurances[k] > occurances[k - 1]);
-    FUZZ_CHECK(find_occurance(words, gap_sentence, occurances[k]) == occurances[k]);
+  const int total = search(text_table, gap_sentence, tables->occurances);
+  FUZZ_CHECK(total >= 0 && total <= text_table.word_count);
+  // A pattern without a word is refused by the program; the search itself
+  // finds nothing for it.
+  const std::vector<int> expected =
+      has_word ? reference_positions(text_table, gap_sentence) : std::vector<int>();
+  FUZZ_CHECK(static_cast<std::size_t>(total) == expected.size());
+  for (int k = 0; k < total; k++) {
+    FUZZ_CHECK(tables->occurances[k] == expected[static_cast<std::size_t>(k)]);
   }
 
   Output_check output;
+  output.word_count = text_table.word_count;
   cookie_io_functions_t functions = {nullptr, check_output, nullptr, nullptr};
   std::FILE *out = fopencookie(&output, "w", functions);
   FUZZ_CHECK(out != nullptr);
-  print_occurances(out, words, text_result.word_count, gap_sentence, occurances,
-                   kept, total);
+  print_occurances(out, text_table, gap_sentence, tables->occurances, total);
   std::fclose(out);
   FUZZ_CHECK(output.at_line_start);
   FUZZ_CHECK(output.lines == total);

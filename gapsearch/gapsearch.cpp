@@ -1,25 +1,12 @@
 #include "gapsearch.h"
 
-#include <sys/stat.h>
+#include <cstring>
 
 #include "../libs/utf8.h"
 
 const char allowedChars[79] =
     "aäbcdefghijklmnoöpqrstuüvwxyzAÄBCDEFGHIJKLMNOÖPQRSTUÜVWXYZß1234567890 \n";
 static_assert(sizeof(allowedChars) == 79, "78 bytes of text and a zero byte");
-
-std::FILE *open_data_file(const char *path, const char *mode) {
-  std::FILE *file = std::fopen(path, mode);
-  if (file == nullptr) {
-    return nullptr;
-  }
-  struct stat status;
-  if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
 
 unsigned short arrContains(char checkForVal, const char *checkInArr,
                            int arrSize) {
@@ -35,50 +22,51 @@ namespace {
 
 // A byte stream with a look-ahead of a few bytes, for the pattern reader:
 // the space rule looks at the next byte, and the byte order mark and the
-// final line ending need up to three.
+// final line ending need up to three. Reads the file in blocks, so that a
+// long pattern file costs no call per byte.
 class Pattern_input {
  public:
   explicit Pattern_input(std::FILE *file) : file_(file) {}
 
   int peek(int ahead) {
-    while (count_ <= ahead) {
-      buffered_[count_++] = std::fgetc(file_);
+    if (end_ - next_ <= ahead) {
+      refill();
     }
-    return buffered_[ahead];
+    return end_ - next_ > ahead ? static_cast<unsigned char>(block_[next_ + ahead])
+                                : EOF;
   }
 
   int get() {
-    int c = peek(0);
-    for (int k = 1; k < count_; k++) {
-      buffered_[k - 1] = buffered_[k];
+    const int c = peek(0);
+    if (c != EOF) {
+      next_++;
     }
-    count_--;
     return c;
   }
 
  private:
-  std::FILE *file_;
-  int buffered_[3] = {};
-  int count_ = 0;
-};
-
-// Whether the pattern fits at a position whose first word already matched.
-bool rest_fits(const Word_table &words, const Gap_sentence &gap_sentence,
-               int occurance_index) {
-  int text_offset = occurance_index + 1;
-  for (int i = 1; i < gap_sentence.length; i++) {
-    if (gap_sentence.gapsizes[i] > 0) {
-      text_offset += gap_sentence.gapsizes[i];
-      continue;
+  // Moves the unread bytes to the front and reads more after them.
+  void refill() {
+    const int left = end_ - next_;
+    std::memmove(block_, block_ + next_, static_cast<std::size_t>(left));
+    next_ = 0;
+    end_ = left;
+    while (!at_end_ && end_ < kept_ahead) {
+      const std::size_t got = std::fread(block_ + end_, 1, sizeof block_ - static_cast<std::size_t>(end_), file_);
+      if (got == 0) {
+        at_end_ = true;  // end of file or a read error, which ends it alike
+      }
+      end_ += static_cast<int>(got);
     }
-    if (text_offset >= text_word_slots ||
-        utf8casecmp(gap_sentence.words[i], words[text_offset]) != 0) {
-      return false;
-    }
-    text_offset++;
   }
-  return true;
-}
+
+  static constexpr int kept_ahead = 3;
+  std::FILE *file_;
+  char block_[4096] = {};
+  int next_ = 0;
+  int end_ = 0;
+  bool at_end_ = false;
+};
 
 // arrContains(b, allowedChars, 79) for every byte value b, worked out once,
 // so that the text filter looks a byte up instead of scanning 79 bytes.
@@ -101,10 +89,13 @@ inline int next_byte(std::FILE *fp) {
 #endif
 }
 
+bool is_gap(const Gap_sentence &gap_sentence, int slot) {
+  return gap_sentence.gapsizes[slot] > 0;
+}
+
 }  // namespace
 
-Text_read_result read_text(std::FILE *fp, Word_table &words) {
-  Text_read_result result{};
+void read_text(std::FILE *fp, Text_table &text) {
   int word_index = 0;
   int character_index = 0;
   int word_found = 0;
@@ -124,24 +115,23 @@ Text_read_result read_text(std::FILE *fp, Word_table &words) {
       continue;
     }
     if (word_index == text_word_slots) {
-      result.words_dropped = true;
+      text.words_dropped = true;
       break;
     }
     if (character_index < text_word_bytes - 1) {
-      words[word_index][character_index] = curr_char;
+      text.words[word_index][character_index] = curr_char;
     } else {
-      result.word_cut = true;
+      text.word_cut[word_index] = true;
     }
     character_index++;
     word_found = 1;
   }
-  result.word_count = word_index + word_found;
-  return result;
+  text.word_count = word_index + word_found;
 }
 
 Pattern_read_result read_pattern(std::FILE *gap_file,
                                  Gap_sentence &gap_sentence) {
-  Pattern_read_result result{Pattern_status::ok, false};
+  Pattern_read_result result{};
   Pattern_input input(gap_file);
   int character_index = 0;
   int word_found = 0;
@@ -183,128 +173,197 @@ Pattern_read_result read_pattern(std::FILE *gap_file,
       if (character_index < pattern_word_bytes - 1) {
         gap_sentence.words[gap_sentence.length][character_index] = curr_char;
       } else {
-        result.word_cut = true;
+        result.word_cut[gap_sentence.length] = true;
       }
       character_index++;
       word_found = 1;
     }
   }
   gap_sentence.length++;
+
+  result.status = Pattern_status::no_word;
+  for (int slot = 0; slot < gap_sentence.length; slot++) {
+    if (!is_gap(gap_sentence, slot) && gap_sentence.words[slot][0] != '\0') {
+      result.status = Pattern_status::ok;
+    }
+  }
   return result;
 }
 
-int find_occurance(const Word_table &words, const Gap_sentence &gap_sentence,
-                   int occurance_index) {
-  while (occurance_index < text_word_slots) {
-    while (occurance_index < text_word_slots &&
-           utf8casecmp(gap_sentence.words[0], words[occurance_index]) != 0) {
-      occurance_index++;
+Pattern_layout layout_of(const Gap_sentence &gap_sentence) {
+  Pattern_layout layout{};
+  layout.first_word_slot = -1;
+  int offset = 0;
+  for (int slot = 0; slot < gap_sentence.length; slot++) {
+    layout.offset[slot] = offset;
+    layout.width[slot] = is_gap(gap_sentence, slot) ? gap_sentence.gapsizes[slot] : 1;
+    if (layout.first_word_slot < 0 && !is_gap(gap_sentence, slot)) {
+      layout.first_word_slot = slot;
     }
-    if (occurance_index == text_word_slots) {
-      return -1;
-    }
-    if (rest_fits(words, gap_sentence, occurance_index)) {
-      return occurance_index;
-    }
-    occurance_index++;
+    offset += layout.width[slot];
   }
-  return -1;
+  return layout;
 }
 
-int search(const Word_table &words, const Gap_sentence &gap_sentence,
-           std::int32_t (&sentence_occurances)[kept_occurances],
-           std::int32_t &sentence_occurance_index) {
-  int total = 0;
-  sentence_occurance_index = 0;
-  for (int position = find_occurance(words, gap_sentence, 0); position >= 0;
-       position = find_occurance(words, gap_sentence, position + 1)) {
-    if (sentence_occurance_index < kept_occurances) {
-      sentence_occurances[sentence_occurance_index++] = position;
-    }
-    total++;
+bool word_matches(const Text_table &text, const char *pattern_word,
+                  int position) {
+  if (position < 0 || position >= text.word_count || pattern_word[0] == '\0') {
+    return false;
   }
-  return total;
+  const char *text_word = text.words[position];
+  if (!text.word_cut[position]) {
+    return utf8casecmp(pattern_word, text_word) == 0;
+  }
+  // Only the first 19 bytes of the text word are known: a pattern word
+  // matches when it is longer and begins with them.
+  if (std::strlen(pattern_word) < text_word_bytes) {
+    return false;
+  }
+  char prefix[text_word_bytes] = {};
+  std::memcpy(prefix, pattern_word, text_word_bytes - 1);
+  return utf8casecmp(prefix, text_word) == 0;
 }
 
-void print_occurance(std::FILE *out, const Word_table &words, int word_count,
-                     const Gap_sentence &gap_sentence, int position) {
+bool fits_at(const Text_table &text, const Gap_sentence &gap_sentence,
+             const Pattern_layout &layout, int position) {
+  if (position < 0) {
+    return false;
+  }
+  for (int slot = 0; slot < gap_sentence.length; slot++) {
+    if (!is_gap(gap_sentence, slot) &&
+        !word_matches(text, gap_sentence.words[slot], position + layout.offset[slot])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int search(const Text_table &text, const Gap_sentence &gap_sentence,
+           std::int32_t (&sentence_occurances)[text_word_slots]) {
+  const Pattern_layout layout = layout_of(gap_sentence);
+  if (layout.first_word_slot < 0) {
+    return 0;
+  }
+  const char *first_word = gap_sentence.words[layout.first_word_slot];
+  const int lead = layout.offset[layout.first_word_slot];
+  int sentence_occurance_index = 0;
+  // Each start position is tried once, so there are at most as many
+  // positions as text words.
+  for (int occurance_index = lead; occurance_index < text.word_count; occurance_index++) {
+    if (word_matches(text, first_word, occurance_index) &&
+        fits_at(text, gap_sentence, layout, occurance_index - lead)) {
+      sentence_occurances[sentence_occurance_index++] = occurance_index - lead;
+    }
+  }
+  return sentence_occurance_index;
+}
+
+void print_occurance(std::FILE *out, const Text_table &text,
+                     const Gap_sentence &gap_sentence,
+                     const Pattern_layout &layout, int position) {
   std::fprintf(out, "%d\t", position);
   bool first_item = true;
-  // Prints the words of slots [from, to) that lie within the text, as one
-  // item of the line; in brackets for a gap.
-  auto print_item = [&](int from, int to, bool gap) {
-    if (to > word_count) {
-      to = word_count;
+  for (int slot = 0; slot < gap_sentence.length; slot++) {
+    const int from = position + layout.offset[slot];
+    int to = from + layout.width[slot];
+    if (to > text.word_count) {
+      to = text.word_count;
     }
     if (from >= to) {
-      return;
+      continue;  // past the end of the text
     }
     if (!first_item) {
       std::fputc(' ', out);
     }
     first_item = false;
+    const bool gap = is_gap(gap_sentence, slot);
     if (gap) {
       std::fputc('[', out);
     }
-    for (int slot = from; slot < to; slot++) {
-      if (slot > from) {
+    for (int word = from; word < to; word++) {
+      if (word > from) {
         std::fputc(' ', out);
       }
-      std::fputs(words[slot], out);
+      std::fputs(text.words[word], out);
+      if (text.word_cut[word]) {
+        std::fputs("…", out);
+      }
     }
     if (gap) {
       std::fputc(']', out);
-    }
-  };
-  print_item(position, position + 1, false);
-  int text_offset = position + 1;
-  for (int i = 1; i < gap_sentence.length; i++) {
-    const int gapsize = gap_sentence.gapsizes[i];
-    if (gapsize > 0) {
-      print_item(text_offset, text_offset + gapsize, true);
-      text_offset += gapsize;
-    } else {
-      print_item(text_offset, text_offset + 1, false);
-      text_offset++;
     }
   }
   std::fputc('\n', out);
 }
 
-void print_occurances(std::FILE *out, const Word_table &words, int word_count,
+void print_occurances(std::FILE *out, const Text_table &text,
                       const Gap_sentence &gap_sentence,
-                      const std::int32_t (&sentence_occurances)[kept_occurances],
-                      std::int32_t sentence_occurance_index, int total) {
-  int last = -1;
+                      const std::int32_t (&sentence_occurances)[text_word_slots],
+                      int sentence_occurance_index) {
+  const Pattern_layout layout = layout_of(gap_sentence);
   for (int k = 0; k < sentence_occurance_index; k++) {
-    last = sentence_occurances[k];
-    print_occurance(out, words, word_count, gap_sentence, last);
-  }
-  if (total > sentence_occurance_index) {
-    for (int position = find_occurance(words, gap_sentence, last + 1);
-         position >= 0;
-         position = find_occurance(words, gap_sentence, position + 1)) {
-      print_occurance(out, words, word_count, gap_sentence, position);
-    }
+    print_occurance(out, text, gap_sentence, layout, sentence_occurances[k]);
   }
 }
 
-void print_warnings(std::FILE *err, const Text_read_result &text,
-                    const Pattern_read_result &pattern) {
-  if (text.word_cut) {
-    std::fputs("Warnung: Ein Wort des Textes ist laenger als 19 Bytes und "
-               "wurde gekuerzt.\n",
-               err);
+namespace {
+
+// The pattern as written around a slot: its word, or one underscore per
+// word of its gap.
+void print_slot(std::FILE *err, const Gap_sentence &gap_sentence, int slot) {
+  if (!is_gap(gap_sentence, slot)) {
+    std::fprintf(err, "\"%s\"", gap_sentence.words[slot]);
+    return;
   }
+  std::fputc('"', err);
+  for (int k = 0; k < gap_sentence.gapsizes[slot]; k++) {
+    std::fputs(k > 0 ? " _" : "_", err);
+  }
+  std::fputc('"', err);
+}
+
+}  // namespace
+
+void print_warnings(std::FILE *err, const Text_table &text,
+                    const Gap_sentence &gap_sentence,
+                    const Pattern_read_result &pattern) {
   if (text.words_dropped) {
     std::fputs("Warnung: Der Text hat mehr als 30000 Woerter; die weiteren "
-               "wurden nicht gelesen.\n",
+               "wurden nicht gelesen und nicht durchsucht.\n",
                err);
   }
-  if (pattern.word_cut) {
-    std::fputs("Warnung: Ein Wort des Musters ist laenger als 49 Bytes und "
-               "wurde gekuerzt.\n",
-               err);
+  const int last = gap_sentence.length - 1;
+  for (int slot = 0; slot <= last; slot++) {
+    if (is_gap(gap_sentence, slot)) {
+      continue;
+    }
+    const char *word = gap_sentence.words[slot];
+    const std::size_t size = std::strlen(word);
+    if (size == 0 && last > 0) {
+      if (slot == 0) {
+        std::fputs("Warnung: Das Muster beginnt mit einem Leerzeichen", err);
+      } else if (slot == last) {
+        std::fputs("Warnung: Das Muster endet mit einem Leerzeichen", err);
+      } else {
+        std::fputs("Warnung: Im Muster stehen zwei Leerzeichen hintereinander (nach ", err);
+        print_slot(err, gap_sentence, slot - 1);
+        std::fputc(')', err);
+      }
+      std::fputs("; das leere Wort dort passt auf kein Wort des Textes.\n", err);
+    } else if (pattern.word_cut[slot]) {
+      std::fprintf(err,
+                   "Warnung: Das Wort \"%s...\" des Musters ist laenger als 49 "
+                   "Bytes und wurde gekuerzt; verglichen werden nur seine "
+                   "ersten 19 Bytes, mit Woertern des Textes, die laenger als "
+                   "19 Bytes sind.\n",
+                   word);
+    } else if (size >= static_cast<std::size_t>(text_word_bytes)) {
+      std::fprintf(err,
+                   "Warnung: Das Wort \"%s\" des Musters ist laenger als 19 "
+                   "Bytes; verglichen werden nur seine ersten 19 Bytes, mit "
+                   "Woertern des Textes, die laenger als 19 Bytes sind.\n",
+                   word);
+    }
   }
 }
 
@@ -316,8 +375,45 @@ const char *pattern_error_message(Pattern_status status) {
   case Pattern_status::gap_too_long:
     return "Fehler: Eine Luecke im Muster hat mehr als 255 Unterstriche und "
            "kann nicht durchsucht werden.";
+  case Pattern_status::no_word:
+    return "Fehler: Das Muster enthaelt kein Wort, nur Luecken oder nichts; "
+           "es wuerde an jeder Stelle passen und wird nicht durchsucht.";
   case Pattern_status::ok:
     break;
   }
   return nullptr;
+}
+
+void print_open_failure(std::FILE *err, const char *path, const Data_file &file) {
+  const char *reason = "";
+  switch (file.failure) {
+  case Open_failure::missing:
+    reason = "Die Datei gibt es nicht.";
+    break;
+  case Open_failure::no_permission:
+    reason = "Keine Berechtigung.";
+    break;
+  case Open_failure::directory:
+    reason = "Das ist ein Verzeichnis, keine Datei.";
+    break;
+  case Open_failure::not_regular:
+    reason = "Das ist keine gewoehnliche Datei (sondern etwa eine benannte "
+             "Pipe oder ein Geraet).";
+    break;
+  case Open_failure::symbolic_link:
+    reason = "Das ist eine symbolische Verknuepfung; die Debug-Datei wird "
+             "nicht ueber eine Verknuepfung geoeffnet.";
+    break;
+  case Open_failure::several_links:
+    reason = "Die Datei hat weitere harte Verknuepfungen (Namen) und wird "
+             "darum nicht geleert.";
+    break;
+  case Open_failure::other:
+    std::fprintf(err, "Fehler: %s: %s (Fehler %d des Systems)\n", path,
+                 std::strerror(file.error), file.error);
+    return;
+  case Open_failure::none:
+    return;
+  }
+  std::fprintf(err, "Fehler: %s: %s\n", path, reason);
 }

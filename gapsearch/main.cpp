@@ -3,50 +3,112 @@
 // for one missing word. The files lie in the data directory fixed at build
 // time (GAPSEARCH_DATA_DIR).
 #include <cstdio>
+#include <cstring>
 
 #include "gapsearch.h"
 
 #ifndef GAPSEARCH_DATA_DIR
 #error "GAPSEARCH_DATA_DIR must name the data directory"
 #endif
+#ifndef GAPSEARCH_VERSION
+#error "GAPSEARCH_VERSION must give the program's version"
+#endif
+
+namespace {
+
+const char debug_path[] = GAPSEARCH_DATA_DIR "/debug.txt";
+const char text_path[] = GAPSEARCH_DATA_DIR "/Alice_im_Wunderland.txt";
+const char pattern_path[] = GAPSEARCH_DATA_DIR "/foovandrel.txt";
+
+const int status_refused = -1;  // a file cannot be opened, or the pattern is refused
+const int status_usage = 2;
+
+void print_usage(std::FILE *out) {
+  std::fputs(
+      "Aufruf: gapsearch [--help | --version]\n"
+      "\n"
+      "Sucht im Buch jede Stelle, an der der Satz der Musterdatei stehen kann.\n"
+      "Jeder Unterstrich im Muster steht fuer genau ein fehlendes Wort, zum\n"
+      "Beispiel: sah _ den. Gross- und Kleinschreibung zaehlen nicht.\n"
+      "\n"
+      "Die Dateien liegen im Datenverzeichnis " GAPSEARCH_DATA_DIR ":\n"
+      "  Alice_im_Wunderland.txt  das Buch (UTF-8)\n"
+      "  foovandrel.txt           das Muster, ein Satz mit Unterstrichen\n"
+      "  debug.txt                wird bei jedem Lauf angelegt oder geleert\n"
+      "\n"
+      "Ausgabe: eine Zeile je Stelle, in aufsteigender Folge: die Wortposition\n"
+      "im Buch (ab 0), ein Tabulator, dann die Woerter des Buches an dieser\n"
+      "Stelle, die Woerter jeder Luecke in eckigen Klammern. Warnungen und\n"
+      "Fehler stehen auf der Standardfehlerausgabe.\n"
+      "\n"
+      "Exit-Status: 0 gesucht (auch ohne Fund); 2 falscher Aufruf;\n"
+      "255 eine Datei kann nicht geoeffnet werden, oder das Muster wird\n"
+      "abgelehnt.\n",
+      out);
+}
+
+// The program takes no arguments besides --help and --version; anything
+// else is refused before any file is opened, so that no one believes their
+// argument was searched.
+int answer_arguments(int argc, char **argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    print_usage(stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("gapsearch " GAPSEARCH_VERSION);
+    return 0;
+  }
+  if (argc == 2) {
+    std::fprintf(stderr, "gapsearch: unbekanntes Argument \"%s\"", argv[1]);
+  } else {
+    std::fputs("gapsearch: zu viele Argumente", stderr);
+  }
+  std::fprintf(stderr, "; das Muster steht in der Datei %s.\n\n", pattern_path);
+  print_usage(stderr);
+  return status_usage;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
-  (void)argc;
-  (void)argv;
+  if (argc > 1) {
+    return answer_arguments(argc, argv);
+  }
   const char *const open_failed_message = "Datei konnte nicht geoeffnet werden.";
-  static Word_table words = {};  // 600 kB, zero at start
-  Gap_sentence gap_sentence = {};
-  std::int32_t sentence_occurances[kept_occurances] = {};
-  std::int32_t sentence_occurance_index = 0;
+  static Text_table text = {};  // 630 kB, zero at start
+  static Gap_sentence gap_sentence = {};
+  static std::int32_t sentence_occurances[text_word_slots] = {};
 
   // Both opens come first, so a missing text still leaves an empty debug
-  // file. The two streams stay open until the program ends. A path that
-  // names a directory counts as a file that cannot be opened.
-  std::FILE *fpp = open_data_file(GAPSEARCH_DATA_DIR "/debug.txt", "w");
-  std::FILE *fp = open_data_file(GAPSEARCH_DATA_DIR "/Alice_im_Wunderland.txt", "r");
-  if (fpp == nullptr || fp == nullptr) {
+  // file. The two streams stay open until the program ends.
+  const Data_file fpp = open_data_file(debug_path, Data_file_use::debug);
+  const Data_file fp = open_data_file(text_path, Data_file_use::read);
+  if (fpp.file == nullptr || fp.file == nullptr) {
     std::puts(open_failed_message);
-    return -1;
+    print_open_failure(stderr, debug_path, fpp);
+    print_open_failure(stderr, text_path, fp);
+    return status_refused;
   }
-  const Text_read_result text = read_text(fp, words);
+  read_text(fp.file, text);
 
-  std::FILE *gap_file = open_data_file(GAPSEARCH_DATA_DIR "/foovandrel.txt", "r");
-  if (gap_file == nullptr) {
+  const Data_file gap_file = open_data_file(pattern_path, Data_file_use::read);
+  if (gap_file.file == nullptr) {
     std::puts(open_failed_message);
-    return -1;
+    print_open_failure(stderr, pattern_path, gap_file);
+    return status_refused;
   }
-  const Pattern_read_result pattern = read_pattern(gap_file, gap_sentence);
-  std::fclose(gap_file);
+  const Pattern_read_result pattern = read_pattern(gap_file.file, gap_sentence);
+  std::fclose(gap_file.file);
 
-  print_warnings(stderr, text, pattern);
   if (const char *error = pattern_error_message(pattern.status)) {
     std::fprintf(stderr, "%s\n", error);
-    return -1;
+    return status_refused;
   }
+  print_warnings(stderr, text, gap_sentence, pattern);
 
-  const int total =
-      search(words, gap_sentence, sentence_occurances, sentence_occurance_index);
-  print_occurances(stdout, words, text.word_count, gap_sentence,
-                   sentence_occurances, sentence_occurance_index, total);
+  const int sentence_occurance_index = search(text, gap_sentence, sentence_occurances);
+  print_occurances(stdout, text, gap_sentence, sentence_occurances,
+                   sentence_occurance_index);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gapsearch.h"
+#include "test_support.h"
 
 namespace {
 
@@ -37,21 +38,17 @@ File stream_of(const std::string &bytes) {
   return file;
 }
 
-// The 600 kB word table lives on the heap, zero at start.
-struct Word_table_holder {
-  Word_table table;
-};
-
+// The tables live on the heap, zero at start.
 struct Text {
-  std::unique_ptr<Word_table_holder> holder;
-  Text_read_result result;
-  const Word_table &words() const { return holder->table; }
+  std::unique_ptr<Text_table> table;
+  const Text_table &operator*() const { return *table; }
+  const Text_table *operator->() const { return table.get(); }
 };
 
 Text read_text_of(const std::string &bytes) {
-  Text text{std::make_unique<Word_table_holder>(), {}};
+  Text text{std::make_unique<Text_table>()};
   File file = stream_of(bytes);
-  text.result = read_text(file.get(), text.holder->table);
+  read_text(file.get(), *text.table);
   return text;
 }
 
@@ -77,14 +74,17 @@ std::string slot_bytes(const char *slot, int size) {
   return std::string(slot, end);
 }
 
-std::vector<std::string> stored_words(const Word_table &words) {
-  int used = text_word_slots;
-  while (used > 0 && slot_bytes(words[used - 1], text_word_bytes).empty()) {
-    used--;
-  }
+// The words stored, with "+" after each one marked as cut; also checks that
+// the slots after word_count are untouched.
+std::vector<std::string> stored_words(const Text &text) {
   std::vector<std::string> result;
-  for (int n = 0; n < used; n++) {
-    result.push_back(slot_bytes(words[n], text_word_bytes));
+  for (int n = 0; n < text_word_slots; n++) {
+    const std::string word = slot_bytes(text->words[n], text_word_bytes);
+    if (n < text->word_count) {
+      result.push_back(word + (text->word_cut[n] ? "+" : ""));
+    } else if (!word.empty() || text->word_cut[n]) {
+      ADD_FAILURE() << "slot " << n << " after the text holds " << word;
+    }
   }
   return result;
 }
@@ -125,41 +125,39 @@ std::vector<Slot> slots_of(const Gap_sentence &sentence) {
   return result;
 }
 
-struct Search_result {
-  std::vector<int> kept;
-  int total;
+struct Occurances {
+  std::int32_t sentence_occurances[text_word_slots];
 };
 
-Search_result search_of(const Text &text, const Pattern &pattern) {
-  std::int32_t sentence_occurances[kept_occurances];
-  std::memset(sentence_occurances, 0xAB, sizeof sentence_occurances);
-  std::int32_t sentence_occurance_index = -7;
-  Search_result result;
-  result.total = search(text.words(), *pattern.sentence, sentence_occurances,
-                        sentence_occurance_index);
-  EXPECT_GE(sentence_occurance_index, 0);
-  EXPECT_LE(sentence_occurance_index, kept_occurances);
-  for (int k = 0; k < sentence_occurance_index && k < kept_occurances; k++) {
-    result.kept.push_back(sentence_occurances[k]);
+std::vector<int> search_of(const Text &text, const Pattern &pattern) {
+  auto occurances = std::make_unique<Occurances>();
+  std::memset(occurances.get(), 0xAB, sizeof *occurances);
+  const int count = search(*text, *pattern.sentence, occurances->sentence_occurances);
+  EXPECT_GE(count, 0);
+  EXPECT_LE(count, text->word_count);
+  std::vector<int> result;
+  for (int k = 0; k < count && k < text_word_slots; k++) {
+    result.push_back(occurances->sentence_occurances[k]);
   }
   return result;
 }
 
-// Everything print_occurances writes for the positions search finds.
-std::string printed(const Text &text, const Pattern &pattern) {
-  std::int32_t sentence_occurances[kept_occurances] = {};
-  std::int32_t sentence_occurance_index = 0;
-  const int total = search(text.words(), *pattern.sentence, sentence_occurances,
-                           sentence_occurance_index);
-  File out(std::tmpfile());
-  print_occurances(out.get(), text.words(), text.result.word_count,
-                   *pattern.sentence, sentence_occurances,
-                   sentence_occurance_index, total);
-  std::string bytes(static_cast<std::size_t>(std::ftell(out.get())), '\0');
-  std::rewind(out.get());
-  const std::size_t got = std::fread(&bytes[0], 1, bytes.size(), out.get());
+std::string contents_of(std::FILE *file) {
+  std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  const std::size_t got = std::fread(&bytes[0], 1, bytes.size(), file);
   bytes.resize(got);
   return bytes;
+}
+
+// Everything print_occurances writes for the positions search finds.
+std::string printed(const Text &text, const Pattern &pattern) {
+  auto occurances = std::make_unique<Occurances>();
+  const int count = search(*text, *pattern.sentence, occurances->sentence_occurances);
+  File out(std::tmpfile());
+  print_occurances(out.get(), *text, *pattern.sentence,
+                   occurances->sentence_occurances, count);
+  return contents_of(out.get());
 }
 
 std::string repeated_words(const std::string &word, int count) {
@@ -218,10 +216,8 @@ class ReadText : public ::testing::TestWithParam<Text_case> {};
 TEST_P(ReadText, StoresTheFilteredWords) {
   const Text_case &c = GetParam();
   const Text text = read_text_of(c.input);
-  EXPECT_EQ(stored_words(text.words()), c.words);
-  EXPECT_EQ(text.result.word_count, static_cast<int>(c.words.size()));
-  EXPECT_FALSE(text.result.word_cut);
-  EXPECT_FALSE(text.result.words_dropped);
+  EXPECT_EQ(stored_words(text), c.words);
+  EXPECT_FALSE(text->words_dropped);
 }
 
 using S = std::string;
@@ -259,32 +255,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {"abcdefghijklmnopqrs", "t"}}),
     [](const ::testing::TestParamInfo<Text_case> &info) { return info.param.name; });
 
-TEST(ReadText, WordLongerThanNineteenBytesKeepsItsFirstNineteenAndOneSlot) {
-  const Text text = read_text_of("Geburtstagsgeschenke und");
-  EXPECT_EQ(stored_words(text.words()),
-            (std::vector<std::string>{"Geburtstagsgeschenk", "und"}));
-  EXPECT_TRUE(text.result.word_cut);
-  EXPECT_EQ(text.result.word_count, 2);
-}
-
-TEST(ReadText, MillionByteWordTakesOneSlot) {
-  const Text text = read_text_of(std::string(1000000, 'x') + "\nende");
-  EXPECT_EQ(stored_words(text.words()),
-            (std::vector<std::string>{std::string(19, 'x'), "ende"}));
-  EXPECT_TRUE(text.result.word_cut);
+// A word cut to 19 bytes is marked "+" by stored_words.
+TEST(ReadText, WordLongerThanNineteenBytesKeepsItsFirstNineteenAndIsMarkedCut) {
+  EXPECT_EQ(stored_words(read_text_of("Geburtstagsgeschenke und")),
+            (std::vector<std::string>{"Geburtstagsgeschenk+", "und"}));
+  EXPECT_EQ(stored_words(read_text_of(std::string(1000000, 'x') + "\nende")),
+            (std::vector<std::string>{std::string(19, 'x') + "+", "ende"}));
+  // Cut inside a two-byte character: its first byte stays.
+  EXPECT_EQ(stored_words(read_text_of(S(18, 'a') + "\xC3\x9C")),
+            (std::vector<std::string>{S(18, 'a') + "\xC3+"}));
 }
 
 TEST(ReadText, WordsAfterTheThirtyThousandthAreNotStored) {
   const Text exact = read_text_of(repeated_words("w", 29999) + "letzt\n\n");
-  EXPECT_FALSE(exact.result.words_dropped);
-  EXPECT_EQ(exact.result.word_count, 30000);
-  EXPECT_STREQ((exact.words())[29999], "letzt");
+  EXPECT_FALSE(exact->words_dropped);
+  EXPECT_EQ(exact->word_count, 30000);
+  EXPECT_STREQ(exact->words[29999], "letzt");
 
   const Text over = read_text_of(repeated_words("w", 29999) + "letzt mehr noch");
-  EXPECT_TRUE(over.result.words_dropped);
-  EXPECT_FALSE(over.result.word_cut);
-  EXPECT_EQ(over.result.word_count, 30000);
-  EXPECT_STREQ((over.words())[29999], "letzt");
+  EXPECT_TRUE(over->words_dropped);
+  EXPECT_EQ(over->word_count, 30000);
+  EXPECT_STREQ(over->words[29999], "letzt");
 }
 
 // ---------------------------------------------------------------------------
@@ -304,8 +295,11 @@ class ReadPattern : public ::testing::TestWithParam<Pattern_case> {};
 TEST_P(ReadPattern, GivesTheSlots) {
   const Pattern_case &c = GetParam();
   const Pattern pattern = read_pattern_of(c.input);
-  EXPECT_EQ(pattern.result.status, Pattern_status::ok);
-  EXPECT_FALSE(pattern.result.word_cut);
+  EXPECT_NE(pattern.result.status, Pattern_status::too_many_slots);
+  EXPECT_NE(pattern.result.status, Pattern_status::gap_too_long);
+  for (bool cut : pattern.result.word_cut) {
+    EXPECT_FALSE(cut);
+  }
   EXPECT_EQ(pattern.sentence->length, c.slots.size());
   EXPECT_EQ(slots_of(*pattern.sentence), c.slots);
 }
@@ -369,11 +363,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Pattern_case> &info) { return info.param.name; });
 
 TEST(ReadPattern, WordLongerThanFortyNineBytesKeepsItsFirstFortyNine) {
-  const Pattern pattern = read_pattern_of(S(60, 'w') + " x");
+  const Pattern pattern = read_pattern_of("x " + S(60, 'w') + " " + S(49, 'v'));
   EXPECT_EQ(pattern.result.status, Pattern_status::ok);
-  EXPECT_TRUE(pattern.result.word_cut);
   EXPECT_EQ(slots_of(*pattern.sentence),
-            (std::vector<Slot>{{S(49, 'w'), 0}, {"x", 0}}));
+            (std::vector<Slot>{{"x", 0}, {S(49, 'w'), 0}, {S(49, 'v'), 0}}));
+  EXPECT_FALSE(pattern.result.word_cut[0]);
+  EXPECT_TRUE(pattern.result.word_cut[1]);
+  EXPECT_FALSE(pattern.result.word_cut[2]);
+}
+
+TEST(ReadPattern, PatternWithoutAnyWordIsRefused) {
+  for (const std::string &no_word :
+       {S(""), S("_"), S("_ _ _"), S("___"), S("\xEF\xBB\xBF"), S("\n"), S("\r\n"),
+        S("\xEF\xBB\xBF\r\n"), S(" "), S("_  _"), S("sah_ _"), S("\0x", 2)}) {
+    const Pattern pattern = read_pattern_of(no_word);
+    EXPECT_EQ(pattern.result.status, Pattern_status::no_word)
+        << test_support::hex(no_word);
+  }
+  EXPECT_NE(pattern_error_message(Pattern_status::no_word), nullptr);
+  for (const std::string &word : {S("a"), S("_ a"), S("a _"), S(" a "), S("_\n_ a")}) {
+    EXPECT_EQ(read_pattern_of(word).result.status, Pattern_status::ok)
+        << test_support::hex(word);
+  }
 }
 
 TEST(ReadPattern, HundredSlotsAreKeptAndTheHundredAndFirstIsRefused) {
@@ -416,11 +427,10 @@ class Search : public ::testing::TestWithParam<Search_case> {};
 
 TEST_P(Search, FindsThePositions) {
   const Search_case &c = GetParam();
-  const Search_result result =
-      search_of(read_text_of(c.text), read_pattern_of(c.pattern));
-  EXPECT_EQ(result.kept, c.positions);
-  EXPECT_EQ(result.total, static_cast<int>(c.positions.size()));
+  EXPECT_EQ(search_of(read_text_of(c.text), read_pattern_of(c.pattern)), c.positions);
 }
+
+const std::string cut_word = "Geburtstagsgeschenke";  // 20 bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Search,
@@ -443,59 +453,82 @@ INSTANTIATE_TEST_SUITE_P(
                     "Hund _ _ _", {6, 13}},
         Search_case{"FinalLineFeedAfterAGapStillMatches", worked_example,
                     "sah _ den _\n", {2, 10}},
-        Search_case{"GapCountOfSlotZeroIsNotLookedAt", worked_example,
-                    "sah_ sie", {2}},
         Search_case{"WordBytesOfAGapSlotAreNotLookedAt", worked_example,
                     "sah x_ den", {2, 10}},
-        Search_case{"EmptyPatternWordMatchesAnEmptySlotAfterTheText", "a b",
-                    "b ", {1}},
-        Search_case{"EmptyPatternWordDoesNotMatchAWord", "a x b", "a  b", {}},
-        Search_case{"PatternStartingWithASpaceFindsOnlyEmptySlots", "a b", " b", {}},
-        Search_case{"WordStartingWithAZeroByteIsAnEmptySlot", S("\0x b", 4), " b", {0}},
         Search_case{"ZeroByteEndsTheStoredWordForComparing", S("ab\0cd ef", 8),
                     "ab ef", {0}},
-        Search_case{"BytesAfterAZeroByteDoNotCount", S("ab\0cd ef", 8), "abcd", {}},
-        Search_case{"WordCutToNineteenBytesMatchesItsFirstNineteen",
-                    "Geburtstagsgeschenke", "geburtstagsgeschenk", {0}},
-        Search_case{"WordCutToNineteenBytesNoLongerMatchesWhole",
-                    "Geburtstagsgeschenke", "Geburtstagsgeschenke", {}}),
+        Search_case{"BytesAfterAZeroByteDoNotCount", S("ab\0cd ef", 8), "abcd", {}}),
     [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
 
-TEST(Search, EmptyFirstWordFindsEverySlotAfterTheTextAndKeepsTheFirstHundred) {
-  // "_" is one gap slot with an empty word; slot 0 is compared as a word, so
-  // it matches the empty slots 15 to 29999.
-  const Search_result result =
-      search_of(read_text_of(worked_example), read_pattern_of("_"));
-  EXPECT_EQ(result.total, 30000 - 15);
-  ASSERT_EQ(result.kept.size(), 100u);
-  EXPECT_EQ(result.kept.front(), 15);
-  EXPECT_EQ(result.kept.back(), 114);
+// A leading gap of k words puts the position k words before the first word.
+INSTANTIATE_TEST_SUITE_P(
+    LeadingGap, Search,
+    ::testing::Values(
+        Search_case{"PositionIsBeforeTheFirstWord", worked_example, "_ den", {3, 11}},
+        Search_case{"GapOfThree", worked_example, "_ _ _ Hund", {3, 10}},
+        Search_case{"NoPositionBeforeTheText", worked_example, "_ _ Abend", {}},
+        Search_case{"GapReachingTheFirstWord", worked_example, "_ Abend sah", {0}},
+        Search_case{"WordsAfterTheFirstAreCompared", worked_example, "_ den Hund", {11}},
+        Search_case{"GapSlotsInARowAddUp", worked_example, "x_ _ den", {2, 10}},
+        Search_case{"GapSlotZeroWithWordBytesIsAGap", worked_example, "sah_ sie", {2}},
+        Search_case{"GapsAroundTheWord", worked_example, "_ den _ _", {3, 11}}),
+    [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
 
-  // Two empty word slots: the second one at offset 30000 never matches.
-  EXPECT_EQ(search_of(read_text_of(worked_example), read_pattern_of(" ")).total,
-            30000 - 15 - 1);
-}
+// No word slot matches at or after the text's last word, nor does an empty
+// pattern word match anything; a gap may still reach past the end.
+INSTANTIATE_TEST_SUITE_P(
+    EndOfText, Search,
+    ::testing::Values(
+        Search_case{"TrailingSpaceDoesNotMatchAfterTheLastWord", "lange Sommertage",
+                    "Sommertage ", {}},
+        Search_case{"LeadingSpaceFindsNothing", "a b", " b", {}},
+        Search_case{"TwoSpacesFindNothing", "a x b", "a  b", {}},
+        Search_case{"EmptyWordDoesNotMatchAWordStartingWithAZeroByte",
+                    S("\0x b", 4), " b", {}},
+        Search_case{"WordAfterAGapPastTheEndDoesNotMatch", "a b", "a _ b", {}},
+        Search_case{"WordSlotAtTheEndDoesNotMatch", "a b", "b b", {}},
+        Search_case{"GapPastTheEndMatches", "a b", "b _ _", {1}},
+        Search_case{"PatternWithoutWordFindsNothing", "a b", "_", {}},
+        Search_case{"OnlyEmptyWordsFindNothing", "a b", "  ", {}}),
+    [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
 
-TEST(Search, MoreThanHundredPositionsAreCountedAndTheFirstHundredKept) {
-  const Search_result result =
+// A text word cut to 19 bytes matches exactly the pattern words longer than
+// 19 bytes that begin with its 19 bytes, without regard to case.
+INSTANTIATE_TEST_SUITE_P(
+    CutWord, Search,
+    ::testing::Values(
+        Search_case{"WholeWordMatches", cut_word + " und", cut_word, {0}},
+        Search_case{"FirstNineteenBytesAloneDoNotMatch", cut_word, cut_word.substr(0, 19), {}},
+        Search_case{"LongerWordWithTheSameNineteenBytesMatches", cut_word,
+                    "GEBURTSTAGSGESCHENKEN", {0}},
+        Search_case{"DifferentNineteenBytesDoNotMatch", cut_word, "Geburtstagsgeschenxe", {}},
+        Search_case{"UncutWordDoesNotMatchALongerPatternWord", "Geburtstagsgeschenk",
+                    cut_word, {}},
+        Search_case{"CutInsideACharacter", S(18, 'a') + "\xC3\x9C" "x",
+                    S(18, 'A') + "\xC3\xBC" "y", {0}},
+        Search_case{"CutPatternWordMatchesByItsFirstNineteenBytes", S(30, 'x'),
+                    S(60, 'X'), {0}}),
+    [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
+
+TEST(Search, EveryPositionIsKept) {
+  const std::vector<int> positions =
       search_of(read_text_of(repeated_words("a", 150)), read_pattern_of("A"));
-  EXPECT_EQ(result.total, 150);
-  ASSERT_EQ(result.kept.size(), 100u);
-  for (int k = 0; k < 100; k++) {
-    EXPECT_EQ(result.kept[k], k);
+  ASSERT_EQ(positions.size(), 150u);
+  for (int k = 0; k < 150; k++) {
+    EXPECT_EQ(positions[k], k);
   }
 }
 
 TEST(Search, GapReachingPastTheLastSlotStillMatches) {
   const Text full = read_text_of(repeated_words("w", 30000));
-  const Search_result gap = search_of(full, read_pattern_of("w " + S(255, '_')));
-  EXPECT_EQ(gap.total, 30000);
-
+  EXPECT_EQ(search_of(full, read_pattern_of("w " + S(255, '_'))).size(), 30000u);
   // A word slot at offset 30000 or more never matches, and is not read.
-  const Search_result word = search_of(full, read_pattern_of("w w"));
-  EXPECT_EQ(word.total, 29999);
-  const Search_result after_gap = search_of(full, read_pattern_of("w " + S(255, '_') + " w"));
-  EXPECT_EQ(after_gap.total, 30000 - 256);
+  EXPECT_EQ(search_of(full, read_pattern_of("w w")).size(), 29999u);
+  EXPECT_EQ(search_of(full, read_pattern_of("w " + S(255, '_') + " w")).size(),
+            30000u - 256);
+  const std::vector<int> leading = search_of(full, read_pattern_of(S(255, '_') + " w"));
+  ASSERT_EQ(leading.size(), 30000u - 255);
+  EXPECT_EQ(leading.front(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -528,27 +561,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "2\tsah [sie] den\n10\tsah [dann] den\n"},
         Print_case{"WordsAsStoredNotAsWritten", "Am Abend", "am",
                    "0\tAm\n"},
+        Print_case{"LeadingGapIsBracketedLikeAnyOther", worked_example, "_ _ den",
+                   "2\t[sah sie] den\n10\t[sah dann] den\n"},
         Print_case{"GapReachingPastTheEndShowsTheWordsWithinTheText",
                    worked_example, "Hund _ _ _",
                    "6\tHund [im Garten und]\n13\tHund [bellen]\n"},
         Print_case{"GapWhollyPastTheEndPrintsNothing", worked_example,
                    "bellen _ _", "14\tbellen\n"},
-        Print_case{"EmptyWordPastTheEndPrintsNothing", worked_example,
-                   "bellen ", "14\tbellen\n"},
+        Print_case{"CutWordIsMarked", "ein " + cut_word, "_ " + cut_word,
+                   "0\t[ein] Geburtstagsgeschenk\xE2\x80\xA6\n"},
         Print_case{"NoPositionPrintsNothing", worked_example, "Katze", ""}),
     [](const ::testing::TestParamInfo<Print_case> &info) { return info.param.name; });
-
-TEST(Print, PositionWhollyPastTheEndPrintsPositionAndTab) {
-  Text text = read_text_of("a b");
-  const Pattern pattern = read_pattern_of("b  ");
-  File out(std::tmpfile());
-  print_occurance(out.get(), text.words(), text.result.word_count,
-                  *pattern.sentence, 5);
-  std::rewind(out.get());
-  char line[32] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, out.get()), nullptr);
-  EXPECT_STREQ(line, "5\t\n");
-}
 
 TEST(Print, PositionsBeyondTheHundredthArePrintedToo) {
   std::string expected;
@@ -561,53 +584,83 @@ TEST(Print, PositionsBeyondTheHundredthArePrintedToo) {
 }
 
 // ---------------------------------------------------------------------------
-// Warnings and opening
+// Warnings
 
-TEST(Warnings, OneLinePerKindOfCut) {
-  const auto warnings = [](bool text_cut, bool dropped, bool pattern_cut) {
-    File err(std::tmpfile());
-    print_warnings(err.get(), Text_read_result{0, text_cut, dropped},
-                   Pattern_read_result{Pattern_status::ok, pattern_cut});
-    std::vector<std::string> lines;
-    std::rewind(err.get());
-    char line[512];
-    while (std::fgets(line, sizeof line, err.get()) != nullptr) {
-      lines.push_back(line);
-    }
-    return lines;
-  };
-  EXPECT_TRUE(warnings(false, false, false).empty());
-  const std::vector<std::string> text_cut = warnings(true, false, false);
-  const std::vector<std::string> dropped = warnings(false, true, false);
-  const std::vector<std::string> pattern_cut = warnings(false, false, true);
-  ASSERT_EQ(text_cut.size(), 1u);
-  ASSERT_EQ(dropped.size(), 1u);
-  ASSERT_EQ(pattern_cut.size(), 1u);
-  EXPECT_NE(text_cut[0].find("19"), std::string::npos) << text_cut[0];
-  EXPECT_NE(dropped[0].find("30000"), std::string::npos) << dropped[0];
-  EXPECT_NE(pattern_cut[0].find("49"), std::string::npos) << pattern_cut[0];
-  EXPECT_EQ(warnings(true, true, true),
-            (std::vector<std::string>{text_cut[0], dropped[0], pattern_cut[0]}));
+struct Warning_case {
+  const char *name;
+  std::string pattern;
+  std::vector<std::string> lines;  // a piece that each line must hold
+};
+
+class Warnings : public ::testing::TestWithParam<Warning_case> {};
+
+TEST_P(Warnings, OneLinePerWordTheUserCanMend) {
+  const Warning_case &c = GetParam();
+  // The text's cut word is no reason to warn: the user cannot change it.
+  const Text text = read_text_of(worked_example + (" " + cut_word));
+  const Pattern pattern = read_pattern_of(c.pattern);
+  File err(std::tmpfile());
+  print_warnings(err.get(), *text, *pattern.sentence, pattern.result);
+  const std::vector<std::string> lines = test_support::lines_of(contents_of(err.get()));
+  ASSERT_EQ(lines.size(), c.lines.size() + 1) << contents_of(err.get());
+  for (std::size_t k = 0; k < c.lines.size(); k++) {
+    EXPECT_NE(lines[k].find(c.lines[k]), std::string::npos) << lines[k];
+    EXPECT_EQ(lines[k].rfind("Warnung: ", 0), 0u) << lines[k];
+  }
 }
 
-TEST(OpenDataFile, DirectoryCountsAsAFileThatCannotBeOpened) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Warnings,
+    ::testing::Values(
+        Warning_case{"NoneForAnOrdinaryPattern", "sah _ den _", {}},
+        Warning_case{"TwoSpacesAfterAWord", "sah  den", {"zwei Leerzeichen hintereinander (nach \"sah\")"}},
+        Warning_case{"TwoSpacesAfterAGap", "sah _ _  den", {"(nach \"_ _\")"}},
+        Warning_case{"SpaceAtTheStart", " sah", {"beginnt mit einem Leerzeichen"}},
+        Warning_case{"SpaceAtTheEnd", "Sommertage ", {"endet mit einem Leerzeichen"}},
+        Warning_case{"WordLongerThanNineteenBytes", "ein " + cut_word,
+                     {"\"" + cut_word + "\" des Musters ist laenger als 19 Bytes"}},
+        Warning_case{"WordLongerThanFortyNineBytes", S(50, 'w'),
+                     {"\"" + S(49, 'w') + "...\" des Musters ist laenger als 49 Bytes"}},
+        Warning_case{"WordBytesOfAGapAreNotWords", S(30, 'w') + "_ x", {}},
+        Warning_case{"EachWordItsOwnLine", " a  " + cut_word,
+                     {"beginnt", "(nach \"a\")", "laenger als 19"}}),
+    [](const ::testing::TestParamInfo<Warning_case> &info) { return info.param.name; });
+
+TEST(Warnings, TextOfMoreThanThirtyThousandWords) {
+  const Text text = read_text_of(repeated_words("w", 30001));
+  const Pattern pattern = read_pattern_of("w");
+  File err(std::tmpfile());
+  print_warnings(err.get(), *text, *pattern.sentence, pattern.result);
+  const std::string warnings = contents_of(err.get());
+  EXPECT_EQ(test_support::lines_of(warnings).size(), 2u) << warnings;
+  EXPECT_NE(warnings.find("30000"), std::string::npos) << warnings;
+}
+
+// ---------------------------------------------------------------------------
+// Opening the data files
+
+TEST(OpenDataFile, OnlyARegularFileCanBeOpened) {
   char dir[] = "/tmp/gapsearch_test.XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string file = std::string(dir) + "/file.txt";
   const std::string sub = std::string(dir) + "/sub";
   ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
 
-  EXPECT_EQ(open_data_file(dir, "r"), nullptr);
-  EXPECT_EQ(open_data_file(sub.c_str(), "w"), nullptr);
-  EXPECT_EQ(open_data_file((std::string(dir) + "/missing.txt").c_str(), "r"), nullptr);
-  std::FILE *written = open_data_file(file.c_str(), "w");
-  ASSERT_NE(written, nullptr);
-  std::fputs("Hund", written);
-  std::fclose(written);
-  std::FILE *read = open_data_file(file.c_str(), "r");
-  ASSERT_NE(read, nullptr);
-  EXPECT_EQ(std::fgetc(read), 'H');
-  std::fclose(read);
+  EXPECT_EQ(open_data_file(dir, Data_file_use::read).failure, Open_failure::directory);
+  EXPECT_EQ(open_data_file(sub.c_str(), Data_file_use::debug).failure,
+            Open_failure::directory);
+  const Data_file missing =
+      open_data_file((std::string(dir) + "/missing.txt").c_str(), Data_file_use::read);
+  EXPECT_EQ(missing.file, nullptr);
+  EXPECT_EQ(missing.failure, Open_failure::missing);
+  const Data_file written = open_data_file(file.c_str(), Data_file_use::debug);
+  ASSERT_NE(written.file, nullptr);
+  std::fputs("Hund", written.file);
+  std::fclose(written.file);
+  const Data_file read = open_data_file(file.c_str(), Data_file_use::read);
+  ASSERT_NE(read.file, nullptr);
+  EXPECT_EQ(std::fgetc(read.file), 'H');
+  std::fclose(read.file);
 
   std::remove(file.c_str());
   rmdir(sub.c_str());

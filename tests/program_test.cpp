@@ -72,10 +72,13 @@ class Program {
 
   // Runs the program; the data directory must then hold exactly the given
   // names, and the working directory must stay empty.
-  Outcome run(const std::set<std::string> &files_after) const {
+  // arguments are appended to the command line as they are (shell words).
+  Outcome run(const std::set<std::string> &files_after,
+              const std::string &arguments = "") const {
     const std::string command = "cd '" + cwd_.string() + "' && '" + binary_ +
-                                "' >'" + (capture_ / "stdout").string() +
-                                "' 2>'" + (capture_ / "stderr").string() + "'";
+                                "' " + arguments + " >'" +
+                                (capture_ / "stdout").string() + "' 2>'" +
+                                (capture_ / "stderr").string() + "'";
     const int raw = std::system(command.c_str());
     Outcome run;
     run.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
@@ -125,11 +128,21 @@ const std::set<std::string> all_three = {book_name, pattern_name, debug_name};
 // ---------------------------------------------------------------------------
 // Files that cannot be opened
 
+// The line on stderr that names a file and why it could not be opened.
+std::string open_failure(const Program &program, const char *name,
+                         const std::string &reason) {
+  return "Fehler: " + (program.dir() / name).string() + ": " + reason + "\n";
+}
+
+const char missing[] = "Die Datei gibt es nicht.";
+const char directory[] = "Das ist ein Verzeichnis, keine Datei.";
+
 TEST(ProgramOpen, TextMissingGivesTheMessageAndLeavesAnEmptyDebugFile) {
   const Program program = PROGRAM(missing_text);
   program.write(pattern_name, "sah _ den\n");
   const Outcome run = program.run({pattern_name, debug_name});
   EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, book_name, missing));
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(program.debug_file(), "");
 }
@@ -140,6 +153,7 @@ TEST(ProgramOpen, PatternMissingGivesTheMessageAndEmptiesTheDebugFile) {
   program.write(debug_name, "from an earlier run\n");
   const Outcome run = program.run({book_name, debug_name});
   EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, pattern_name, missing));
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(program.debug_file(), "");
 }
@@ -147,9 +161,10 @@ TEST(ProgramOpen, PatternMissingGivesTheMessageAndEmptiesTheDebugFile) {
 TEST(ProgramOpen, TextThatIsADirectoryCannotBeOpened) {
   const Program program = PROGRAM(text_directory);
   fs::create_directory(program.dir() / book_name);
-  program.write(pattern_name, "_");  // would match every empty slot
+  program.write(pattern_name, "sah");
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, book_name, directory));
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(program.debug_file(), "");
 }
@@ -160,6 +175,7 @@ TEST(ProgramOpen, PatternThatIsADirectoryCannotBeOpened) {
   fs::create_directory(program.dir() / pattern_name);
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, pattern_name, directory));
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(program.debug_file(), "");
 }
@@ -173,6 +189,7 @@ TEST(ProgramOpen, DebugFileThatCannotBeWrittenGivesTheMessage) {
   fs::create_directory(program.dir() / debug_name);
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, directory));
   EXPECT_EQ(run.status, 255);
   EXPECT_TRUE(fs::is_empty(program.dir() / debug_name));
   fs::remove(program.dir() / debug_name);
@@ -193,13 +210,9 @@ TEST(ProgramOpen, DebugFileThatCannotBeWrittenGivesTheMessage) {
 // ---------------------------------------------------------------------------
 // The book
 
-// The expected positions were computed by a separate throwaway Python script
-// that applies the byte filter to the book (keeping the 73 accepted byte
-// values, splitting at space and line feed, cutting words to 19 bytes),
-// compares lower-cased words slot by slot with each underscore skipping one
-// slot over a table padded with empty slots to 30000, and prints the lines
-// with the gap words in brackets and slots past the end left out. The book
-// has 25100 words; one of them (Geburtstagsgeschenke) is cut.
+// The expected lines of the second pattern are checked by an independent
+// implementation of the rules in tests/book_examples.py (the test
+// book_examples), which also checks the README's examples.
 TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   REQUIRE_SHARED_DATA(book, book_name);
   const Program program = PROGRAM(book);
@@ -209,7 +222,7 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "210\tin ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen\n");
-  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;  // the cut word
+  EXPECT_EQ(run.err, "");  // the book's cut word is no reason to warn
   EXPECT_EQ(program.debug_file(), "");
 
   // Saved by an editor with a byte order mark and CR LF: 166 positions, in
@@ -222,22 +235,127 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
       std::string(GAPSEARCH_FIXTURES) + "/book_ihr_gap7.txt");
   ASSERT_EQ(output_lines(expected).size(), 166u);
   EXPECT_EQ(run.out, expected);
-  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
+// ---------------------------------------------------------------------------
+// Small texts and patterns: the lines, the status and one line on stderr per
+// expected piece, each line holding its piece.
+
+struct Run_case {
+  const char *name;
+  std::string book;
+  std::string pattern;
+  int status;
+  std::string out;
+  std::vector<std::string> err;
+};
+
+const char no_word[] = "Fehler: Das Muster enthaelt kein Wort";
+const std::string cut_book = "ein Geburtstagsgeschenke und";
+
+TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
+  const Program program = PROGRAM(cases);
+  const std::vector<Run_case> cases = {
+      {"LeadingGapReportsThePositionBeforeTheFirstWord", worked_example,
+       "_ den\n", 0, "3\t[sie] den\n11\t[dann] den\n", {}},
+      {"LeadingGapNeverBeforeTheText", worked_example, "_ _ Abend", 0, "", {}},
+      {"OnlyAGap", worked_example, "_", 255, "", {no_word}},
+      {"OnlyGapsSpaced", worked_example, "_ _ _\n", 255, "", {no_word}},
+      {"OnlyGapsJoined", worked_example, "___", 255, "", {no_word}},
+      {"EmptyFile", worked_example, "", 255, "", {no_word}},
+      {"ByteOrderMarkOnly", worked_example, "\xEF\xBB\xBF", 255, "", {no_word}},
+      {"LineEndingOnly", worked_example, "\r\n", 255, "", {no_word}},
+      {"SpacesOnly", worked_example, "  ", 255, "", {no_word}},
+      {"SpaceAtTheEndMatchesNothingAndIsNamed", worked_example, "bellen ", 0, "",
+       {"endet mit einem Leerzeichen"}},
+      {"SpaceAtTheStartMatchesNothingAndIsNamed", worked_example, " Am", 0, "",
+       {"beginnt mit einem Leerzeichen"}},
+      {"TwoSpacesMatchNothingAndAreNamed", worked_example, "sah  den", 0, "",
+       {"zwei Leerzeichen hintereinander (nach \"sah\")"}},
+      {"GapPastTheEndStillMatches", worked_example, "Hund _ _", 0,
+       "6\tHund [im Garten]\n13\tHund [bellen]\n", {}},
+      {"CutWordFoundByTheWholeWord", cut_book, "Geburtstagsgeschenke", 0,
+       "1\tGeburtstagsgeschenk\xE2\x80\xA6\n", {"laenger als 19 Bytes"}},
+      {"CutWordNotFoundByItsFirstNineteenBytes", cut_book, "Geburtstagsgeschenk",
+       0, "", {}},
+      {"EveryPositionPrinted", repeated_words("a", 150), "a", 0, [] {
+         std::string lines;
+         for (int k = 0; k < 150; k++) lines += std::to_string(k) + "\ta\n";
+         return lines;
+       }(), {}},
+  };
+  for (const Run_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    program.write(book_name, c.book);
+    program.write(pattern_name, c.pattern);
+    const Outcome run = program.run(all_three);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    const std::vector<std::string> lines = output_lines(run.err);
+    EXPECT_EQ(lines.size(), c.err.size()) << run.err;
+    for (std::size_t k = 0; k < lines.size() && k < c.err.size(); k++) {
+      EXPECT_NE(lines[k].find(c.err[k]), std::string::npos) << lines[k];
+    }
+    EXPECT_EQ(program.debug_file(), "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Arguments: --help and --version answer, anything else is refused, and
+// none of them opens a file.
+
+TEST(ProgramArguments, HelpVersionAndOthers) {
+  const Program program = PROGRAM(arguments);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah");
+  const std::set<std::string> untouched = {book_name, pattern_name};
+
+  Outcome run = program.run(untouched, "--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const std::string &piece :
+       {program.dir().string(), std::string(book_name), std::string(pattern_name),
+        std::string(debug_name), std::string("Tabulator"), std::string("Exit-Status")}) {
+    EXPECT_NE(run.out.find(piece), std::string::npos) << piece << " in\n" << run.out;
+  }
+  const std::string usage = run.out;
+
+  run = program.run(untouched, "--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "gapsearch " GAPSEARCH_VERSION "\n");
+  EXPECT_EQ(run.err, "");
+
+  for (const char *arguments :
+       {"'sagte die Herzogin'", "-h", "--help --version", "--versio", "''"}) {
+    SCOPED_TRACE(arguments);
+    run = program.run(untouched, arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(usage), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("gapsearch: ", 0), 0u) << run.err;
+  }
 }
 
 // ---------------------------------------------------------------------------
 // Input beyond the limits
 
-TEST(ProgramLimits, MillionByteWordIsCutWithAWarningAndTheSearchStillRuns) {
+TEST(ProgramLimits, MillionByteWordMatchesAPatternWordByTheFirstNineteenBytes) {
   const Program program = PROGRAM(long_word);
   program.write(book_name, std::string(1000000, 'x') + " Ende\n");
   program.write(pattern_name, std::string(19, 'X') + " ende");
-  const Outcome run = program.run(all_three);
+  Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t" + std::string(19, 'x') + " Ende\n");
+  EXPECT_EQ(run.out, "");  // 19 bytes cannot tell the cut word
+  EXPECT_EQ(run.err, "");
+
+  program.write(pattern_name, std::string(25, 'X') + " ende");
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\n");
   const std::vector<std::string> warnings = output_lines(run.err);
   ASSERT_EQ(warnings.size(), 1u) << run.err;
-  EXPECT_NE(warnings[0].find("19"), std::string::npos) << run.err;
+  EXPECT_NE(warnings[0].find("19 Bytes"), std::string::npos) << run.err;
 }
 
 TEST(ProgramLimits, WordsAfterTheThirtyThousandthAreLeftOutWithAWarning) {
