@@ -228,7 +228,8 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   // Saved by an editor with a byte order mark and CR LF: 166 positions, in
   // mixed case (ihr, Ihr), the last one at 25093 whose gap of 7 reaches one
   // slot past the book's end.
-  program.write(pattern_name, "\xEF\xBB\xBFIHR _ _ _ _ _ _ _\r\n");
+  program.write(pattern_name, test_support::read_file(
+      std::string(GAPSEARCH_FIXTURES) + "/book_ihr_gap7.pattern"));
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   const std::string expected = test_support::read_file(
