@@ -20,14 +20,15 @@ unsigned short arrContains(char checkForVal, const char *checkInArr,
 
 namespace {
 
-// A byte stream with a look-ahead of a few bytes, for the pattern reader:
-// the space rule looks at the next byte, and the byte order mark and the
-// final line ending need up to three. Reads the file in blocks, so that a
-// long pattern file costs no call per byte.
-class Pattern_input {
+// A stream read in blocks of its own, for both readers: byte by byte with a
+// look-ahead of up to three bytes (the pattern's space rule, byte order mark
+// and final line ending), and a quick pass over the rest of a word that has
+// been cut, whatever its length.
+class Block_input {
  public:
-  explicit Pattern_input(std::FILE *file) : file_(file) {}
+  explicit Block_input(std::FILE *file) : file_(file) {}
 
+  // The byte `ahead` places after the next one (0 to 2), or EOF.
   int peek(int ahead) {
     if (end_ - next_ <= ahead) {
       refill();
@@ -44,6 +45,25 @@ class Pattern_input {
     return c;
   }
 
+  // Passes over the bytes before the next one that is in stops (which is
+  // left to be read), or up to the end.
+  void skip_to_any(const char *stops) {
+    while (peek(0) != EOF) {
+      const char *first = block_ + end_;
+      for (const char *stop = stops; *stop != '\0'; stop++) {
+        const void *found = std::memchr(block_ + next_, *stop,
+                                        static_cast<std::size_t>(first - (block_ + next_)));
+        if (found != nullptr) {
+          first = static_cast<const char *>(found);
+        }
+      }
+      next_ = static_cast<int>(first - block_);
+      if (next_ < end_) {
+        return;
+      }
+    }
+  }
+
  private:
   // Moves the unread bytes to the front and reads more after them.
   void refill() {
@@ -52,7 +72,8 @@ class Pattern_input {
     next_ = 0;
     end_ = left;
     while (!at_end_ && end_ < kept_ahead) {
-      const std::size_t got = std::fread(block_ + end_, 1, sizeof block_ - static_cast<std::size_t>(end_), file_);
+      const std::size_t got = std::fread(block_ + end_, 1,
+                                         sizeof block_ - static_cast<std::size_t>(end_), file_);
       if (got == 0) {
         at_end_ = true;  // end of file or a read error, which ends it alike
       }
@@ -62,7 +83,7 @@ class Pattern_input {
 
   static constexpr int kept_ahead = 3;
   std::FILE *file_;
-  char block_[4096] = {};
+  char block_[1 << 16] = {};
   int next_ = 0;
   int end_ = 0;
   bool at_end_ = false;
@@ -79,16 +100,6 @@ struct Allowed_bytes {
   }
 };
 
-// The next byte of the stream, as std::fgetc gives it; without the stream
-// lock where the platform offers that (the program reads on one thread).
-inline int next_byte(std::FILE *fp) {
-#if defined(_POSIX_C_SOURCE) || defined(__unix__)
-  return getc_unlocked(fp);
-#else
-  return std::fgetc(fp);
-#endif
-}
-
 bool is_gap(const Gap_sentence &gap_sentence, int slot) {
   return gap_sentence.gapsizes[slot] > 0;
 }
@@ -97,11 +108,14 @@ bool is_gap(const Gap_sentence &gap_sentence, int slot) {
 
 void read_text(std::FILE *fp, Text_table &text) {
   int word_index = 0;
+  // Stops at 19: the rest of a longer word is only remembered as a cut, so
+  // that no count grows with the length of a word.
   int character_index = 0;
   int word_found = 0;
   int c;
   static const Allowed_bytes allowed;
-  while ((c = next_byte(fp)) != EOF) {
+  Block_input input(fp);
+  while ((c = input.get()) != EOF) {
     const char curr_char = static_cast<char>(c);
     if (allowed.member[static_cast<unsigned char>(curr_char)] == 0) {
       continue;  // dropped bytes do not end a word
@@ -120,10 +134,11 @@ void read_text(std::FILE *fp, Text_table &text) {
     }
     if (character_index < text_word_bytes - 1) {
       text.words[word_index][character_index] = curr_char;
+      character_index++;
     } else {
       text.word_cut[word_index] = true;
+      input.skip_to_any(" \n");  // only a separator can end the word
     }
-    character_index++;
     word_found = 1;
   }
   text.word_count = word_index + word_found;
@@ -132,8 +147,8 @@ void read_text(std::FILE *fp, Text_table &text) {
 Pattern_read_result read_pattern(std::FILE *gap_file,
                                  Gap_sentence &gap_sentence) {
   Pattern_read_result result{};
-  Pattern_input input(gap_file);
-  int character_index = 0;
+  Block_input input(gap_file);
+  int character_index = 0;  // stops at 49, as in the text reader
   int word_found = 0;
   short file_read = 0;
 
@@ -170,12 +185,16 @@ Pattern_read_result read_pattern(std::FILE *gap_file,
         character_index = 0;
       }
     } else {
+      if (curr_char == '\0') {
+        result.zero_byte[gap_sentence.length] = true;
+      }
       if (character_index < pattern_word_bytes - 1) {
         gap_sentence.words[gap_sentence.length][character_index] = curr_char;
+        character_index++;
       } else {
         result.word_cut[gap_sentence.length] = true;
+        input.skip_to_any("_ \n\r");  // the bytes that may do more than fill the word
       }
-      character_index++;
       word_found = 1;
     }
   }
@@ -339,7 +358,17 @@ void print_warnings(std::FILE *err, const Text_table &text,
     }
     const char *word = gap_sentence.words[slot];
     const std::size_t size = std::strlen(word);
-    if (size == 0 && last > 0) {
+    if (pattern.zero_byte[slot]) {
+      if (size == 0) {
+        std::fprintf(err, "Warnung: Der %d. Teil des Musters beginnt mit einem "
+                          "Null-Byte und passt auf kein Wort des Textes.\n",
+                     slot + 1);
+      } else {
+        std::fprintf(err, "Warnung: Das Wort \"%s\" des Musters endet an einem "
+                          "Null-Byte; was danach steht, zaehlt nicht.\n",
+                     word);
+      }
+    } else if (size == 0 && last > 0) {
       if (slot == 0) {
         std::fputs("Warnung: Das Muster beginnt mit einem Leerzeichen", err);
       } else if (slot == last) {

@@ -45,7 +45,8 @@ enum class Pattern_status { ok, too_many_slots, gap_too_long, no_word };
 
 struct Pattern_read_result {
   Pattern_status status;
-  bool word_cut[pattern_slots];  // the slot's word was longer than 49 bytes
+  bool word_cut[pattern_slots];   // the slot's word was longer than 49 bytes
+  bool zero_byte[pattern_slots];  // the slot's word holds a zero byte, where it ends
 };
 
 // Reads gap_file to its end into gap_sentence, which must be all zero. A
@@ -99,7 +100,8 @@ void print_occurances(std::FILE *out, const Text_table &text,
                       int sentence_occurance_index);
 
 // Warnings on what the user can change: a text of more than 30000 words,
-// pattern words that are empty, longer than 19 bytes or cut at 49.
+// pattern words that are empty, end at a zero byte, are longer than 19 bytes
+// or were cut at 49.
 void print_warnings(std::FILE *err, const Text_table &text,
                     const Gap_sentence &gap_sentence,
                     const Pattern_read_result &pattern);

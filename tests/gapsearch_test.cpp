@@ -278,6 +278,58 @@ TEST(ReadText, WordsAfterTheThirtyThousandthAreNotStored) {
   EXPECT_STREQ(over->words[29999], "letzt");
 }
 
+// A stream of `size` copies of `fill` followed by `tail`, made as it is
+// read, so that gigabytes cost no memory and no disk.
+struct Synthetic_stream {
+  unsigned long long left;
+  char fill;
+  std::string tail;
+  std::size_t tail_read = 0;
+};
+
+#ifdef __GLIBC__
+ssize_t synthetic_read(void *cookie, char *buffer, std::size_t size) {
+  Synthetic_stream &stream = *static_cast<Synthetic_stream *>(cookie);
+  std::size_t given = 0;
+  if (stream.left > 0) {
+    given = stream.left < size ? static_cast<std::size_t>(stream.left) : size;
+    std::memset(buffer, stream.fill, given);
+    stream.left -= given;
+  }
+  while (given < size && stream.tail_read < stream.tail.size()) {
+    buffer[given++] = stream.tail[stream.tail_read++];
+  }
+  return static_cast<ssize_t>(given);
+}
+
+File open_synthetic(Synthetic_stream &stream) {
+  cookie_io_functions_t functions = {synthetic_read, nullptr, nullptr, nullptr};
+  File file(fopencookie(&stream, "r", functions));
+  if (file != nullptr) {
+    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
+  }
+  return file;
+}
+#endif
+
+// One word of more than 2^31 bytes: the readers must stop counting its
+// bytes once it is cut, or the count overflows and later bytes are written
+// far before the tables.
+const unsigned long long huge_word = (1ULL << 31) + 100;
+
+TEST(HugeWord, TextWordOfMoreThanTwoGibibytesStaysInItsSlot) {
+#ifdef __GLIBC__
+  Synthetic_stream stream{huge_word, 'x', " ende"};
+  File file = open_synthetic(stream);
+  ASSERT_NE(file, nullptr);
+  Text text{std::make_unique<Text_table>()};
+  read_text(file.get(), *text.table);
+  EXPECT_EQ(stored_words(text), (std::vector<std::string>{S(19, 'x') + "+", "ende"}));
+#else
+  GTEST_SKIP() << "needs fopencookie";
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // Reading the pattern
 
@@ -370,6 +422,21 @@ TEST(ReadPattern, WordLongerThanFortyNineBytesKeepsItsFirstFortyNine) {
   EXPECT_FALSE(pattern.result.word_cut[0]);
   EXPECT_TRUE(pattern.result.word_cut[1]);
   EXPECT_FALSE(pattern.result.word_cut[2]);
+}
+
+TEST(HugeWord, PatternWordOfMoreThanTwoGibibytesStaysInItsSlot) {
+#ifdef __GLIBC__
+  Synthetic_stream stream{huge_word, 'w', " x"};
+  File file = open_synthetic(stream);
+  ASSERT_NE(file, nullptr);
+  Pattern pattern{std::make_unique<Gap_sentence>(), {}};
+  pattern.result = read_pattern(file.get(), *pattern.sentence);
+  EXPECT_EQ(pattern.result.status, Pattern_status::ok);
+  EXPECT_EQ(slots_of(*pattern.sentence), (std::vector<Slot>{{S(49, 'w'), 0}, {"x", 0}}));
+  EXPECT_TRUE(pattern.result.word_cut[0]);
+#else
+  GTEST_SKIP() << "needs fopencookie";
+#endif
 }
 
 TEST(ReadPattern, PatternWithoutAnyWordIsRefused) {
@@ -622,6 +689,9 @@ INSTANTIATE_TEST_SUITE_P(
         Warning_case{"WordLongerThanFortyNineBytes", S(50, 'w'),
                      {"\"" + S(49, 'w') + "...\" des Musters ist laenger als 49 Bytes"}},
         Warning_case{"WordBytesOfAGapAreNotWords", S(30, 'w') + "_ x", {}},
+        Warning_case{"WordStartingWithAZeroByte", S("sah \0x", 6),
+                     {"2. Teil des Musters beginnt mit einem Null-Byte"}},
+        Warning_case{"WordEndingAtAZeroByte", S("ab\0cd", 5), {"\"ab\" des Musters endet an einem Null-Byte"}},
         Warning_case{"EachWordItsOwnLine", " a  " + cut_word,
                      {"beginnt", "(nach \"a\")", "laenger als 19"}}),
     [](const ::testing::TestParamInfo<Warning_case> &info) { return info.param.name; });

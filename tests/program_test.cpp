@@ -408,6 +408,23 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
 }
 
+// A sparse book of more than 2^31 zero bytes, which are all word bytes: one
+// word, cut, then the next. Costs no disk.
+TEST(ProgramLimits, WordOfMoreThanTwoGibibytesIsOneCutWord) {
+  const Program program = PROGRAM(huge_word);
+  program.write(book_name, "");
+  fs::resize_file(program.dir() / book_name, (1ULL << 31) + 100);
+  {
+    std::ofstream book(program.dir() / book_name, std::ios::binary | std::ios::app);
+    book << " Ende\n";
+  }
+  program.write(pattern_name, "_ ende");
+  const Outcome run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0\t[\xE2\x80\xA6] Ende\n");  // the cut word holds no byte before its zero
+  EXPECT_EQ(run.err, "");
+}
+
 // Random pattern files, from all byte values and from the bytes that drive
 // the pattern rules: each run either searches (status 0, well-formed lines
 // in ascending order) or refuses (status 255, a message on stderr and
