@@ -1,14 +1,28 @@
-// Opening the data files: the part of the program that depends on the
-// platform's file interface.
+// Opening the data files and making sure of the standard descriptors: the
+// part of the program that depends on the platform's file interface. The
+// flags that only some platforms have are used where they are defined.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "gapsearch.h"
 
+#ifndef O_BINARY
+#define O_BINARY 0  // bytes are read as they are (no CR LF or 0x1A rules)
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+
 namespace {
 
-Open_failure failure_of(int error) {
+Open_failure failure_of(int error, Data_file_use use) {
   switch (error) {
   case ENOENT:
   case ENOTDIR:
@@ -18,25 +32,92 @@ Open_failure failure_of(int error) {
     return Open_failure::no_permission;
   case EISDIR:
     return Open_failure::directory;
+  case ENXIO:  // a FIFO without a reader, opened for writing without blocking
+    return Open_failure::not_regular;
+  case ELOOP:  // O_NOFOLLOW met a symbolic link (or a loop of them)
+#ifdef EMLINK
+  case EMLINK:  // the same on some BSDs
+#endif
+    return use == Data_file_use::debug ? Open_failure::symbolic_link
+                                       : Open_failure::other;
   default:
     return Open_failure::other;
   }
 }
 
+Data_file failed(Open_failure failure, int error) {
+  return {nullptr, failure, error};
+}
+
 }  // namespace
 
 Data_file open_data_file(const char *path, Data_file_use use) {
-  std::FILE *file = std::fopen(path, use == Data_file_use::debug ? "wb" : "rb");
-  if (file == nullptr) {
+  const bool debug = use == Data_file_use::debug;
+  // Without blocking, so that a FIFO cannot hold the program on open; it is
+  // turned away below. The debug file is not opened through a symbolic
+  // link, nor emptied before it is known to be a regular file, so that
+  // whoever may write the data directory cannot make the user truncate or
+  // create a file elsewhere.
+  int flags = O_BINARY | O_CLOEXEC | O_NONBLOCK;
+  if (debug) {
+    flags |= O_WRONLY | O_CREAT;
+#ifdef O_NOFOLLOW
+    flags |= O_NOFOLLOW;
+#endif
+  } else {
+    flags |= O_RDONLY;
+  }
+  const int fd = open(path, flags, 0644);
+  if (fd < 0) {
     const int error = errno;
-    return {nullptr, failure_of(error), error};
+    return failed(failure_of(error, use), error);
   }
-  // Opening a directory for reading succeeds on Linux, and reading it then
-  // fails without a word.
   struct stat status;
-  if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
-    std::fclose(file);
-    return {nullptr, Open_failure::directory, EISDIR};
+  Data_file result{nullptr, Open_failure::none, 0};
+  if (fstat(fd, &status) != 0) {
+    result = failed(Open_failure::other, errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    result = failed(Open_failure::directory, EISDIR);
+  } else if (!S_ISREG(status.st_mode)) {
+    result = failed(Open_failure::not_regular, 0);
+  } else if (debug && status.st_nlink > 1) {
+    // Another name of the same file may lie anywhere on the file system.
+    result = failed(Open_failure::several_links, 0);
+  } else if (debug && ftruncate(fd, 0) != 0) {
+    result = failed(Open_failure::other, errno);
   }
-  return {file, Open_failure::none, 0};
+#if defined(F_GETFL) && defined(F_SETFL)
+  if (result.failure == Open_failure::none) {
+    const int open_flags = fcntl(fd, F_GETFL);
+    if (open_flags == -1 || fcntl(fd, F_SETFL, open_flags & ~O_NONBLOCK) == -1) {
+      result = failed(Open_failure::other, errno);
+    }
+  }
+#endif
+  if (result.failure == Open_failure::none) {
+    result.file = fdopen(fd, debug ? "wb" : "rb");
+    if (result.file == nullptr) {
+      result = failed(Open_failure::other, errno);
+    }
+  }
+  if (result.file == nullptr) {
+    close(fd);
+  }
+  return result;
+}
+
+bool open_standard_descriptors() {
+#ifdef F_GETFD
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // Read-only: what is written to a closed standard output fails, and
+      // is reported as lost output, instead of vanishing.
+      const int opened = open("/dev/null", O_RDONLY);
+      if (opened != fd) {
+        return false;
+      }
+    }
+  }
+#endif
+  return true;
 }

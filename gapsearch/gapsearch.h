@@ -133,6 +133,11 @@ enum class Data_file_use { read, debug };
 // for writing, created or emptied. Only a regular file counts as openable.
 Data_file open_data_file(const char *path, Data_file_use use);
 
+// Opens /dev/null on each of the descriptors 0 to 2 that is closed, so that
+// no file opened later takes the place of standard output or standard
+// error. False when that cannot be done.
+bool open_standard_descriptors();
+
 // One line naming the file and why it could not be opened.
 void print_open_failure(std::FILE *err, const char *path, const Data_file &file);
 

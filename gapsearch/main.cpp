@@ -2,6 +2,7 @@
 // of the pattern file could stand, each underscore of the pattern standing
 // for one missing word. The files lie in the data directory fixed at build
 // time (GAPSEARCH_DATA_DIR).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,7 @@ const char text_path[] = GAPSEARCH_DATA_DIR "/Alice_im_Wunderland.txt";
 const char pattern_path[] = GAPSEARCH_DATA_DIR "/foovandrel.txt";
 
 const int status_refused = -1;  // a file cannot be opened, or the pattern is refused
+const int status_output_lost = 1;
 const int status_usage = 2;
 
 void print_usage(std::FILE *out) {
@@ -41,10 +43,27 @@ void print_usage(std::FILE *out) {
       "Stelle, die Woerter jeder Luecke in eckigen Klammern. Warnungen und\n"
       "Fehler stehen auf der Standardfehlerausgabe.\n"
       "\n"
-      "Exit-Status: 0 gesucht (auch ohne Fund); 2 falscher Aufruf;\n"
-      "255 eine Datei kann nicht geoeffnet werden, oder das Muster wird\n"
-      "abgelehnt.\n",
+      "Exit-Status: 0 gesucht (auch ohne Fund); 1 die Ausgabe konnte nicht\n"
+      "geschrieben werden; 2 falscher Aufruf; 255 eine Datei kann nicht\n"
+      "geoeffnet werden, oder das Muster wird abgelehnt.\n",
       out);
+}
+
+// Ends with status, unless what was written to standard output did not all
+// reach it (a full disk, a closed descriptor): then with a message and
+// status_output_lost, so that lost results never pass for success.
+int finish(int status) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int error = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (flushed && closed) {
+    return status;
+  }
+  std::fprintf(stderr, "Fehler: Die Ausgabe konnte nicht vollstaendig geschrieben "
+                       "werden (%s).\n",
+               std::strerror(flushed ? errno : (error != 0 ? error : EIO)));
+  return status_output_lost;
 }
 
 // The program takes no arguments besides --help and --version; anything
@@ -53,11 +72,11 @@ void print_usage(std::FILE *out) {
 int answer_arguments(int argc, char **argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     print_usage(stdout);
-    return 0;
+    return finish(0);
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::puts("gapsearch " GAPSEARCH_VERSION);
-    return 0;
+    return finish(0);
   }
   if (argc == 2) {
     std::fprintf(stderr, "gapsearch: unbekanntes Argument \"%s\"", argv[1]);
@@ -72,6 +91,9 @@ int answer_arguments(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (!open_standard_descriptors()) {
+    return status_refused;
+  }
   if (argc > 1) {
     return answer_arguments(argc, argv);
   }
@@ -110,5 +132,5 @@ int main(int argc, char **argv) {
   const int sentence_occurance_index = search(text, gap_sentence, sentence_occurances);
   print_occurances(stdout, text, gap_sentence, sentence_occurances,
                    sentence_occurance_index);
-  return 0;
+  return finish(0);
 }

@@ -5,6 +5,7 @@
 // written anywhere but debug.txt in the data directory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,23 @@ std::set<std::string> entries(const fs::path &dir) {
   return names;
 }
 
+// How to run the program: shell words put before it (such as a command that
+// changes the user) and after it, and redirections that replace the
+// captures of standard output and standard error.
+struct Run_options {
+  std::string arguments;
+  std::string prefix;
+  std::string stdout_redirect;
+  std::string stderr_redirect;
+  std::string stdin_redirect;
+};
+
+Run_options with_arguments(const std::string &arguments) {
+  Run_options options;
+  options.arguments = arguments;
+  return options;
+}
+
 // One build of the program and its data directory.
 class Program {
  public:
@@ -72,18 +90,24 @@ class Program {
 
   // Runs the program; the data directory must then hold exactly the given
   // names, and the working directory must stay empty.
-  // arguments are appended to the command line as they are (shell words).
   Outcome run(const std::set<std::string> &files_after,
-              const std::string &arguments = "") const {
-    const std::string command = "cd '" + cwd_.string() + "' && '" + binary_ +
-                                "' " + arguments + " >'" +
-                                (capture_ / "stdout").string() + "' 2>'" +
-                                (capture_ / "stderr").string() + "'";
+              const Run_options &options = {}) const {
+    const fs::path out = capture_ / "stdout";
+    const fs::path err = capture_ / "stderr";
+    fs::remove(out);
+    fs::remove(err);
+    const std::string command =
+        "cd '" + cwd_.string() + "' && " + options.prefix + " '" + binary_ + "' " +
+        options.arguments + " " +
+        (options.stdout_redirect.empty() ? ">'" + out.string() + "'" : options.stdout_redirect) +
+        " " +
+        (options.stderr_redirect.empty() ? "2>'" + err.string() + "'" : options.stderr_redirect) +
+        " " + options.stdin_redirect;
     const int raw = std::system(command.c_str());
     Outcome run;
     run.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
-    run.out = test_support::read_file((capture_ / "stdout").string());
-    run.err = test_support::read_file((capture_ / "stderr").string());
+    run.out = fs::exists(out) ? test_support::read_file(out.string()) : "";
+    run.err = fs::exists(err) ? test_support::read_file(err.string()) : "";
     EXPECT_EQ(entries(dir_), files_after) << "files in the data directory";
     EXPECT_TRUE(fs::is_empty(cwd_)) << "files in the working directory";
     return run;
@@ -312,7 +336,7 @@ TEST(ProgramArguments, HelpVersionAndOthers) {
   program.write(pattern_name, "sah");
   const std::set<std::string> untouched = {book_name, pattern_name};
 
-  Outcome run = program.run(untouched, "--help");
+  Outcome run = program.run(untouched, with_arguments("--help"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   for (const std::string &piece :
@@ -322,7 +346,7 @@ TEST(ProgramArguments, HelpVersionAndOthers) {
   }
   const std::string usage = run.out;
 
-  run = program.run(untouched, "--version");
+  run = program.run(untouched, with_arguments("--version"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "gapsearch " GAPSEARCH_VERSION "\n");
   EXPECT_EQ(run.err, "");
@@ -330,7 +354,7 @@ TEST(ProgramArguments, HelpVersionAndOthers) {
   for (const char *arguments :
        {"'sagte die Herzogin'", "-h", "--help --version", "--versio", "''"}) {
     SCOPED_TRACE(arguments);
-    run = program.run(untouched, arguments);
+    run = program.run(untouched, with_arguments(arguments));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(usage), std::string::npos) << run.err;
@@ -423,6 +447,220 @@ TEST(ProgramLimits, WordOfMoreThanTwoGibibytesIsOneCutWord) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "0\t[\xE2\x80\xA6] Ende\n");  // the cut word holds no byte before its zero
   EXPECT_EQ(run.err, "");
+}
+
+// ---------------------------------------------------------------------------
+// Hostile conditions
+
+const char not_regular[] =
+    "Das ist keine gewoehnliche Datei (sondern etwa eine benannte Pipe oder ein Geraet).";
+const char symbolic_link[] =
+    "Das ist eine symbolische Verknuepfung; die Debug-Datei wird nicht ueber "
+    "eine Verknuepfung geoeffnet.";
+const char output_lost[] = "Fehler: Die Ausgabe konnte nicht vollstaendig geschrieben werden";
+
+TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
+  const Program program = PROGRAM(output_lost);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  Run_options full;
+  full.stdout_redirect = ">/dev/full";
+  Outcome run = program.run(all_three, full);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
+  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
+
+  full.arguments = "--help";
+  run = program.run(all_three, full);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
+
+  // Nothing to print is nothing lost.
+  program.write(pattern_name, "Katze");
+  full.arguments = "";
+  run = program.run(all_three, full);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+// A closed standard descriptor must not be taken by the debug file: the
+// results and the warnings would land in it.
+TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
+  const Program program = PROGRAM(closed_streams);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+
+  Run_options closed_out;
+  closed_out.stdout_redirect = ">&-";
+  Outcome run = program.run(all_three, closed_out);
+  EXPECT_EQ(program.debug_file(), "");
+  EXPECT_EQ(run.status, 1);  // the results could not be written
+  EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
+
+  program.write(pattern_name, "bellen ");  // warns
+  Run_options closed_err;
+  closed_err.stderr_redirect = "2>&-";
+  run = program.run(all_three, closed_err);
+  EXPECT_EQ(program.debug_file(), "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+
+  program.write(pattern_name, "sah _ den");
+  Run_options closed_in;
+  closed_in.stdin_redirect = "<&-";
+  run = program.run(all_three, closed_in);
+  EXPECT_EQ(program.debug_file(), "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+
+  Run_options all_closed = closed_out;
+  all_closed.stderr_redirect = "2>&-";
+  all_closed.stdin_redirect = "<&-";
+  run = program.run(all_three, all_closed);
+  EXPECT_EQ(program.debug_file(), "");
+  EXPECT_EQ(run.status, 1);
+}
+
+// Whoever may write the data directory must not make the user truncate or
+// create a file elsewhere through debug.txt.
+TEST(ProgramHostile, DebugFileIsOpenedOnlyAsARegularFileWithOneName) {
+  const Program program = PROGRAM(debug_links);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  const fs::path victim = program.dir().string() + "-victim";
+  const fs::path not_created = program.dir().string() + "-not-created";
+  write_file(victim, "wertvoll\n");
+  fs::remove(not_created);
+
+  fs::create_symlink(victim, program.dir() / debug_name);
+  Outcome run = program.run(all_three);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+  fs::remove(program.dir() / debug_name);
+
+  fs::create_symlink(not_created, program.dir() / debug_name);
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_FALSE(fs::exists(not_created));
+  fs::remove(program.dir() / debug_name);
+
+  fs::create_hard_link(victim, program.dir() / debug_name);
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name,
+                                  "Die Datei hat weitere harte Verknuepfungen (Namen) "
+                                  "und wird darum nicht geleert."));
+  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+  fs::remove(program.dir() / debug_name);
+
+  // The book and the pattern may be symbolic links.
+  const fs::path book_elsewhere = program.dir().string() + "-book";
+  write_file(book_elsewhere, worked_example);
+  fs::remove(program.dir() / book_name);
+  fs::create_symlink(book_elsewhere, program.dir() / book_name);
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+  EXPECT_EQ(program.debug_file(), "");
+}
+
+// A FIFO would block the program on open or on reading, a device such as
+// /dev/zero never ends; neither counts as a file that can be opened.
+TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
+  const Program program = PROGRAM(not_regular);
+  Run_options limited;
+  limited.prefix = "timeout 20";  // a blocked run ends with status 124
+  struct Case {
+    const char *name;
+    bool fifo;  // else a symbolic link to /dev/zero
+  };
+  for (const Case &c : {Case{book_name, true}, Case{pattern_name, true},
+                        Case{debug_name, true}, Case{book_name, false},
+                        Case{pattern_name, false}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.fifo ? " as a FIFO" : " as /dev/zero"));
+    for (const char *name : {book_name, pattern_name, debug_name}) {
+      fs::remove(program.dir() / name);
+    }
+    program.write(book_name, worked_example);
+    program.write(pattern_name, "sah _ den");
+    fs::remove(program.dir() / c.name);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo((program.dir() / c.name).c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", program.dir() / c.name);
+    }
+    const Outcome run = program.run(all_three, limited);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, open_failed);
+    EXPECT_EQ(run.err, open_failure(program, c.name, not_regular));
+  }
+}
+
+// Runs as a user who is not root: as the current user when that is not
+// root, else as nobody through setpriv where the machine allows it.
+std::string non_root_prefix(const std::string &binary) {
+  if (geteuid() != 0) {
+    return " ";
+  }
+  const std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+  if (std::system((prefix + " test -x '" + binary + "' 2>/dev/null").c_str()) != 0) {
+    return "";
+  }
+  return prefix;
+}
+
+TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
+  const Program program = PROGRAM(non_root);
+  const std::string prefix = non_root_prefix(GAPSEARCH_PROGRAM_non_root);
+  if (prefix.empty()) {
+    GTEST_SKIP() << "cannot run as a user who is not root here (setpriv to "
+                    "nobody failed, or nobody cannot reach the program)";
+  }
+  Run_options as_user;
+  as_user.prefix = prefix;
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+
+  // A world-writable data directory, where another user planted debug.txt
+  // as a link to a file that this user may write.
+  fs::permissions(program.dir(), fs::perms::all);
+  const fs::path victim = program.dir().string() + "-victim";
+  write_file(victim, "wertvoll\n");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
+  }
+  fs::create_symlink(victim, program.dir() / debug_name);
+  Outcome run = program.run(all_three, as_user);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+  fs::remove(program.dir() / debug_name);
+
+  // The normal run works for this user, and a book the user may not read
+  // says so.
+  run = program.run(all_three, as_user);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+  fs::permissions(program.dir() / book_name, fs::perms::none);
+  run = program.run(all_three, as_user);
+  fs::permissions(program.dir() / book_name, fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, book_name, "Keine Berechtigung."));
+
+  // A data directory that the user may not write: no debug file.
+  fs::remove(program.dir() / debug_name);
+  fs::permissions(program.dir(), fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  run = program.run({book_name, pattern_name}, as_user);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, "Keine Berechtigung."));
 }
 
 // Random pattern files, from all byte values and from the bytes that drive
