@@ -3,24 +3,36 @@
 // every start position. Input: the text, the line "%%", then
 // the pattern file; without that line the whole input serves as both. A text
 // that begins with the byte 0x01 and a count byte c is the rest of the text
-// repeated 64 * (c + 1) times, so that small inputs reach the word limit.
+// repeated 64 * (c + 1) times (up to 64 KiB), so that small inputs reach
+// the word limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "gapsearch.h"
 #include "utf8.h"
 
+// The checks' own comparisons tell the fuzzer nothing about the program;
+// left out of the coverage instrumentation, they cost little on texts of
+// 30000 words.
+#if defined(__clang__)
+#define CHECK_CODE __attribute__((no_sanitize("coverage")))
+#else
+#define CHECK_CODE
+#endif
+
 namespace {
 
-std::FILE *open_bytes(const std::string &bytes) {
+std::FILE *open_bytes(std::string_view bytes) {
   // fmemopen takes a non-const buffer; the stream is opened for reading.
-  std::FILE *file = fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "r");
+  static char empty[1] = {};
+  char *buffer = bytes.empty() ? empty : const_cast<char *>(bytes.data());
+  std::FILE *file = fmemopen(buffer, bytes.size(), "r");
   FUZZ_CHECK(file != nullptr);
   return file;
 }
@@ -31,9 +43,28 @@ struct Tables {
   std::int32_t occurances[text_word_slots];
 };
 
+// The tables, all zero. They are made once, and each input clears only the
+// words the one before stored (nothing after them, as checked): a fresh
+// 750 kB for each input cost more than everything else the target does.
+Tables *fresh_tables() {
+  static Tables *const tables = new Tables();
+  const std::size_t used = static_cast<std::size_t>(tables->text.word_count);
+  std::memset(tables->text.words, 0, used * text_word_bytes);
+  std::memset(tables->text.word_cut, 0, used * sizeof(bool));
+  tables->text.word_count = 0;
+  tables->text.words_dropped = false;
+  std::memset(static_cast<void *>(&tables->gap_sentence), 0, sizeof tables->gap_sentence);
+  return tables;
+}
+
+bool all_zero(const void *bytes, std::size_t size) {
+  static const char zero[sizeof(Text_table::words)] = {};
+  return size <= sizeof zero && std::memcmp(bytes, zero, size) == 0;
+}
+
 // Whether a pattern word stands for the text word at position, by the rules
 // of the search, written out here on their own.
-bool reference_match(const Text_table &text, const char *pattern_word, int position) {
+CHECK_CODE bool reference_match(const Text_table &text, const char *pattern_word, int position) {
   if (position >= text.word_count || pattern_word[0] == '\0') {
     return false;
   }
@@ -50,7 +81,7 @@ bool reference_match(const Text_table &text, const char *pattern_word, int posit
 
 // Every start position at which each word slot, counted from there past
 // the gaps before it, stands for its text word.
-std::vector<int> reference_positions(const Text_table &text, const Gap_sentence &gap_sentence) {
+CHECK_CODE std::vector<int> reference_positions(const Text_table &text, const Gap_sentence &gap_sentence) {
   std::vector<int> positions;
   for (int start = 0; start < text.word_count; start++) {
     int offset = start;
@@ -79,57 +110,71 @@ struct Output_check {
   std::string number;
 };
 
-ssize_t check_output(void *cookie, const char *bytes, std::size_t size) {
+CHECK_CODE ssize_t check_output(void *cookie, const char *bytes, std::size_t size) {
   Output_check &check = *static_cast<Output_check *>(cookie);
-  for (std::size_t i = 0; i < size; i++) {
-    const char c = bytes[i];
-    if (check.at_line_start) {
-      if (c == '\t') {
-        FUZZ_CHECK(!check.number.empty());
-        const long long position = std::stoll(check.number);
-        FUZZ_CHECK(position > check.last_position);
-        FUZZ_CHECK(position < check.word_count);
-        check.last_position = position;
-        check.lines++;
-        check.number.clear();
-        check.at_line_start = false;
-      } else {
-        FUZZ_CHECK(c >= '0' && c <= '9' && check.number.size() < 6);
-        check.number += c;
+  std::size_t i = 0;
+  while (i < size) {
+    if (!check.at_line_start) {
+      // The rest of the line is words; only its end matters here.
+      const void *end = std::memchr(bytes + i, '\n', size - i);
+      if (end == nullptr) {
+        break;
       }
-    } else if (c == '\n') {
+      i = static_cast<std::size_t>(static_cast<const char *>(end) - bytes) + 1;
       check.at_line_start = true;
+      continue;
+    }
+    const char c = bytes[i++];
+    if (c == '\t') {
+      FUZZ_CHECK(!check.number.empty());
+      const long long position = std::stoll(check.number);
+      FUZZ_CHECK(position > check.last_position);
+      FUZZ_CHECK(position < check.word_count);
+      check.last_position = position;
+      check.lines++;
+      check.number.clear();
+      check.at_line_start = false;
+    } else {
+      FUZZ_CHECK(c >= '0' && c <= '9' && check.number.size() < 6);
+      check.number += c;
     }
   }
   return static_cast<ssize_t>(size);
 }
 
-std::string expand_text(const std::string &text) {
-  if (text.size() < 2 || text[0] != '\x01') {
-    return text;
+// Enough for 30001 words of one byte and a separator, so the word limit is
+// reached; larger texts reach no state that this size cannot, and reading
+// them took most of the target's time.
+const std::size_t expansion_limit = std::size_t{64} * 1024;
+
+// Sets text to the text part of the input, expanded. The buffer is kept
+// from input to input, which spares an allocation of up to 64 KiB each time.
+void expand_text(std::string_view part, std::string &text) {
+  text.clear();
+  if (part.size() < 2 || part[0] != '\x01') {
+    text.append(part);
+    return;
   }
-  const std::size_t times = 64 * (static_cast<std::size_t>(static_cast<unsigned char>(text[1])) + 1);
-  const std::string unit = text.substr(2);
-  std::string expanded;
-  for (std::size_t i = 0; i < times && expanded.size() < (1u << 20); i++) {
-    expanded += unit;
+  const std::size_t times = 64 * (static_cast<std::size_t>(static_cast<unsigned char>(part[1])) + 1);
+  const std::string_view unit = part.substr(2);
+  for (std::size_t i = 0; i < times && text.size() < expansion_limit; i++) {
+    text.append(unit);
   }
-  return expanded;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
                                       std::size_t size) {
-  const std::string input(reinterpret_cast<const char *>(data), size);
-  const std::string separator = "\n%%\n";
+  const std::string_view input(reinterpret_cast<const char *>(data), size);
+  const std::string_view separator = "\n%%\n";
   const std::size_t cut = input.find(separator);
-  const std::string text =
-      expand_text(cut == std::string::npos ? input : input.substr(0, cut));
-  const std::string pattern =
-      cut == std::string::npos ? input : input.substr(cut + separator.size());
+  static std::string text;
+  expand_text(cut == std::string_view::npos ? input : input.substr(0, cut), text);
+  const std::string_view pattern =
+      cut == std::string_view::npos ? input : input.substr(cut + separator.size());
 
-  std::unique_ptr<Tables> tables(new Tables());  // all zero
+  Tables *tables = fresh_tables();
   Text_table &text_table = tables->text;
   Gap_sentence &gap_sentence = tables->gap_sentence;
 
@@ -137,13 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   read_text(text_file, text_table);
   std::fclose(text_file);
   FUZZ_CHECK(text_table.word_count >= 0 && text_table.word_count <= text_word_slots);
-  for (int slot = 0; slot < text_word_slots; slot++) {
+  for (int slot = 0; slot < text_table.word_count; slot++) {
     FUZZ_CHECK(text_table.words[slot][text_word_bytes - 1] == 0);  // at most 19 bytes
-    if (slot >= text_table.word_count) {
-      // no holes, nothing after the text
-      FUZZ_CHECK(text_table.words[slot][0] == 0 && !text_table.word_cut[slot]);
-    }
   }
+  // No holes, nothing after the text.
+  const std::size_t unused = static_cast<std::size_t>(text_word_slots - text_table.word_count);
+  FUZZ_CHECK(all_zero(text_table.words[text_table.word_count], unused * text_word_bytes));
+  FUZZ_CHECK(all_zero(&text_table.word_cut[text_table.word_count], unused * sizeof(bool)));
 
   std::FILE *pattern_file = open_bytes(pattern);
   const Pattern_read_result pattern_result = read_pattern(pattern_file, gap_sentence);

@@ -45,6 +45,21 @@ Open_failure failure_of(int error, Data_file_use use) {
   }
 }
 
+// Only a regular file can be opened; the debug file must also have no other
+// name, which might lie anywhere on the file system.
+Open_failure failure_of(const struct stat &status, Data_file_use use) {
+  if (S_ISDIR(status.st_mode)) {
+    return Open_failure::directory;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return Open_failure::not_regular;
+  }
+  if (use == Data_file_use::debug && status.st_nlink > 1) {
+    return Open_failure::several_links;
+  }
+  return Open_failure::none;
+}
+
 Data_file failed(Open_failure failure, int error) {
   return {nullptr, failure, error};
 }
@@ -72,18 +87,14 @@ Data_file open_data_file(const char *path, Data_file_use use) {
     const int error = errno;
     return failed(failure_of(error, use), error);
   }
-  struct stat status;
   Data_file result{nullptr, Open_failure::none, 0};
+  struct stat status;
   if (fstat(fd, &status) != 0) {
     result = failed(Open_failure::other, errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    result = failed(Open_failure::directory, EISDIR);
-  } else if (!S_ISREG(status.st_mode)) {
-    result = failed(Open_failure::not_regular, 0);
-  } else if (debug && status.st_nlink > 1) {
-    // Another name of the same file may lie anywhere on the file system.
-    result = failed(Open_failure::several_links, 0);
-  } else if (debug && ftruncate(fd, 0) != 0) {
+  } else {
+    result.failure = failure_of(status, use);
+  }
+  if (result.failure == Open_failure::none && debug && ftruncate(fd, 0) != 0) {
     result = failed(Open_failure::other, errno);
   }
 #if defined(F_GETFL) && defined(F_SETFL)

@@ -26,6 +26,8 @@ namespace {
 // been cut, whatever its length.
 class Block_input {
  public:
+  // The block is left unset: only the bytes that a read filled are used.
+  // cppcheck-suppress uninitMemberVar
   explicit Block_input(std::FILE *file) : file_(file) {}
 
   // The byte `ahead` places after the next one (0 to 2), or EOF.
@@ -38,11 +40,28 @@ class Block_input {
   }
 
   int get() {
-    const int c = peek(0);
-    if (c != EOF) {
-      next_++;
+    if (next_ == end_) {
+      refill();
+      if (next_ == end_) {
+        return EOF;
+      }
     }
-    return c;
+    return static_cast<unsigned char>(block_[next_++]);
+  }
+
+  // Hands over all bytes not yet read as [begin, end), reading a block when
+  // there are none; false at the end of the stream.
+  bool next_block(const char *&begin, const char *&end) {
+    if (next_ == end_) {
+      refill();
+      if (next_ == end_) {
+        return false;
+      }
+    }
+    begin = block_ + next_;
+    end = block_ + end_;
+    next_ = end_;
+    return true;
   }
 
   // Passes over the bytes before the next one that is in stops (which is
@@ -83,22 +102,48 @@ class Block_input {
 
   static constexpr int kept_ahead = 3;
   std::FILE *file_;
-  char block_[1 << 16] = {};
+  char block_[1 << 16];
   int next_ = 0;
   int end_ = 0;
   bool at_end_ = false;
 };
 
-// arrContains(b, allowedChars, 79) for every byte value b, worked out once,
-// so that the text filter looks a byte up instead of scanning 79 bytes.
-struct Allowed_bytes {
-  unsigned short member[256];
-  Allowed_bytes() : member() {
+// What the text reader does with each byte value, inside a word or between
+// words, worked out once from arrContains(b, allowedChars, 79), so that the
+// filter is one look-up instead of a scan of 79 bytes.
+enum Text_step : unsigned char {
+  pass,        // a dropped byte, or a separator between words
+  begin_word,  // an accepted byte after a separator
+  add_byte,    // an accepted byte inside a word
+  end_word,    // a space or line feed after a word
+};
+
+struct Text_steps {
+  Text_step step[2][256];  // [inside a word][byte]
+  Text_steps() : step() {
     for (int b = 0; b < 256; b++) {
-      member[b] = arrContains(static_cast<char>(b), allowedChars, 79);
+      const bool accepted = arrContains(static_cast<char>(b), allowedChars, 79) != 0;
+      const bool separator = b == ' ' || b == '\n';
+      step[0][b] = accepted && !separator ? begin_word : pass;
+      step[1][b] = !accepted ? pass : (separator ? end_word : add_byte);
     }
   }
 };
+
+// The first space or line feed in [begin, end), or end.
+const char *first_separator(const char *begin, const char *end) {
+  const std::size_t size = static_cast<std::size_t>(end - begin);
+  const void *space = std::memchr(begin, ' ', size);
+  const void *line_feed = std::memchr(begin, '\n', size);
+  const char *first = end;
+  if (space != nullptr) {
+    first = static_cast<const char *>(space);
+  }
+  if (line_feed != nullptr && static_cast<const char *>(line_feed) < first) {
+    first = static_cast<const char *>(line_feed);
+  }
+  return first;
+}
 
 bool is_gap(const Gap_sentence &gap_sentence, int slot) {
   return gap_sentence.gapsizes[slot] > 0;
@@ -112,34 +157,49 @@ void read_text(std::FILE *fp, Text_table &text) {
   // that no count grows with the length of a word.
   int character_index = 0;
   int word_found = 0;
-  int c;
-  static const Allowed_bytes allowed;
+  // Inside a cut word, whose rest is passed over up to the next separator.
+  bool passing_over = false;
+  static const Text_steps steps;
   Block_input input(fp);
-  while ((c = input.get()) != EOF) {
-    const char curr_char = static_cast<char>(c);
-    if (allowed.member[static_cast<unsigned char>(curr_char)] == 0) {
-      continue;  // dropped bytes do not end a word
+  const char *next;
+  const char *end;
+  while (input.next_block(next, end)) {
+    if (passing_over) {
+      next = first_separator(next, end);
+      passing_over = next == end;
     }
-    if (curr_char == ' ' || curr_char == '\n') {
-      if (word_found == 1) {
+    while (next != end) {
+      const char curr_char = *next++;
+      switch (steps.step[word_found][static_cast<unsigned char>(curr_char)]) {
+      case pass:  // dropped bytes do not end a word
+        break;
+      case begin_word:
+        if (word_index == text_word_slots) {
+          text.words_dropped = true;
+          text.word_count = word_index;
+          return;
+        }
+        text.words[word_index][0] = curr_char;
+        character_index = 1;
+        word_found = 1;
+        break;
+      case add_byte:
+        if (character_index < text_word_bytes - 1) {
+          text.words[word_index][character_index] = curr_char;
+          character_index++;
+        } else {
+          text.word_cut[word_index] = true;
+          next = first_separator(next, end);
+          passing_over = next == end;
+        }
+        break;
+      case end_word:
         word_index++;
         character_index = 0;
         word_found = 0;
+        break;
       }
-      continue;
     }
-    if (word_index == text_word_slots) {
-      text.words_dropped = true;
-      break;
-    }
-    if (character_index < text_word_bytes - 1) {
-      text.words[word_index][character_index] = curr_char;
-      character_index++;
-    } else {
-      text.word_cut[word_index] = true;
-      input.skip_to_any(" \n");  // only a separator can end the word
-    }
-    word_found = 1;
   }
   text.word_count = word_index + word_found;
 }
