@@ -92,6 +92,9 @@ int answer_arguments(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   if (!open_standard_descriptors()) {
+    std::fputs("Fehler: /dev/null kann nicht an die Stelle einer geschlossenen "
+               "Standardein- oder -ausgabe treten.\n",
+               stderr);
     return status_refused;
   }
   if (argc > 1) {
