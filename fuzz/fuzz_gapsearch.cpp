@@ -57,9 +57,11 @@ Tables *fresh_tables() {
   return tables;
 }
 
+// Whether size bytes are all zero: the first is, and each equals the one
+// after it.
 bool all_zero(const void *bytes, std::size_t size) {
-  static const char zero[sizeof(Text_table::words)] = {};
-  return size <= sizeof zero && std::memcmp(bytes, zero, size) == 0;
+  const char *first = static_cast<const char *>(bytes);
+  return size == 0 || (first[0] == 0 && std::memcmp(first, first + 1, size - 1) == 0);
 }
 
 // Whether a pattern word stands for the text word at position, by the rules
