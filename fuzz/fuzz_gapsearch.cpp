@@ -70,6 +70,13 @@ CHECK_CODE bool reference_match(const Text_table &text, const char *pattern_word
   if (position >= text.word_count || pattern_word[0] == '\0') {
     return false;
   }
+  // Two ASCII first bytes that differ in lower case decide without a call.
+  const unsigned char pattern_first = static_cast<unsigned char>(pattern_word[0]);
+  const unsigned char text_first = static_cast<unsigned char>(text.words[position][0]);
+  if (pattern_first < 0x80 && text_first < 0x80 &&
+      utf8lwrcodepoint(pattern_first) != utf8lwrcodepoint(text_first)) {
+    return false;
+  }
   if (!text.word_cut[position]) {
     return utf8casecmp(pattern_word, text.words[position]) == 0;
   }

@@ -145,6 +145,10 @@ const char *first_separator(const char *begin, const char *end) {
   return first;
 }
 
+unsigned char ascii_lower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
 bool is_gap(const Gap_sentence &gap_sentence, int slot) {
   return gap_sentence.gapsizes[slot] > 0;
 }
@@ -290,6 +294,15 @@ bool word_matches(const Text_table &text, const char *pattern_word,
     return false;
   }
   const char *text_word = text.words[position];
+  // Words whose first bytes are ASCII and differ without regard to case
+  // differ for utf8casecmp too; deciding them here spares most of its calls
+  // in the first-word scan.
+  const unsigned char pattern_first = static_cast<unsigned char>(pattern_word[0]);
+  const unsigned char text_first = static_cast<unsigned char>(text_word[0]);
+  if (pattern_first < 0x80 && text_first < 0x80 &&
+      ascii_lower(pattern_first) != ascii_lower(text_first)) {
+    return false;
+  }
   if (!text.word_cut[position]) {
     return utf8casecmp(pattern_word, text_word) == 0;
   }

@@ -577,6 +577,29 @@ INSTANTIATE_TEST_SUITE_P(
                     S(60, 'X'), {0}}),
     [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
 
+// word_matches decides some pairs without utf8casecmp; it must agree with
+// utf8casecmp on every pair of ASCII first bytes, and around them.
+TEST(Search, WordComparisonAgreesWithUtf8CaseCmpForEveryAsciiFirstByte) {
+  Text text{std::make_unique<Text_table>()};
+  const std::vector<std::string> tails = {"", "x", "\xC3\x84"};
+  for (int b = 1; b < 0x80; b++) {
+    for (const std::string &tail : tails) {
+      const std::string word = std::string(1, static_cast<char>(b)) + tail;
+      std::memcpy(text.table->words[text.table->word_count++], word.c_str(), word.size() + 1);
+    }
+  }
+  for (int a = 1; a < 0x80; a++) {
+    for (const std::string &tail : {S(""), S("X"), S("\xC3\xA4")}) {
+      const std::string pattern = std::string(1, static_cast<char>(a)) + tail;
+      for (int position = 0; position < text->word_count; position++) {
+        const bool equal = utf8casecmp(pattern.c_str(), text->words[position]) == 0;
+        ASSERT_EQ(word_matches(*text, pattern.c_str(), position), equal)
+            << test_support::hex(pattern) << " / " << test_support::hex(text->words[position]);
+      }
+    }
+  }
+}
+
 TEST(Search, EveryPositionIsKept) {
   const std::vector<int> positions =
       search_of(read_text_of(repeated_words("a", 150)), read_pattern_of("A"));
