@@ -6,11 +6,13 @@
 
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 #include <utf8cpp/utf8.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -45,6 +47,19 @@ struct Case {
   std::u16string u16, u16_flipped, u16_needle;
   std::vector<char> work;           // output room: 4 * len + 64 bytes
   std::vector<char> work2;
+  // A match near the end: late is the text and '~', late_needle the last 23
+  // or more bytes of the text from a position the lead step reaches, and
+  // '~'; it stands only at the end of late. late_flipped is that needle
+  // with the ASCII case of its letters swapped.
+  std::string late, late_needle, late_flipped;
+  std::u16string u16_late, u16_late_needle;
+  std::string absent;               // "~^" and characters the text lacks
+  // ICU's frozen sets: every character of the text (and U+FFFD, which
+  // stands for malformed sequences there), "~^", and absent.
+  USet *icu_accept = nullptr, *icu_reject = nullptr, *icu_absent = nullptr;
+  // Bytes up to where the answer of a validation or a case-insensitive
+  // comparison is decided (the whole text unless it is malformed).
+  std::size_t valid_prefix = 0, casecmp_prefix = 0;
 };
 
 std::u16string to_utf16(const std::string &s) {
@@ -83,6 +98,61 @@ std::string distinct_characters(const std::string &s) {
   return out;
 }
 
+std::string flip_ascii_case(std::string s) {
+  for (char &ch : s) {
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+      ch = static_cast<char>(ch ^ 0x20);
+    }
+  }
+  return s;
+}
+
+// A frozen ICU set of the code points of s as utf8codepoint decodes them,
+// with U+FFFD for values that are no scalar value.
+USet *icu_set(const std::string &s) {
+  USet *set = uset_openEmpty();
+  for (const char *p = s.c_str(); *p != 0;) {
+    std::int32_t cp = 0;
+    p = utf8codepoint(p, &cp);
+    const bool scalar =
+        cp >= 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    uset_add(set, scalar ? cp : 0xFFFD);
+  }
+  uset_freeze(set);
+  return set;
+}
+
+// Where the lead step first reaches a position at least tail bytes before
+// the end of s (the last such position).
+std::size_t late_start(const std::string &s, std::size_t tail) {
+  std::size_t p = 0, best = 0;
+  while (p < s.size() && s.size() - p >= tail) {
+    best = p;
+    p += utf8codepointcalcsize(s.c_str() + p);
+  }
+  return best;
+}
+
+// The bytes of src1 up to and including the character at which utf8casecmp's
+// rule (decode both, agree when the lower- or upper-case forms are equal)
+// decides; the whole string when both end together.
+std::size_t casecmp_decided(const char *src1, const char *src2) {
+  const char *p = src1, *q = src2;
+  for (;;) {
+    std::int32_t a = 0, b = 0;
+    const char *next = utf8codepoint(p, &a);
+    q = utf8codepoint(q, &b);
+    if (a == 0 && b == 0) {
+      return static_cast<std::size_t>(p - src1);
+    }
+    if (utf8lwrcodepoint(a) != utf8lwrcodepoint(b) &&
+        utf8uprcodepoint(a) != utf8uprcodepoint(b)) {
+      return static_cast<std::size_t>(next - src1);
+    }
+    p = next;
+  }
+}
+
 std::deque<Case> make_cases() {
   std::deque<Case> cases;
   const std::string book = bench_inputs::read_book(UTF8_BENCH_BOOK);
@@ -90,12 +160,7 @@ std::deque<Case> make_cases() {
     Case c;
     c.in = in;
     c.twin = in.text;
-    c.flipped = in.text;
-    for (char &ch : c.flipped) {
-      if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
-        ch = static_cast<char>(ch ^ 0x20);
-      }
-    }
+    c.flipped = flip_ascii_case(in.text);
     std::set<char> bytes(in.text.begin(), in.text.end());
     c.accept_bytes.assign(bytes.begin(), bytes.end());
     c.accept = distinct_characters(in.text);
@@ -136,6 +201,25 @@ std::deque<Case> make_cases() {
     c.u16_needle = to_utf16(c.needle);
     c.work.assign(4 * c.len + 64, 'x');
     c.work2.assign(4 * c.len + 64, 'x');
+    c.late = c.in.text + "~";
+    c.late_needle = c.in.text.substr(late_start(c.in.text, 23)) + "~";
+    c.late_flipped = flip_ascii_case(c.late_needle);
+    c.u16_late = to_utf16(c.late);
+    c.u16_late_needle = to_utf16(c.late_needle);
+    c.absent = "~^";
+    for (const char *candidate : {"\u00A7", "\u2603", "\U0001D11E"}) {
+      if (c.in.text.find(candidate) == std::string::npos) {
+        c.absent += candidate;
+      }
+    }
+    c.icu_accept = icu_set(c.in.text);
+    c.icu_reject = icu_set("~^");
+    c.icu_absent = icu_set(c.absent);
+    const char *invalid = utf8valid(c.s);
+    c.valid_prefix = invalid == nullptr
+                         ? c.len
+                         : std::min(c.len, static_cast<std::size_t>(invalid - c.s) + 1);
+    c.casecmp_prefix = casecmp_decided(c.s, c.flipped.c_str());
   }
   return cases;
 }
@@ -146,11 +230,21 @@ std::deque<Case> &cases() {
 }
 
 using Body = void (*)(benchmark::State &, Case &);
+// The bytes of the input that the job needs to look at.
+using Examined = std::size_t (*)(const Case &);
+
+std::size_t whole(const Case &c) { return c.len; }
+std::size_t valid_prefix(const Case &c) { return c.valid_prefix; }
+std::size_t casecmp_prefix(const Case &c) { return c.casecmp_prefix; }
 
 // Registers body for every input; valid_only leaves out the malformed mix
-// (for peers that throw or are undefined on it).
+// (for peers that throw or are undefined on it). Throughput counts the
+// bytes that examined gives, the same for every implementation of a job:
+// a validation that meets a broken sequence a few bytes in is measured on
+// those bytes, not on the whole input. Such rows carry the counter
+// "examined", the share of the input that the job looks at.
 void add(const char *function, const char *impl, Body body,
-         bool valid_only = false) {
+         bool valid_only = false, Examined examined = whole) {
   for (Case &c : cases()) {
     if (valid_only && !c.in.valid) {
       continue;
@@ -159,10 +253,15 @@ void add(const char *function, const char *impl, Body body,
                              c.in.text_class + "/" +
                              bench_inputs::size_label(c.in.nominal);
     Case *cp = &c;
-    benchmark::RegisterBenchmark(name.c_str(), [body, cp](benchmark::State &st) {
+    const std::size_t bytes = std::max<std::size_t>(1, examined(c));
+    benchmark::RegisterBenchmark(name.c_str(), [body, cp, bytes](benchmark::State &st) {
       body(st, *cp);
       st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
-                           static_cast<int64_t>(cp->len));
+                           static_cast<int64_t>(bytes));
+      if (bytes < cp->len) {
+        st.counters["examined"] =
+            static_cast<double>(bytes) / static_cast<double>(cp->len);
+      }
     });
   }
 }
@@ -290,15 +389,15 @@ void register_all() {
   });
   add("utf8valid", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
-  });
+  }, false, valid_prefix);
   add("utf8nvalid", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8nvalid(c.s, c.len));
-  });
+  }, false, valid_prefix);
   for (const char *f : {"utf8valid", "utf8nvalid"}) {
     add(f, "utfcpp.find_invalid", [](benchmark::State &st, Case &c) {
       for (auto _ : st)
         benchmark::DoNotOptimize(utf8::find_invalid(c.s, c.s + c.len));
-    });
+    }, false, valid_prefix);
     add(f, "icu.u_strFromUTF8", [](benchmark::State &st, Case &c) {
       for (auto _ : st) {
         UErrorCode err = U_ZERO_ERROR;
@@ -307,7 +406,7 @@ void register_all() {
         benchmark::DoNotOptimize(err);
         benchmark::DoNotOptimize(length);
       }
-    });
+    }, false, valid_prefix);
     add(f, "utf8proc_iterate", [](benchmark::State &st, Case &c) {
       for (auto _ : st) {
         const utf8proc_uint8_t *u = reinterpret_cast<const utf8proc_uint8_t *>(c.s);
@@ -320,7 +419,7 @@ void register_all() {
         }
         benchmark::DoNotOptimize(i);
       }
-    });
+    }, false, valid_prefix);
   }
   add("utf8makevalid", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
@@ -627,18 +726,18 @@ void register_all() {
   // ---- comparisons: the text against a copy with ASCII case swapped --------
   add("utf8casecmp", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
-  });
+  }, false, casecmp_prefix);
   add("utf8casecmp", "strcasecmp", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(strcasecmp(c.s, c.flipped.c_str()));
-  });
+  }, false, casecmp_prefix);
   add("utf8ncasecmp", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
       benchmark::DoNotOptimize(utf8ncasecmp(c.s, c.flipped.c_str(), c.len));
-  });
+  }, false, casecmp_prefix);
   add("utf8ncasecmp", "strncasecmp", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
       benchmark::DoNotOptimize(strncasecmp(c.s, c.flipped.c_str(), c.len));
-  });
+  }, false, casecmp_prefix);
   for (const char *f : {"utf8casecmp", "utf8ncasecmp"}) {
     // ICU compares UTF-16: the conversion is done once, outside the timing.
     add(f, "icu.u_strCaseCompare", [](benchmark::State &st, Case &c) {
@@ -649,12 +748,12 @@ void register_all() {
             reinterpret_cast<const UChar *>(c.u16_flipped.data()),
             i32(c.u16_flipped.size()), U_FOLD_CASE_DEFAULT, &err));
       }
-    });
+    }, false, casecmp_prefix);
     add(f, "utf8proc_tolower", [](benchmark::State &st, Case &c) {
       for (auto _ : st)
         benchmark::DoNotOptimize(
             utf8proc_casecmp(c.s, c.flipped.c_str(), c.len, utf8proc_tolower));
-    });
+    }, false, casecmp_prefix);
   }
   add("utf8cmp", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8cmp(c.s, c.twin.c_str()));
@@ -684,6 +783,41 @@ void register_all() {
           reinterpret_cast<const UChar *>(c.u16_needle.data()),
           i32(c.u16_needle.size())));
   });
+  // The needle's only match lies at the end of the text.
+  add("utf8str@end", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8str(c.late.c_str(), c.late_needle.c_str()));
+  });
+  add("utf8str@end", "strstr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(std::strstr(c.late.c_str(), c.late_needle.c_str()));
+  });
+  add("utf8str@end", "icu.u_strFindFirst", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(u_strFindFirst(
+          reinterpret_cast<const UChar *>(c.u16_late.data()), i32(c.u16_late.size()),
+          reinterpret_cast<const UChar *>(c.u16_late_needle.data()),
+          i32(c.u16_late_needle.size())));
+  });
+  add("utf8casestr@end", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8casestr(c.late.c_str(), c.late_flipped.c_str()));
+  });
+  add("utf8casestr@end", "strcasestr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(strcasestr(c.late.c_str(), c.late_flipped.c_str()));
+  });
+  add("utf8chr@end", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8chr(c.late.c_str(), '~'));
+  });
+  add("utf8chr@end", "strchr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(std::strchr(c.late.c_str(), '~'));
+  });
+  add("utf8chr@end", "icu.u_strchr32", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          u_strchr32(reinterpret_cast<const UChar *>(c.u16_late.c_str()), '~'));
+  });
   add("utf8casestr", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8casestr(c.s, c.needle.c_str()));
   });
@@ -708,6 +842,38 @@ void register_all() {
   add("utf8spn", "strspn", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
       benchmark::DoNotOptimize(std::strspn(c.s, c.accept_bytes.c_str()));
+  });
+  add("utf8spn", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          uset_spanUTF8(c.icu_accept, c.s, i32(c.len), USET_SPAN_CONTAINED));
+  });
+  add("utf8cspn", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          uset_spanUTF8(c.icu_reject, c.s, i32(c.len), USET_SPAN_NOT_CONTAINED));
+  });
+  add("utf8pbrk", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          uset_spanUTF8(c.icu_reject, c.s, i32(c.len), USET_SPAN_NOT_CONTAINED));
+  });
+  // A set of ASCII and multi-byte characters that the text lacks.
+  add("utf8cspn@mixed", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8cspn(c.s, c.absent.c_str()));
+  });
+  add("utf8cspn@mixed", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          uset_spanUTF8(c.icu_absent, c.s, i32(c.len), USET_SPAN_NOT_CONTAINED));
+  });
+  add("utf8pbrk@mixed", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8pbrk(c.s, c.absent.c_str()));
+  });
+  add("utf8pbrk@mixed", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          uset_spanUTF8(c.icu_absent, c.s, i32(c.len), USET_SPAN_NOT_CONTAINED));
   });
   add("utf8cspn", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8cspn(c.s, "~^"));

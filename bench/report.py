@@ -16,6 +16,13 @@ CLOSE_TO_GLIBC = {"utf8size": "strlen", "utf8cpy": "strcpy",
                   "utf8cat": "strcat", "utf8str": "strstr"}
 
 
+# {(function, class, size): share of the input that the job examines}, for
+# the rows whose answer is decided before the end of the input (validation
+# and case-insensitive comparison of the malformed mix); their throughput
+# counts only those bytes.
+EXAMINED = {}
+
+
 def load(path):
     """{(function, impl, class, size): median bytes per second}."""
     with open(path) as f:
@@ -24,6 +31,9 @@ def load(path):
     medians = {}
     for b in data["benchmarks"]:
         name = b.get("run_name", b["name"])
+        parts = name.split("/")
+        if "examined" in b:
+            EXAMINED[(parts[0], parts[2], parts[3])] = b["examined"]
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
                 medians[name] = b["bytes_per_second"]
@@ -73,6 +83,9 @@ def table(table_rows):
              "|---|---|---:|---:|---|---:|"]
     for function, cls, size, mine, best, best_bps, ratio, _ in table_rows:
         mark = "" if ratio >= 1.0 else " **<1**"
+        share = EXAMINED.get((function, cls, size))
+        if share is not None:
+            size = f"{size} (first {share * 100:.2g} %)"
         lines.append(f"| {function} | {cls} {size} | {rate(mine)} | "
                      f"{rate(best_bps)} | {best} | {ratio:.2f}{mark} |")
     return "\n".join(lines)
