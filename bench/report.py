@@ -131,6 +131,96 @@ def glibc_targets(table_rows):
     return "\n".join(lines)
 
 
+UNICODE_PEERS = ("icu.", "utf8proc", "utfcpp.")
+# Functions whose result equals a glibc byte function's on valid UTF-8, with
+# that function; the inputs they count on (None: every input).
+GLIBC_SAME = [
+    ("utf8size", "strlen", None), ("utf8size_lazy", "strlen", None),
+    ("utf8nsize_lazy", "strnlen", None), ("utf8cpy", "strcpy", None),
+    ("utf8cat", "strcat", None), ("utf8ncat", "strncat", None),
+    ("utf8ncpy", "strncpy", None), ("utf8dup", "strdup", None),
+    ("utf8dup_ex", "strdup", None), ("utf8ndup", "strndup", None),
+    ("utf8ndup_ex", "strndup", None), ("utf8cmp", "strcmp", None),
+    ("utf8ncmp", "strncmp", None), ("utf8str", "strstr", None),
+    ("utf8str@end", "strstr", None), ("utf8chr", "strchr", None),
+    ("utf8chr@end", "strchr", None), ("utf8rchr", "strrchr", None),
+    ("utf8cspn", "strcspn", None), ("utf8pbrk", "strpbrk", None),
+    ("utf8spn", "strspn", ["ascii"]),  # an ASCII set on ASCII input only
+]
+CASE_GLIBC = [("utf8casecmp", "strcasecmp"), ("utf8ncasecmp", "strncasecmp"),
+              ("utf8casestr", "strcasestr"), ("utf8casestr@end", "strcasestr")]
+LENGTHS = ["utf8len", "utf8nlen", "utf8valid", "utf8nvalid"]
+
+
+def targets(results):
+    """The targets of the work on speed, each with the rows it counts on,
+    how many meet it and the lowest ratio."""
+    ours = {(f, c, z): v for (f, i, c, z), v in results.items() if i == "utf8"}
+    lines = ["| target | rows | met | lowest ratio (row) | verdict |",
+             "|---|---:|---:|---|---|"]
+    misses = {}
+
+    def add(name, ratios, need):
+        if not ratios:
+            return
+        low = min(ratios, key=lambda r: r[0])
+        met = sum(1 for r in ratios if r[0] >= need)
+        lines.append(f"| {name} | {len(ratios)} | {met} | {low[0]:.2f} ({low[1]}) | "
+                     f"{'met' if met == len(ratios) else 'missed'} |")
+        misses[name] = sorted((r for r in ratios if r[0] < need), key=lambda r: r[0])
+
+    unicode = []
+    for (f, c, z), v in ours.items():
+        peers = [b for (f2, i, c2, z2), b in results.items()
+                 if f2 == f and c2 == c and z2 == z and i.startswith(UNICODE_PEERS)]
+        if peers:
+            unicode.append((v / max(peers), f"{f} {c} {z}"))
+    add("every function at least 1.0 x the best of ICU, utf8proc, utfcpp",
+        unicode, 1.0)
+    glibc = []
+    for f, peer, classes in GLIBC_SAME:
+        for c in CLASSES:
+            for z in ("4KiB", "1MiB"):
+                if classes and c not in classes:
+                    continue
+                b = results.get((f, peer, c, z))
+                if b and (f, c, z) in ours:
+                    glibc.append((ours[(f, c, z)] / b, f"{f} vs {peer} {c} {z}"))
+    add("glibc's job at least 0.8 x glibc (4 KiB and more)", glibc, 0.8)
+    case = []
+    for f, peer in CASE_GLIBC:
+        for z in ("4KiB", "1MiB"):
+            b = results.get((f, peer, "ascii", z))
+            if b and (f, "ascii", z) in ours:
+                case.append((ours[(f, "ascii", z)] / b, f"{f} vs {peer} ascii {z}"))
+    add("case-insensitive at least 0.5 x glibc's ASCII-only (ASCII, 4 KiB and more)",
+        case, 0.5)
+    strlen_rows = []
+    for f in LENGTHS:
+        for z in SIZES:
+            b = results.get(("utf8size", "strlen", "ascii", z))
+            if b and (f, "ascii", z) in ours:
+                strlen_rows.append((ours[(f, "ascii", z)] / b, f"{f} vs strlen ascii {z}"))
+    add("length and validation at least 0.5 x strlen on ASCII", strlen_rows, 0.5)
+    twice = []
+    for f in LENGTHS:
+        for c in ("greek", "cyrillic", "cjk"):
+            for z in SIZES:
+                peers = [b for (f2, i, c2, z2), b in results.items()
+                         if f2 == f and c2 == c and z2 == z and i.startswith(UNICODE_PEERS)]
+                if peers and (f, c, z) in ours:
+                    twice.append((ours[(f, c, z)] / max(peers), f"{f} {c} {z}"))
+    add("length and validation at least 2 x the best Unicode peer on Greek, "
+        "Cyrillic, CJK", twice, 2.0)
+    text = "\n".join(lines) + "\n"
+    for name, rs in misses.items():
+        if rs:
+            shown = ", ".join(f"{r[1]} {r[0]:.2f}" for r in rs[:40])
+            more = f" and {len(rs) - 40} more" if len(rs) > 40 else ""
+            text += f"\n- below, {name}: {shown}{more}\n"
+    return text
+
+
 def program_section(path):
     with open(path) as f:
         data = json.load(f)
@@ -149,8 +239,8 @@ def program_section(path):
                 text += (f"- gapsearch / `{other}` (median times): "
                          f"**{ratio:.2f}**\n")
         if "wc -w" in res:
-            ok = g["median"] / res["wc -w"]["median"] <= 2.0
-            text += (f"- target gapsearch within 2 x of `wc -w`: "
+            ok = g["median"] / res["wc -w"]["median"] <= 1.2
+            text += (f"- target gapsearch within 1.2 x of `wc -w`: "
                      f"{'met' if ok else 'not met'}\n")
     return text
 
@@ -201,7 +291,11 @@ def main():
                    "", program_section(a.hyperfine)]
         if a.notes:
             md += [open(a.notes).read().strip(), ""]
-        md += ["## Close to glibc on ASCII", "", glibc_targets(table_rows), "",
+        md += ["## Targets", "",
+               "Each target of the work on speed over the rows it counts on "
+               "(medians of this run); the notes above say why a missed one "
+               "is missed.", "", targets(results), "",
+               "## Close to glibc on ASCII", "", glibc_targets(table_rows), "",
                "## Summary per function", "",
                ("The last column is the median ratio in " + a.baseline_label + ".\n"
                 if a.baseline else ""),
