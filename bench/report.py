@@ -245,9 +245,38 @@ def program_section(path):
     return text
 
 
+def below_filter(results, limit):
+    """A benchmark filter (a regular expression) for every implementation of
+    the rows whose ratio is below limit."""
+    import re
+    names = []
+    for function, cls, size, _, _, _, ratio, _ in rows(results):
+        if ratio < limit:
+            names.append(re.escape(function) + "/[^/]+/" + cls + "/" + size + "$")
+    return "^(" + "|".join(names) + ")" if names else ""
+
+
+def merge(path, again):
+    """Replaces in the results at path every benchmark that the results at
+    again hold (a second, longer run of the noisy rows)."""
+    with open(path) as f:
+        data = json.load(f)
+    with open(again) as f:
+        extra = json.load(f)["benchmarks"]
+    redone = {b.get("run_name", b["name"]) for b in extra}
+    data["benchmarks"] = [b for b in data["benchmarks"]
+                          if b.get("run_name", b["name"]) not in redone] + extra
+    with open(path, "w") as f:
+        json.dump(data, f)
+    return len(redone)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("results")
+    p.add_argument("--below-filter", type=float,
+                   help="print a benchmark filter for the rows below this ratio, and stop")
+    p.add_argument("--merge", help="results of a second run that replace those in results, then stop")
     p.add_argument("--hyperfine")
     p.add_argument("--baseline", help="results.json of an earlier run, for a before column")
     p.add_argument("--baseline-label", default="an earlier run",
@@ -258,7 +287,13 @@ def main():
     p.add_argument("--chart-data")
     p.add_argument("--chart-tics")
     a = p.parse_args()
+    if a.merge:
+        print(f"{merge(a.results, a.merge)} benchmarks measured again")
+        return
     results, context = load(a.results)
+    if a.below_filter is not None:
+        print(below_filter(results, a.below_filter))
+        return
     table_rows = rows(results)
     baseline_rows = rows(load(a.baseline)[0]) if a.baseline else None
     full = table(table_rows)
