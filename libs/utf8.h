@@ -39,6 +39,9 @@
  *   UTF8_NO_KERNELS  the fast paths (the kernels at the end of the header)
  *                    are replaced by plain byte loops; the results are the
  *                    same, only slower. Meant for testing the rules alone.
+ *   UTF8_WORD_KERNELS  the block kernels use words of eight bytes instead of
+ *                    SSE2 or NEON; the results are the same. Meant for
+ *                    testing the word form on x86-64 and AArch64.
  *
  * Version: UTF8_VERSION_MAJOR, _MINOR and _PATCH, and UTF8_VERSION as one
  * number, MAJOR * 10000 + MINOR * 100 + PATCH (10100 for 1.1.0).
@@ -62,6 +65,26 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* The vector instructions of the block kernels (see the kernel section):
+ * SSE2 on x86-64 and NEON on AArch64, part of the base instruction set of
+ * each; words of eight bytes on other little-endian targets. */
+#if !defined(UTF8_NO_KERNELS)
+#if defined(__SSE2__) && !defined(UTF8_WORD_KERNELS)
+#include <emmintrin.h>
+#define UTF8_PRIV_SSE2
+#define UTF8_PRIV_MASKS
+#elif defined(__aarch64__) && defined(__ARM_NEON) && !defined(UTF8_WORD_KERNELS)
+#include <arm_neon.h>
+#define UTF8_PRIV_NEON
+#define UTF8_PRIV_MASKS
+#elif defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define UTF8_PRIV_WORDS
+#define UTF8_PRIV_MASKS
+#endif
+#endif
+#endif
 
 /* UTF8_PRIV_API: the linkage of the public functions (see Linkage above).
  * UTF8_PRIV_INLINE: the internal helpers. In C they have internal linkage,
@@ -363,6 +386,10 @@ UTF8_PRIV_INLINE int utf8_priv_is_continuation(unsigned b) {
 
 /* The sequence length that b announces as a lead byte. */
 UTF8_PRIV_INLINE size_t utf8_priv_lead_size(unsigned b) {
+  if (b < 0x80) {
+    return 1; /* ASCII first, by a branch: a loop that steps by the size
+               * then need not wait for the byte it stepped over */
+  }
   if ((b & 0xF8) == 0xF0) {
     return 4;
   }
@@ -401,11 +428,13 @@ UTF8_PRIV_INLINE utf8_int8_t *utf8_priv_unconst(const utf8_int8_t *p) {
 /* ---- Kernels used by the rule bodies (defined at the end) -------------- */
 
 typedef struct utf8_kern_window utf8_kern_window;
+typedef struct utf8_kern_pair utf8_kern_pair;
+typedef struct utf8_kern_casestr utf8_kern_casestr;
 typedef struct utf8_kern_set utf8_kern_set;
 UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n);
-UTF8_PRIV_INLINE size_t utf8_kern_ascii_casecmp(const utf8_int8_t *src1,
-                                                const utf8_int8_t *src2,
-                                                size_t n);
+UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
+                                        const utf8_int8_t *src2, size_t n,
+                                        utf8_kern_pair *pair);
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
                                                  int to_upper);
 UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
@@ -413,8 +442,11 @@ UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
                                                size_t n);
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle);
+UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
+                                             const utf8_int8_t *needle,
+                                             const utf8_int8_t *haystack);
 UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_casestr_skip(const utf8_int8_t *p, utf8_int32_t first);
+utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search);
 UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
                                          utf8_int8_t key,
                                          const utf8_int8_t **last);
@@ -422,25 +454,52 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
                                          const utf8_int8_t *members);
 UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
                                             const utf8_int8_t *pos);
-UTF8_PRIV_INLINE size_t utf8_kern_spn_table(const utf8_kern_set *set,
-                                            const utf8_int8_t *src);
+UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
+                                           const utf8_int8_t *p,
+                                           size_t *chars);
+UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
+                                           const utf8_int8_t *p,
+                                           size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                                              const utf8_int8_t *reject);
 UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *str,
-                                              size_t n, size_t *chars);
-UTF8_PRIV_INLINE size_t utf8_kern_ascii_skip(const utf8_int8_t *str,
-                                             size_t i, size_t n,
-                                             utf8_kern_window *window);
-UTF8_PRIV_INLINE size_t utf8_kern_copy_prefix(utf8_int8_t *dst,
-                                              const utf8_int8_t *src,
-                                              size_t n);
+                                              size_t i, size_t n,
+                                              utf8_kern_window *window,
+                                              size_t *chars);
+UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *str,
+                                            size_t i, size_t n,
+                                            utf8_kern_window *window);
+UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
+                                            const utf8_int8_t *src,
+                                            size_t n);
 
 /* How far a string is known to hold neither its terminator nor its limit,
- * for a kernel that loads words; reach is the size of the next block that it
- * bounds. */
+ * for a kernel that loads blocks; reach is the size of the next stretch
+ * that it bounds, retry the offset before which it does not try again. */
 struct utf8_kern_window {
   size_t end;
   size_t reach;
+  size_t retry;
+};
+
+/* utf8_kern_agree's state in one comparison: offsets from start (in src1)
+ * as retry and reach are in a window. */
+struct utf8_kern_pair {
+  const utf8_int8_t *start;
+  size_t retry;
+  size_t reach;
+};
+
+/* What utf8casestr's search for attempts learnt from the needle (see
+ * utf8_kern_casestr_init), and how far the haystack is known to hold no
+ * terminator (end) as in a window. */
+struct utf8_kern_casestr {
+  utf8_int32_t first;
+  utf8_int8_t bytes[8];
+  const utf8_int8_t *end;
+  size_t reach;
+  unsigned char lead[3], mask[3], value[3];
+  unsigned char next, next_fold;
 };
 
 /* A set string with what the kernels learnt about it. */
@@ -448,7 +507,14 @@ struct utf8_kern_set {
   const utf8_int8_t *members;
   int ascii_only; /* every byte of the set is below 0x80 */
   int by_table;   /* every member starting below 0x80 is that one byte */
+  int simple;     /* and every other one below 0xE0 a character of 2 bytes */
+  int two_used;   /* two holds members */
+  int by_firsts;  /* no member starts with a continuation byte */
   uint32_t bits[4]; /* the bytes below 0x80 of the set */
+  uint32_t two[60]; /* the members U+0080 to U+07FF of a simple set */
+  int three_used;   /* members in three, 255 when not used */
+  uint32_t three[256]; /* its members of three bytes, as keys */
+  utf8_int8_t firsts[257]; /* the first bytes of the members */
 };
 
 /* ---- Decoding, case mapping and case-insensitive comparison ------------ */
@@ -592,6 +658,10 @@ UTF8_PRIV_INLINE int utf8_priv_case_diff(utf8_int32_t a, utf8_int32_t b) {
   if (a == b) {
     return 0;
   }
+  if ((a | b) >= 0 && (a | b) < 0x80) {
+    /* Two ASCII code points: both mappings follow the ASCII rule. */
+    return utf8_priv_ascii_lower(a) - utf8_priv_ascii_lower(b);
+  }
   lwr_a = utf8lwrcodepoint(a);
   lwr_b = utf8lwrcodepoint(b);
   if (lwr_a == lwr_b || utf8uprcodepoint(a) == utf8uprcodepoint(b)) {
@@ -602,11 +672,12 @@ UTF8_PRIV_INLINE int utf8_priv_case_diff(utf8_int32_t a, utf8_int32_t b) {
 
 UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
                               const utf8_int8_t *src2) {
+  utf8_kern_pair pair = {src1, 16, 64}; /* kernel state */
   for (;;) {
     utf8_int32_t cp1, cp2;
     int diff;
-    /* KERNEL: pass over the pairs of ASCII bytes that agree. */
-    size_t skip = utf8_kern_ascii_casecmp(src1, src2, SIZE_MAX);
+    /* KERNEL: pass over the bytes at which the two agree. */
+    size_t skip = utf8_kern_agree(src1, src2, SIZE_MAX, &pair);
 
     src1 = utf8codepoint(src1 + skip, &cp1);
     src2 = utf8codepoint(src2 + skip, &cp2);
@@ -755,14 +826,15 @@ UTF8_PRIV_INLINE int utf8_priv_class_diff(unsigned b1, unsigned b2,
 
 UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
                                const utf8_int8_t *src2, size_t n) {
+  utf8_kern_pair pair = {src1, 16, 64}; /* kernel state */
   for (;;) {
     unsigned b1, b2;
     const utf8_int8_t *next1, *next2;
     utf8_int32_t cp1, cp2;
     size_t used;
     int diff;
-    /* KERNEL: pass over the pairs of ASCII bytes that agree. */
-    size_t skip = utf8_kern_ascii_casecmp(src1, src2, n);
+    /* KERNEL: pass over the bytes at which the two agree. */
+    size_t skip = utf8_kern_agree(src1, src2, n, &pair);
 
     src1 += skip;
     src2 += skip;
@@ -929,18 +1001,17 @@ UTF8_PRIV_API utf8_int8_t *utf8str(const utf8_int8_t *haystack,
 UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
                                        const utf8_int8_t *needle) {
   const utf8_int8_t *attempt = haystack;
-  utf8_int32_t first;
+  utf8_kern_casestr search; /* kernel state */
   if (needle[0] == 0) {
     return utf8_priv_unconst(haystack);
   }
-  (void)utf8codepoint(needle, &first);
-  first = utf8lwrcodepoint(first);
+  utf8_kern_casestr_init(&search, needle, haystack);
   for (;;) {
     utf8_int32_t h, n;
     const utf8_int8_t *next_attempt, *hp, *np;
 
-    /* KERNEL: pass over the ASCII attempts that fail at the first pair. */
-    attempt = utf8_kern_casestr_skip(attempt, first);
+    /* KERNEL: pass over the attempts that fail at the first pair. */
+    attempt = utf8_kern_casestr_next(attempt, &search);
     next_attempt = utf8codepoint(attempt, &h);
     hp = next_attempt;
     np = utf8codepoint(needle, &n);
@@ -970,12 +1041,17 @@ UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
   if (set.ascii_only) {
     return utf8_priv_unconst(strpbrk(str, accept)); /* KERNEL: C library */
   }
-  for (; *str != 0; str = utf8_priv_continuation_step(str)) {
+  for (;; str = utf8_priv_continuation_step(str)) {
+    size_t passed = 0;
+    /* KERNEL: pass over the characters at which no member may stand. */
+    str += utf8_kern_set_skip(&set, str, &passed);
+    if (*str == 0) {
+      return UTF8_PRIV_NULL;
+    }
     if (utf8_kern_set_match(&set, str) != 0) {
       return utf8_priv_unconst(str);
     }
   }
-  return UTF8_PRIV_NULL;
 }
 
 UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
@@ -988,11 +1064,9 @@ UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
   }
   for (;;) {
     size_t matched;
-    /* KERNEL: pass over the ASCII bytes that are one-byte members. */
-    size_t run = utf8_kern_spn_table(&set, src);
-    chars += run;
-    src += run;
-    if (*src == 0 || (matched = utf8_priv_set_match(src, accept)) == 0) {
+    /* KERNEL: pass over the characters that the set's tables match. */
+    src += utf8_kern_set_span(&set, src, &chars);
+    if (*src == 0 || (matched = utf8_kern_set_match(&set, src)) == 0) {
       return chars;
     }
     chars++;
@@ -1008,13 +1082,14 @@ UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
   if (set.ascii_only) {
     return utf8_kern_cspn_ascii(src, reject); /* KERNEL: C library */
   }
-  for (; *src != 0; src = utf8_priv_continuation_step(src)) {
-    if (utf8_kern_set_match(&set, src) != 0) {
-      break;
+  for (;; src = utf8_priv_continuation_step(src)) {
+    /* KERNEL: pass over the characters at which no member may stand. */
+    src += utf8_kern_set_skip(&set, src, &chars);
+    if (*src == 0 || utf8_kern_set_match(&set, src) != 0) {
+      return chars;
     }
     chars++;
   }
-  return chars;
 }
 
 /* ---- Length, size, validation and repair ------------------------------- */
@@ -1024,12 +1099,13 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str) {
 }
 
 UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
+  utf8_kern_window window = {0, 64, 16}; /* kernel state */
   size_t length = 0;
   size_t i = 0;
   while (i < n && str[i] != 0) {
     size_t size, k;
-    /* KERNEL: count the whole characters before the terminator and n. */
-    i += utf8_kern_count_chars(str + i, n - i, &length);
+    /* KERNEL: count the whole characters of blocks before the end. */
+    i += utf8_kern_count_chars(str, i, n, &window, &length);
     if (i >= n || str[i] == 0) {
       break;
     }
@@ -1074,19 +1150,21 @@ UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1,
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
-  utf8_kern_window window = {0, 32}; /* kernel state */
+  utf8_kern_window window = {0, 64, 16}; /* kernel state */
   size_t consumed = 0;
   while (consumed < n && str[consumed] != 0) {
-    const utf8_int8_t *s = str + consumed;
-    size_t remaining = n - consumed;
-    unsigned b0 = utf8_priv_byte(s);
-    size_t size = utf8_priv_lead_size(b0);
-    size_t k;
+    const utf8_int8_t *s;
+    size_t remaining, size, k;
+    unsigned b0;
 
+    /* KERNEL: pass over the blocks of valid sequences that follow. */
+    consumed += utf8_kern_valid_run(str, consumed, n, &window);
+    s = str + consumed;
+    remaining = n - consumed;
+    b0 = utf8_priv_byte(s);
+    size = utf8_priv_lead_size(b0);
     if (b0 < 0x80) {
       consumed++;
-      /* KERNEL: pass over the ASCII bytes that follow. */
-      consumed += utf8_kern_ascii_skip(str, consumed, n, &window);
       continue;
     }
     if (size == 1 || remaining < size) {
@@ -1153,12 +1231,12 @@ UTF8_PRIV_API utf8_int8_t *utf8cpy(utf8_int8_t *dst, const utf8_int8_t *src) {
 
 UTF8_PRIV_API utf8_int8_t *utf8ncpy(utf8_int8_t *dst, const utf8_int8_t *src,
                                     size_t n) {
-  size_t index;
+  size_t index, copied;
   if (n == 0) {
     return dst;
   }
-  /* KERNEL: copy the bytes before src's terminator, at most n. */
-  index = utf8_kern_copy_prefix(dst, src, n);
+  /* KERNEL: copy the bytes before src's terminator, at most n; zero the rest. */
+  index = copied = utf8_kern_copy_fill(dst, src, n);
   if (index > 0) {
     /* The copy's trailing character: back over continuation bytes to its
      * first byte, dropped when shorter than that byte announces. */
@@ -1172,9 +1250,7 @@ UTF8_PRIV_API utf8_int8_t *utf8ncpy(utf8_int8_t *dst, const utf8_int8_t *src,
       index = check_index;
     }
   }
-  if (index < n) {
-    memset(dst + index, 0, n - index);
-  }
+  memset(dst + index, 0, copied - index); /* the dropped partial character */
   return dst;
 }
 
@@ -1236,8 +1312,12 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
  * the work) and the portable one (words of eight bytes, loaded with memcpy
  * only from bytes known to lie before the terminator and the limit, or the
  * C library). A form for one architecture goes before the portable one in
- * the same kernel, under #if defined(__SSE2__) or defined(__ARM_NEON), and
- * leaves its tail to the portable form. Every form gives the same result. */
+ * the same kernel, under #if defined(UTF8_PRIV_SSE2) or
+ * defined(UTF8_PRIV_NEON), and leaves its tail to the portable form. The
+ * block kernels (length, validation, case-insensitive comparison) are
+ * written once over bit masks of 16 bytes, and the masks have the three
+ * forms instead (see "Masks of 16 bytes" below). Every form gives the same
+ * result. */
 
 #define UTF8_PRIV_HIGH_BITS UINT64_C(0x8080808080808080)
 
@@ -1291,16 +1371,623 @@ UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
 #undef UTF8_PRIV_POP_DIAGNOSTIC
 #endif
 
-/* The number of leading pairs of ASCII bytes, not the terminator, whose
- * lower-case forms are equal, within n. Safe: stops at src1's terminator and
- * at any difference, so at src2's too. Faster: no decoding and no case
- * mapping calls for the ASCII letters that make up most text. */
-UTF8_PRIV_INLINE size_t utf8_kern_ascii_casecmp(const utf8_int8_t *src1,
-                                                const utf8_int8_t *src2,
-                                                size_t n) {
+/* ---- Masks of 16 bytes, for the block kernels --------------------------
+ * The block kernels below are written once over bit masks, bit i for byte i
+ * of a block of 16 (or, four blocks together, 64) bytes known to lie before
+ * the terminator and the limit. The masks come from SSE2 on x86-64 and NEON
+ * on AArch64 (both part of the base instruction set, so there is no
+ * run-time dispatch), and elsewhere from words of eight bytes when the
+ * target is little-endian (UTF8_PRIV_MASKS); without them the block kernels
+ * pass over nothing and the rule bodies do the work. UTF8_WORD_KERNELS
+ * selects the word form on x86-64 and AArch64 too, for testing it. */
+#if defined(UTF8_PRIV_MASKS)
+
+#define UTF8_PRIV_LOW_BITS UINT64_C(0x7F7F7F7F7F7F7F7F)
+#define UTF8_PRIV_ONES UINT64_C(0x0101010101010101)
+
+#if defined(UTF8_PRIV_SSE2)
+UTF8_PRIV_INLINE __m128i utf8_priv_load16(const utf8_int8_t *p) {
+  return _mm_loadu_si128(
+      UTF8_PRIV_CAST(const __m128i *, UTF8_PRIV_CAST(const void *, p)));
+}
+UTF8_PRIV_INLINE uint32_t utf8_priv_mask16(__m128i v) {
+  return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(v));
+}
+#elif defined(UTF8_PRIV_NEON)
+UTF8_PRIV_INLINE uint8x16_t utf8_priv_load16(const utf8_int8_t *p) {
+  return vld1q_u8(
+      UTF8_PRIV_CAST(const uint8_t *, UTF8_PRIV_CAST(const void *, p)));
+}
+/* SSE2's movemask: bit i from the top bit of byte i. */
+UTF8_PRIV_INLINE uint32_t utf8_priv_mask16(uint8x16_t v) {
+  static const uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                      1, 2, 4, 8, 16, 32, 64, 128};
+  uint8x16_t bits = vmulq_u8(vshrq_n_u8(v, 7), vld1q_u8(weights));
+  return UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_low_u8(bits))) |
+         (UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_high_u8(bits))) << 8);
+}
+#else
+UTF8_PRIV_INLINE uint64_t utf8_priv_load8(const utf8_int8_t *p) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+}
+/* Bit 7 of each byte of x, gathered into bits 0-7 (the products do not
+ * overlap, so no carry disturbs them). */
+UTF8_PRIV_INLINE uint32_t utf8_priv_gather8(uint64_t x) {
+  return UTF8_PRIV_CAST(uint32_t, (((x & UTF8_PRIV_HIGH_BITS) >> 7) *
+                                   UINT64_C(0x0102040810204080)) >> 56);
+}
+/* Bit 7 set in each byte of x that is zero (no carry crosses a byte). */
+UTF8_PRIV_INLINE uint64_t utf8_priv_zero8(uint64_t x) {
+  return ~(((x & UTF8_PRIV_LOW_BITS) + UTF8_PRIV_LOW_BITS) | x) &
+         UTF8_PRIV_HIGH_BITS;
+}
+#endif
+
+/* The bytes of a block of 16 by the lead classes: 0x80 or above (hi), 0xC0
+ * or above, 0xE0 or above, 0xF0 or above and 0xF8 or above. */
+typedef struct {
+  uint32_t hi, c0, e0, f0, f8;
+} utf8_priv_class16;
+
+UTF8_PRIV_INLINE void utf8_priv_classify16(const utf8_int8_t *p,
+                                           utf8_priv_class16 *m) {
+#if defined(UTF8_PRIV_SSE2)
+  /* Read as signed bytes, 0xC0 and above are -64 to -1: above -65 and
+   * negative, and so on. */
+  __m128i v = utf8_priv_load16(p);
+  m->hi = utf8_priv_mask16(v);
+  m->c0 = utf8_priv_mask16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-65))) & m->hi;
+  m->e0 = utf8_priv_mask16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33))) & m->hi;
+  m->f0 = utf8_priv_mask16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17))) & m->hi;
+  m->f8 = utf8_priv_mask16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-9))) & m->hi;
+#elif defined(UTF8_PRIV_NEON)
+  uint8x16_t v = utf8_priv_load16(p);
+  m->hi = utf8_priv_mask16(v);
+  m->c0 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xC0)));
+  m->e0 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xE0)));
+  m->f0 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xF0)));
+  m->f8 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xF8)));
+#else
+  unsigned half;
+  m->hi = m->c0 = m->e0 = m->f0 = m->f8 = 0;
+  for (half = 0; half < 2; half++) {
+    /* A byte is 0xC0 or above when its bits 7 and 6 are set, and so on:
+     * the shifts bring lower bits of the same byte up to bit 7. */
+    uint64_t w = utf8_priv_load8(p + 8 * half);
+    uint64_t c0 = w & (w << 1);
+    uint64_t e0 = c0 & (w << 2);
+    uint64_t f0 = e0 & (w << 3);
+    unsigned shift = 8u * half;
+    m->hi |= utf8_priv_gather8(w) << shift;
+    m->c0 |= utf8_priv_gather8(c0) << shift;
+    m->e0 |= utf8_priv_gather8(e0) << shift;
+    m->f0 |= utf8_priv_gather8(f0) << shift;
+    m->f8 |= utf8_priv_gather8(f0 & (w << 4)) << shift;
+  }
+#endif
+}
+
+/* The bytes at which a and b are equal, or are ASCII letters of the two
+ * cases of one letter. */
+UTF8_PRIV_INLINE uint32_t utf8_priv_fold_equal16(const utf8_int8_t *a,
+                                                 const utf8_int8_t *b) {
+#if defined(UTF8_PRIV_SSE2)
+  /* a | 0x20 plus 0x1F is -128 for 'a' and below -102 for a-z alone. */
+  __m128i va = utf8_priv_load16(a);
+  __m128i x = _mm_xor_si128(va, utf8_priv_load16(b));
+  __m128i t = _mm_add_epi8(_mm_or_si128(va, _mm_set1_epi8(0x20)),
+                           _mm_set1_epi8(0x1F));
+  __m128i letter = _mm_cmplt_epi8(t, _mm_set1_epi8(-102));
+  __m128i flip = _mm_and_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x20)), letter);
+  return utf8_priv_mask16(
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), flip));
+#elif defined(UTF8_PRIV_NEON)
+  uint8x16_t va = utf8_priv_load16(a);
+  uint8x16_t x = veorq_u8(va, utf8_priv_load16(b));
+  uint8x16_t letter = vcltq_u8(
+      vsubq_u8(vorrq_u8(va, vdupq_n_u8(0x20)), vdupq_n_u8(0x61)),
+      vdupq_n_u8(26));
+  uint8x16_t flip = vandq_u8(vceqq_u8(x, vdupq_n_u8(0x20)), letter);
+  return utf8_priv_mask16(vorrq_u8(vceqq_u8(x, vdupq_n_u8(0)), flip));
+#else
+  uint32_t mask = 0;
+  unsigned half;
+  for (half = 0; half < 2; half++) {
+    /* (a | 0xA0) - 'a' keeps bit 7 when a | 0x20 is 'a' or above, minus
+     * '{' when it is '{' or above (no borrow crosses a byte); a letter is
+     * ASCII. */
+    uint64_t wa = utf8_priv_load8(a + 8 * half);
+    uint64_t x = wa ^ utf8_priv_load8(b + 8 * half);
+    uint64_t y = wa | (0xA0 * UTF8_PRIV_ONES);
+    uint64_t letter =
+        (y - 0x61 * UTF8_PRIV_ONES) & ~(y - 0x7B * UTF8_PRIV_ONES) & ~wa;
+    uint64_t flip = utf8_priv_zero8(x ^ (0x20 * UTF8_PRIV_ONES)) & letter;
+    mask |= utf8_priv_gather8(utf8_priv_zero8(x) | flip) << (8u * half);
+  }
+  return mask;
+#endif
+}
+
+/* The bytes that, with the byte after them (17 bytes are read), begin what
+ * utf8nvalid rejects as overlong: C0 or C1, E0 before a byte below A0, F0
+ * before a byte below 90 (the byte after is a continuation byte wherever
+ * the lead structure holds). With zero_only, instead the bytes that may
+ * begin an overlong zero: C0, E0 or F0 before a byte whose low six bits
+ * are 0. */
+UTF8_PRIV_INLINE uint32_t utf8_priv_overlong16(const utf8_int8_t *p,
+                                               int zero_only) {
+#if defined(UTF8_PRIV_SSE2)
+  __m128i v = utf8_priv_load16(p);
+  __m128i v1 = utf8_priv_load16(p + 1);
+  __m128i c0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(-64));
+  __m128i e0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(-32));
+  __m128i f0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(-16));
+  if (zero_only) {
+    __m128i low = _mm_cmpeq_epi8(_mm_and_si128(v1, _mm_set1_epi8(0x3F)),
+                                 _mm_setzero_si128());
+    return utf8_priv_mask16(
+        _mm_and_si128(_mm_or_si128(_mm_or_si128(c0, e0), f0), low));
+  }
+  c0 = _mm_or_si128(c0, _mm_cmpeq_epi8(v, _mm_set1_epi8(-63)));
+  e0 = _mm_and_si128(e0, _mm_cmplt_epi8(v1, _mm_set1_epi8(-96)));
+  f0 = _mm_and_si128(f0, _mm_cmplt_epi8(v1, _mm_set1_epi8(-112)));
+  return utf8_priv_mask16(_mm_or_si128(_mm_or_si128(c0, e0), f0));
+#elif defined(UTF8_PRIV_NEON)
+  uint8x16_t v = utf8_priv_load16(p);
+  uint8x16_t v1 = utf8_priv_load16(p + 1);
+  uint8x16_t c0 = vceqq_u8(v, vdupq_n_u8(0xC0));
+  uint8x16_t e0 = vceqq_u8(v, vdupq_n_u8(0xE0));
+  uint8x16_t f0 = vceqq_u8(v, vdupq_n_u8(0xF0));
+  if (zero_only) {
+    uint8x16_t low = vceqq_u8(vandq_u8(v1, vdupq_n_u8(0x3F)), vdupq_n_u8(0));
+    return utf8_priv_mask16(vandq_u8(vorrq_u8(vorrq_u8(c0, e0), f0), low));
+  }
+  c0 = vorrq_u8(c0, vceqq_u8(v, vdupq_n_u8(0xC1)));
+  e0 = vandq_u8(e0, vcltq_u8(v1, vdupq_n_u8(0xA0)));
+  f0 = vandq_u8(f0, vcltq_u8(v1, vdupq_n_u8(0x90)));
+  return utf8_priv_mask16(vorrq_u8(vorrq_u8(c0, e0), f0));
+#else
+  uint32_t mask = 0;
+  unsigned half;
+  for (half = 0; half < 2; half++) {
+    uint64_t w = utf8_priv_load8(p + 8 * half);
+    uint64_t w1 = utf8_priv_load8(p + 8 * half + 1);
+    uint64_t c0 = utf8_priv_zero8(w ^ (0xC0 * UTF8_PRIV_ONES));
+    uint64_t e0 = utf8_priv_zero8(w ^ (0xE0 * UTF8_PRIV_ONES));
+    uint64_t f0 = utf8_priv_zero8(w ^ (0xF0 * UTF8_PRIV_ONES));
+    uint64_t bits;
+    if (zero_only) {
+      bits = (c0 | e0 | f0) & utf8_priv_zero8(w1 & (0x3F * UTF8_PRIV_ONES));
+    } else {
+      /* Of a continuation byte's low seven bits, minus 0x20 (or 0x10) with
+       * bit 7 set clears bit 7 exactly when they are below 0x20 (0x10). */
+      uint64_t low = (w1 & UTF8_PRIV_LOW_BITS) | UTF8_PRIV_HIGH_BITS;
+      bits = c0 | utf8_priv_zero8(w ^ (0xC1 * UTF8_PRIV_ONES)) |
+             (e0 & ~(low - 0x20 * UTF8_PRIV_ONES)) |
+             (f0 & ~(low - 0x10 * UTF8_PRIV_ONES));
+    }
+    mask |= utf8_priv_gather8(bits) << (8u * half);
+  }
+  return mask;
+#endif
+}
+
+/* 1 when the 16 or 64 bytes at p (blocks is 1 or 4) are all below 0x80. */
+UTF8_PRIV_INLINE int utf8_priv_ascii_block(const utf8_int8_t *p,
+                                           unsigned blocks) {
+#if defined(UTF8_PRIV_SSE2)
+  __m128i v = utf8_priv_load16(p);
+  if (blocks == 4) {
+    v = _mm_or_si128(_mm_or_si128(v, utf8_priv_load16(p + 16)),
+                     _mm_or_si128(utf8_priv_load16(p + 32),
+                                  utf8_priv_load16(p + 48)));
+  }
+  return utf8_priv_mask16(v) == 0;
+#elif defined(UTF8_PRIV_NEON)
+  uint8x16_t v = utf8_priv_load16(p);
+  if (blocks == 4) {
+    v = vorrq_u8(vorrq_u8(v, utf8_priv_load16(p + 16)),
+                 vorrq_u8(utf8_priv_load16(p + 32), utf8_priv_load16(p + 48)));
+  }
+  return vmaxvq_u8(v) < 0x80;
+#else
+  uint64_t w = 0;
+  unsigned k;
+  for (k = 0; k < 2 * blocks; k++) {
+    w |= utf8_priv_load8(p + 8 * k);
+  }
+  return (w & UTF8_PRIV_HIGH_BITS) == 0;
+#endif
+}
+
+/* The class masks of 16 or 64 bytes (blocks is 1 or 4). */
+typedef struct {
+  uint64_t hi, c0, e0, f0, f8;
+} utf8_priv_classes;
+
+UTF8_PRIV_INLINE void utf8_priv_classify(const utf8_int8_t *p,
+                                         unsigned blocks,
+                                         utf8_priv_classes *m) {
+  unsigned k;
+  m->hi = m->c0 = m->e0 = m->f0 = m->f8 = 0;
+  for (k = 0; k < blocks; k++) {
+    utf8_priv_class16 b;
+    unsigned shift = 16u * k;
+    utf8_priv_classify16(p + 16 * k, &b);
+    m->hi |= UTF8_PRIV_CAST(uint64_t, b.hi) << shift;
+    m->c0 |= UTF8_PRIV_CAST(uint64_t, b.c0) << shift;
+    m->e0 |= UTF8_PRIV_CAST(uint64_t, b.e0) << shift;
+    m->f0 |= UTF8_PRIV_CAST(uint64_t, b.f0) << shift;
+    m->f8 |= UTF8_PRIV_CAST(uint64_t, b.f8) << shift;
+  }
+}
+
+UTF8_PRIV_INLINE uint64_t utf8_priv_fold_equal(const utf8_int8_t *a,
+                                               const utf8_int8_t *b,
+                                               unsigned blocks) {
+  uint64_t mask = 0;
+  unsigned k;
+  for (k = 0; k < blocks; k++) {
+    mask |= UTF8_PRIV_CAST(uint64_t, utf8_priv_fold_equal16(a + 16 * k,
+                                                            b + 16 * k))
+            << (16u * k);
+  }
+  return mask;
+}
+
+UTF8_PRIV_INLINE uint64_t utf8_priv_overlong_block(const utf8_int8_t *p,
+                                                   unsigned blocks,
+                                                   int zero_only) {
+  uint64_t mask = 0;
+  unsigned k;
+  for (k = 0; k < blocks; k++) {
+    mask |= UTF8_PRIV_CAST(uint64_t, utf8_priv_overlong16(p + 16 * k,
+                                                          zero_only))
+            << (16u * k);
+  }
+  return mask;
+}
+
+/* All bits of a block of width bytes (16 or 64). */
+UTF8_PRIV_INLINE uint64_t utf8_priv_full(unsigned width) {
+  return width == 64 ? ~UINT64_C(0) : (UINT64_C(1) << width) - 1;
+}
+
+/* The width of the next block: 64 bytes while 64 and extra are left, then
+ * 16 while 16 and extra are, then 0. */
+UTF8_PRIV_INLINE unsigned utf8_priv_width(size_t left, size_t extra) {
+  return left >= 64 + extra ? 64u : left >= 16 + extra ? 16u : 0u;
+}
+
+/* The positions of the block that its lead bytes announce as their own
+ * (bytes 0xF8-0xFF announce none); those past its end, moved down by its
+ * width, go to *carry (at most the first three). */
+UTF8_PRIV_INLINE uint64_t utf8_priv_announced(const utf8_priv_classes *m,
+                                              unsigned width,
+                                              uint64_t *carry) {
+  uint64_t single = ~m->f8;
+  uint64_t two = m->c0 & single;
+  uint64_t three = m->e0 & single;
+  uint64_t four = m->f0 & single;
+  *carry = (two >> (width - 1)) | (three >> (width - 2)) | (four >> (width - 3));
+  return ((two << 1) | (three << 2) | (four << 3)) & utf8_priv_full(width);
+}
+
+/* The number of bits set in x. The base x86-64 instruction set has no
+ * population count, so masks do it there. */
+UTF8_PRIV_INLINE unsigned utf8_priv_popcount(uint64_t x) {
+#if defined(__GNUC__) && (defined(__POPCNT__) || defined(__aarch64__))
+  return UTF8_PRIV_CAST(unsigned, __builtin_popcountll(x));
+#else
+  x = x - ((x >> 1) & UINT64_C(0x5555555555555555));
+  x = (x & UINT64_C(0x3333333333333333)) +
+      ((x >> 2) & UINT64_C(0x3333333333333333));
+  x = (x + (x >> 4)) & UINT64_C(0x0F0F0F0F0F0F0F0F);
+  return UTF8_PRIV_CAST(unsigned, (x * UTF8_PRIV_ONES) >> 56);
+#endif
+}
+
+/* The index of the lowest and of the highest bit set in x (x is not 0). */
+UTF8_PRIV_INLINE unsigned utf8_priv_lowest(uint64_t x) {
+#if defined(__GNUC__)
+  return UTF8_PRIV_CAST(unsigned, __builtin_ctzll(x));
+#else
+  unsigned i = 0;
+  for (; (x & 1) == 0; x >>= 1) {
+    i++;
+  }
+  return i;
+#endif
+}
+
+UTF8_PRIV_INLINE unsigned utf8_priv_highest(uint64_t x) {
+#if defined(__GNUC__)
+  return 63u - UTF8_PRIV_CAST(unsigned, __builtin_clzll(x));
+#else
+  unsigned i = 0;
+  for (; x > 1; x >>= 1) {
+    i++;
+  }
+  return i;
+#endif
+}
+
+#endif /* UTF8_PRIV_MASKS */
+
+/* ---- Block kernels ------------------------------------------------------ */
+
+/* For utf8nlen: counts the characters of the lead step from p, a position
+ * the step reaches, over blocks in which every lead byte is followed by
+ * exactly the continuation bytes it announces, so that the characters are
+ * the bytes that are no continuation byte. avail bytes from p lie before
+ * the terminator and the limit, and so do the blocks and the bytes their
+ * last character announces. Returns the bytes passed, which end where the
+ * step arrives, and adds the characters to *chars. */
+UTF8_PRIV_INLINE size_t utf8_priv_count_blocks(const utf8_int8_t *p,
+                                               size_t avail, size_t *chars) {
+  size_t done = 0;
+#if defined(UTF8_PRIV_MASKS)
+  uint64_t carry = 0;
+  size_t count = 0;
+  unsigned width;
+  while ((width = utf8_priv_width(avail - done, 3)) != 0) {
+    utf8_priv_classes m;
+    uint64_t announced, cont, next;
+    if (carry == 0 && utf8_priv_ascii_block(p + done, width / 16)) {
+      /* ASCII: a byte is a character; runs of it pass in a tight loop. */
+      do {
+        count += width;
+        done += width;
+      } while (width == 64 && avail - done >= 64 + 3 &&
+               utf8_priv_ascii_block(p + done, 4));
+      continue;
+    }
+    utf8_priv_classify(p + done, width / 16, &m);
+    announced = utf8_priv_announced(&m, width, &next) | carry;
+    cont = m.hi & ~m.c0;
+    if (announced != cont) {
+      break;
+    }
+    count += width - utf8_priv_popcount(cont);
+    carry = next;
+    done += width;
+  }
+  *chars += count;
+  done += utf8_priv_popcount(carry); /* the last character's own bytes */
+#else
+  (void)p;
+  (void)avail;
+  (void)chars;
+#endif
+  return done;
+}
+
+/* For utf8nvalid: checks blocks from p, where a sequence begins, as
+ * utf8nvalid does: every lead byte followed by exactly its continuation
+ * bytes, no byte 0xF8-0xFF, no overlong form. avail bytes from p lie before
+ * the terminator and the limit. Returns the bytes checked; they end where a
+ * sequence begins that is left, with the byte after it, to the rule. */
+UTF8_PRIV_INLINE size_t utf8_priv_valid_blocks(const utf8_int8_t *p,
+                                               size_t avail) {
+  size_t last = 0; /* the last sequence start in the blocks checked */
+#if defined(UTF8_PRIV_MASKS)
+  size_t done = 0;
+  uint64_t carry = 0;
+  unsigned width;
+  while ((width = utf8_priv_width(avail - done, 4)) != 0) {
+    utf8_priv_classes m;
+    uint64_t announced, cont, next;
+    if (carry == 0 && utf8_priv_ascii_block(p + done, width / 16)) {
+      do {
+        done += width;
+      } while (width == 64 && avail - done >= 64 + 4 &&
+               utf8_priv_ascii_block(p + done, 4));
+      last = done - 1;
+      continue;
+    }
+    utf8_priv_classify(p + done, width / 16, &m);
+    announced = utf8_priv_announced(&m, width, &next) | carry;
+    cont = m.hi & ~m.c0;
+    if (announced != cont ||
+        (m.f8 | utf8_priv_overlong_block(p + done, width / 16, 0)) != 0) {
+      break;
+    }
+    last = done + utf8_priv_highest(~cont & utf8_priv_full(width));
+    carry = next;
+    done += width;
+  }
+#else
+  (void)p;
+  (void)avail;
+#endif
+  return last;
+}
+
+/* For the case-insensitive comparisons: passes over the bytes at which a
+ * and b agree, from positions where characters begin in both, in blocks in
+ * which the bytes are equal or ASCII letters of the two cases of one
+ * letter, every lead byte is followed by exactly its continuation bytes (so
+ * equal bytes decode to equal code points and both strings step alike), no
+ * byte decodes to a negative value (whose size, 4, would not be its bytes)
+ * and none may begin an overlong zero (which ends a string). avail bytes of
+ * both lie before their terminators and the limit. Returns the bytes
+ * passed, which end where characters begin in both; *stop is the first
+ * byte the blocks did not pass (at most 3 further on), or avail when they
+ * ran out of bytes. */
+UTF8_PRIV_INLINE size_t utf8_priv_agree_blocks(const utf8_int8_t *a,
+                                               const utf8_int8_t *b,
+                                               size_t avail, size_t *stop) {
+  size_t done = 0;
+#if defined(UTF8_PRIV_MASKS)
+  uint64_t carry = 0;
+  size_t last = 0; /* the last character start before done */
+  unsigned width;
+  while ((width = utf8_priv_width(avail - done, 1)) != 0) {
+    uint64_t full = utf8_priv_full(width);
+    uint64_t ok = utf8_priv_fold_equal(a + done, b + done, width / 16);
+    utf8_priv_classes m;
+    uint64_t announced, cont, bad, next;
+    if (ok == full && carry == 0 &&
+        utf8_priv_ascii_block(a + done, width / 16)) {
+      last = done + width - 1; /* ASCII in a, and so in b */
+      done += width;
+      continue;
+    }
+    utf8_priv_classify(a + done, width / 16, &m);
+    announced = utf8_priv_announced(&m, width, &next) | carry;
+    cont = m.hi & ~m.c0;
+    bad = (announced ^ cont) | m.f8 | (~ok & full);
+    if (m.hi != 0) {
+      bad |= utf8_priv_overlong_block(a + done, width / 16, 1);
+    }
+    if (bad != 0) {
+      /* Before the first bad byte the structure holds: the bytes there
+       * that no lead announces begin characters. */
+      unsigned first = utf8_priv_lowest(bad);
+      uint64_t starts = ~announced & ((UINT64_C(2) << first) - 1);
+      *stop = done + first;
+      return starts != 0 ? done + utf8_priv_highest(starts) : last;
+    }
+    last = done + utf8_priv_highest(~cont & full);
+    carry = next;
+    done += width;
+  }
+  *stop = avail;
+  return carry == 0 ? done : last;
+#else
+  (void)a;
+  (void)b;
+  *stop = avail;
+  return done;
+#endif
+}
+
+/* The bytes from str + i on that are known to hold neither the terminator
+ * nor the limit n, as far as the window says, bounded anew (by strnlen, in
+ * blocks that grow from 64 bytes to 16 KiB) when fewer than want are left.
+ * Returns 0, and sets window->retry out of reach, when the terminator or
+ * the limit is too near for a block kernel to pay. */
+UTF8_PRIV_INLINE size_t utf8_priv_window_left(const utf8_int8_t *str,
+                                              size_t i, size_t n,
+                                              size_t want,
+                                              utf8_kern_window *window) {
+  if (window->end < i + want) {
+    size_t block = n - i < window->reach ? n - i : window->reach;
+    if (window->reach != 0) {
+      window->end = i + utf8_kern_strnlen(str + i, block);
+      /* reach 0: end is the terminator or n, nothing is left to bound. */
+      window->reach = window->end < i + block ? 0
+                      : window->reach < 16384 ? 4 * window->reach
+                                              : window->reach;
+    }
+    if (window->end < i + want) {
+      window->retry = SIZE_MAX;
+      return 0;
+    }
+  }
+  return window->end - i;
+}
+
+/* For utf8nlen: counts into *chars the characters of the lead step from
+ * str + i (a position it reaches) in blocks of 64 or 16 bytes in which each
+ * lead byte is followed by exactly its continuation bytes, and returns the
+ * bytes they take. Safe: strnlen bounds the window before a byte is loaded,
+ * and a block is loaded only whole inside it. Faster: a block is counted by
+ * its bytes that are no continuation byte, with no step per character.
+ * Tried first after 16 bytes, so that short strings do not pay, and again
+ * 16 bytes after a block that failed. */
+UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *str,
+                                              size_t i, size_t n,
+                                              utf8_kern_window *window,
+                                              size_t *chars) {
+  size_t passed = 0;
+#if !defined(UTF8_NO_KERNELS) && defined(UTF8_PRIV_MASKS)
+  if (i >= window->retry) {
+    size_t left = utf8_priv_window_left(str, i, n, 16 + 3, window);
+    if (left != 0) {
+      passed = utf8_priv_count_blocks(str + i, left, chars);
+      window->retry = i + passed + (passed < 16 ? 16 : 0);
+    }
+  }
+#else
+  (void)str;
+  (void)i;
+  (void)n;
+  (void)window;
+  (void)chars;
+#endif
+  return passed;
+}
+
+/* For utf8nvalid: the bytes from str + i on (where a sequence begins) that
+ * hold only valid sequences, checked in blocks of 64 or 16 bytes, ending
+ * where a sequence begins that the rule checks with the byte after it.
+ * Safe: as utf8_kern_count_chars, and the byte after each block lies in the
+ * window too. Faster: a block is checked by a few masks, not byte by byte.
+ * Tried as utf8_kern_count_chars is. */
+UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *str,
+                                            size_t i, size_t n,
+                                            utf8_kern_window *window) {
+  size_t passed = 0;
+#if !defined(UTF8_NO_KERNELS) && defined(UTF8_PRIV_MASKS)
+  if (i >= window->retry) {
+    size_t left = utf8_priv_window_left(str, i, n, 16 + 4, window);
+    if (left != 0) {
+      passed = utf8_priv_valid_blocks(str + i, left);
+      window->retry = i + passed + (passed < 16 ? 16 : 0);
+    }
+  }
+#else
+  (void)str;
+  (void)i;
+  (void)n;
+  (void)window;
+#endif
+  return passed;
+}
+
+/* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
+ * src2 (the same in both) at which the two agree without regard to case,
+ * within n, ending where characters begin in both. Up to 16 bytes, and near
+ * the end, pairs of ASCII bytes with equal lower-case forms; past 16 bytes,
+ * blocks of 64 or 16 bytes that are equal or differ only in the case of
+ * ASCII letters (utf8_priv_agree_blocks), and after a block that did not
+ * agree, pairs again up to its first difference. Safe: strnlen bounds both
+ * strings and the limit before a block is loaded; the pairs stop at src1's
+ * terminator and at any difference, so at src2's too. Faster: a block of
+ * either kind is compared in a few steps, and equal bytes and ASCII pairs
+ * need no decoding or case mapping. */
+UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
+                                        const utf8_int8_t *src2, size_t n,
+                                        utf8_kern_pair *pair) {
   size_t i = 0;
 #if !defined(UTF8_NO_KERNELS)
-  for (; i < n; i++) {
+  size_t pairs = n;
+#if defined(UTF8_PRIV_MASKS)
+  size_t at = UTF8_PRIV_CAST(size_t, src1 - pair->start);
+  if (at >= pair->retry) {
+    size_t block = n < pair->reach ? n : pair->reach;
+    size_t avail = utf8_kern_strnlen(src2, utf8_kern_strnlen(src1, block));
+    size_t stop;
+    pair->reach = pair->reach < 16384 ? 4 * pair->reach : pair->reach;
+    i = utf8_priv_agree_blocks(src1, src2, avail, &stop);
+    if (stop < avail) {
+      pair->retry = at + stop + 1; /* the rule passes the difference */
+    } else if (avail == block && avail < n) {
+      pair->retry = at + i; /* only the bound stopped the blocks */
+      return i;
+    } else {
+      pair->retry = SIZE_MAX; /* a terminator or the limit is near */
+    }
+  }
+  if (pair->retry != SIZE_MAX) {
+    size_t until = pair->retry > at + i ? pair->retry - (at + i) : 0;
+    pairs = i + (until < n - i ? until : n - i);
+  }
+#endif
+  for (; i < pairs; i++) {
     utf8_int32_t b1 = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(src1 + i));
     utf8_int32_t b2 = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(src2 + i));
     if ((b1 | b2) >= 0x80 || b1 == 0 ||
@@ -1312,8 +1999,248 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_casecmp(const utf8_int8_t *src1,
   (void)src1;
   (void)src2;
   (void)n;
+  (void)pair;
 #endif
   return i;
+}
+
+/* A position from which the lead step from from reaches to (from <= to,
+ * no terminator between them), at most three bytes before to when a look
+ * back shows one, else from itself. y is reached when none of the (up to)
+ * three bytes before it, from from on, announces a length that carries
+ * past it: each step lands on or before y. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_reached_before(const utf8_int8_t *from, const utf8_int8_t *to) {
+  size_t y;
+  for (y = 0; y <= 3 && y <= UTF8_PRIV_CAST(size_t, to - from); y++) {
+    const utf8_int8_t *at = to - y;
+    size_t before = UTF8_PRIV_CAST(size_t, at - from);
+    size_t back = 1;
+    while (back <= 3 && back <= before &&
+           utf8_priv_lead_size(utf8_priv_byte(at - back)) <= back) {
+      back++;
+    }
+    if (back > 3 || back > before) {
+      return at;
+    }
+  }
+  return from;
+}
+
+/* For utf8str: p itself, or the first later position that the lead step
+ * reaches from p, such that the needle stands at none of the positions
+ * passed over; null when the needle stands at no position from p on. Safe:
+ * strstr (strchr for a needle of one byte) reads up to the terminator, and
+ * the look back reads only bytes between p and the candidate it found.
+ * Faster: the C library finds the candidates, and each is confirmed by a walk of a few bytes from a
+ * position known to be reached (at most three bytes back, or where the
+ * last walk ended), never from the string's start, so the whole search
+ * stays linear, also in long runs of lead bytes. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle) {
+#if !defined(UTF8_NO_KERNELS)
+  while (*p != 0) {
+    const utf8_int8_t *candidate =
+        needle[1] == 0 ? strchr(p, needle[0]) : strstr(p, needle);
+    if (candidate == UTF8_PRIV_NULL) {
+      return UTF8_PRIV_NULL;
+    }
+    p = utf8_priv_reached_before(p, candidate);
+    while (p < candidate) {
+      p = utf8_priv_lead_step(p);
+    }
+    if (p == candidate) {
+      return p;
+    }
+    /* A longer character covers the candidate: search on from the walk. */
+  }
+  return UTF8_PRIV_NULL;
+#else
+  (void)needle;
+  return *p != 0 ? p : UTF8_PRIV_NULL;
+#endif
+}
+
+
+/* For utf8casestr: learns from the needle what the search for attempts
+ * needs (nothing in the plain build). first is the lower-case form of the
+ * needle's first code point. bytes holds every byte that can begin a
+ * character that decodes to a code point with that lower-case form: the
+ * lead bytes of first and of each code point that maps to it (its
+ * upper-case form, and U+03F4 for U+03B8: the mappings have no other such
+ * pairs), C0, C1, E0 and F0, which begin overlong forms and the overlong
+ * zero that ends a haystack; a negative first is its one lone byte. For
+ * the vector search: the same forms as (lead, mask, value) of their first
+ * two bytes, and when first is ASCII the needle's second code point as the
+ * byte that the next character may begin with (a lead byte too). */
+UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
+                                             const utf8_int8_t *needle,
+                                             const utf8_int8_t *haystack) {
+  utf8_int32_t first, second;
+  size_t count = 0;
+  (void)utf8codepoint(utf8codepoint(needle, &first), &second);
+  first = utf8lwrcodepoint(first);
+  search->first = first;
+  search->end = haystack;
+  search->reach = 64;
+#if !defined(UTF8_NO_KERNELS)
+  {
+    utf8_int32_t forms[3];
+    size_t k;
+    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xC0);
+    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xC1);
+    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xE0);
+    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xF0);
+    forms[0] = first;
+    forms[1] = first < 0 ? first : utf8uprcodepoint(first);
+    forms[2] = first == 0x03B8 ? 0x03F4 : first;
+    for (k = 0; k < 3; k++) {
+      uint32_t c = UTF8_PRIV_CAST(uint32_t, forms[k]);
+      unsigned lead, mask = 0x3F, value;
+      if (forms[k] < 0 || c < 0x80) {
+        lead = c & 0xFF;
+        mask = value = 0;
+      } else if (c < 0x800) {
+        lead = 0xC0 | (c >> 6);
+        value = c & 0x3F;
+      } else if (c < 0x10000) {
+        lead = 0xE0 | (c >> 12);
+        value = (c >> 6) & 0x3F;
+      } else {
+        lead = 0xF0 | ((c >> 18) & 0x07);
+        value = (c >> 12) & 0x3F;
+      }
+      search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, lead);
+      search->lead[k] = UTF8_PRIV_CAST(unsigned char, lead);
+      search->mask[k] = UTF8_PRIV_CAST(unsigned char, mask);
+      search->value[k] = UTF8_PRIV_CAST(unsigned char, value);
+    }
+    /* The next character after an ASCII first one: second's byte (either
+     * case of a letter), or a lead byte, 0xC0 or above, which begins every
+     * other form; 0 (no filter) when second is not ASCII or ends the
+     * needle. */
+    search->next = 0;
+    search->next_fold = 0;
+    if (first >= 0 && first < 0x80 && second > 0 && second < 0x80) {
+      int letter = utf8_priv_ascii_lower(second) != utf8_priv_ascii_upper(second);
+      search->next = UTF8_PRIV_CAST(unsigned char, utf8_priv_ascii_lower(second));
+      search->next_fold = letter ? 0x20 : 0;
+    }
+  }
+#else
+  (void)second;
+#endif
+  search->bytes[count] = 0;
+}
+
+#if defined(UTF8_PRIV_SSE2) || defined(UTF8_PRIV_NEON)
+/* The positions among 16 at p (17 bytes are read) where an attempt of
+ * utf8casestr may not fail at once: the first byte (and for a form of two
+ * or more bytes the low bits of the second) of a form of first, a byte
+ * C0, C1, E0 or F0, and for an ASCII first the byte after it one that the
+ * needle's second character may begin with. */
+UTF8_PRIV_INLINE uint32_t utf8_priv_casestr16(const utf8_int8_t *p,
+                                              const utf8_kern_casestr *s) {
+  unsigned k;
+#if defined(UTF8_PRIV_SSE2)
+  __m128i v = utf8_priv_load16(p);
+  __m128i v1 = utf8_priv_load16(p + 1);
+  __m128i hit = _mm_or_si128(
+      _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(-2)), _mm_set1_epi8(-64)),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(-32)),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8(-16))));
+  __m128i forms = _mm_setzero_si128();
+  for (k = 0; k < 3; k++) {
+    __m128i low = _mm_and_si128(v1, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->mask[k])));
+    forms = _mm_or_si128(
+        forms, _mm_and_si128(
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->lead[k]))),
+                   _mm_cmpeq_epi8(low, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->value[k])))));
+  }
+  if (s->next != 0) {
+    __m128i lead = _mm_cmpeq_epi8(_mm_and_si128(v1, _mm_set1_epi8(-64)),
+                                  _mm_set1_epi8(-64));
+    __m128i folded = _mm_or_si128(v1, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->next_fold)));
+    forms = _mm_and_si128(
+        forms, _mm_or_si128(lead, _mm_cmpeq_epi8(folded, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->next)))));
+  }
+  return utf8_priv_mask16(_mm_or_si128(hit, forms));
+#else
+  uint8x16_t v = utf8_priv_load16(p);
+  uint8x16_t v1 = utf8_priv_load16(p + 1);
+  uint8x16_t hit = vorrq_u8(
+      vceqq_u8(vandq_u8(v, vdupq_n_u8(0xFE)), vdupq_n_u8(0xC0)),
+      vorrq_u8(vceqq_u8(v, vdupq_n_u8(0xE0)), vceqq_u8(v, vdupq_n_u8(0xF0))));
+  uint8x16_t forms = vdupq_n_u8(0);
+  for (k = 0; k < 3; k++) {
+    uint8x16_t low = vandq_u8(v1, vdupq_n_u8(s->mask[k]));
+    forms = vorrq_u8(forms, vandq_u8(vceqq_u8(v, vdupq_n_u8(s->lead[k])),
+                                     vceqq_u8(low, vdupq_n_u8(s->value[k]))));
+  }
+  if (s->next != 0) {
+    uint8x16_t lead = vcgeq_u8(v1, vdupq_n_u8(0xC0));
+    uint8x16_t folded = vorrq_u8(v1, vdupq_n_u8(s->next_fold));
+    forms = vandq_u8(forms, vorrq_u8(lead, vceqq_u8(folded, vdupq_n_u8(s->next))));
+  }
+  return utf8_priv_mask16(vorrq_u8(hit, forms));
+#endif
+}
+#endif
+
+/* For utf8casestr: p, or the first later position that the lead step
+ * reaches from p at which an attempt does not fail at its first pair of
+ * code points, or (for an ASCII first) at its second, or at which the
+ * haystack ends; every attempt passed over fails there. Safe: the vector
+ * search reads only inside a window that strnlen bounds, strcspn up to the
+ * terminator, and the walk as in utf8_kern_next_attempt. Faster: blocks of
+ * 16 positions are tested at once (elsewhere strcspn finds the bytes that
+ * may begin the needle's first code point), and no other position is
+ * decoded. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
+#if !defined(UTF8_NO_KERNELS)
+  const utf8_int8_t *from = p; /* reached */
+  if (search->first == 0) {
+    return p; /* a needle that decodes to 0 matches at once */
+  }
+  for (;;) {
+    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
+#if defined(UTF8_PRIV_SSE2) || defined(UTF8_PRIV_NEON)
+    for (;;) {
+      size_t left = search->end > p ? UTF8_PRIV_CAST(size_t, search->end - p) : 0;
+      uint32_t mask;
+      if (left < 17) {
+        left = utf8_kern_strnlen(p, search->reach);
+        search->end = p + left;
+        search->reach = search->reach < 16384 ? 4 * search->reach : search->reach;
+        if (left < 17) {
+          break;
+        }
+      }
+      mask = utf8_priv_casestr16(p, search);
+      if (mask != 0) {
+        candidate = p + utf8_priv_lowest(mask);
+        break;
+      }
+      p += 16;
+    }
+#endif
+    if (candidate == UTF8_PRIV_NULL) {
+      candidate = p + strcspn(p, search->bytes);
+    }
+    p = utf8_priv_reached_before(from, candidate);
+    while (p < candidate) {
+      p = utf8_priv_lead_step(p);
+    }
+    if (p == candidate) {
+      return p;
+    }
+    from = p;
+  }
+#else
+  (void)search;
+  return p;
+#endif
 }
 
 /* Maps the ASCII letters at the start of str in place, up to the first byte
@@ -1373,66 +2300,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
   return i;
 }
 
-/* For utf8str: p itself, or the first later position that the lead step
- * reaches from p, such that the needle stands at none of the positions
- * passed over; null when the needle stands at no position from p on. Safe:
- * strstr reads up to the terminator, and words are loaded only from bytes
- * before the candidate it found. Faster: strstr finds the candidates, and
- * the walk up to one passes eight bytes below 0xC0 (one step each) at a
- * time. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle) {
-#if !defined(UTF8_NO_KERNELS)
-  while (*p != 0) {
-    const utf8_int8_t *candidate = strstr(p, needle);
-    if (candidate == UTF8_PRIV_NULL) {
-      return UTF8_PRIV_NULL;
-    }
-    while (p < candidate) {
-      uint64_t word;
-      if (candidate - p >= 8) {
-        memcpy(&word, p, 8);
-        if ((word & (word << 1) & UTF8_PRIV_HIGH_BITS) == 0) {
-          p += 8;
-          continue;
-        }
-      }
-      p = utf8_priv_lead_step(p);
-    }
-    if (p == candidate) {
-      return p;
-    }
-    /* A longer character covers the candidate: search on from the walk. */
-  }
-  return UTF8_PRIV_NULL;
-#else
-  (void)needle;
-  return *p != 0 ? p : UTF8_PRIV_NULL;
-#endif
-}
-
-/* For utf8casestr: p, or the first later byte that is not ASCII, is the
- * terminator, or lowers to first (the lower-case form of the needle's first
- * code point). Safe: stops at the terminator. Faster: an attempt at any
- * other ASCII byte fails at its first pair, so it needs no decoding. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_casestr_skip(const utf8_int8_t *p, utf8_int32_t first) {
-#if !defined(UTF8_NO_KERNELS)
-  if (first == 0) {
-    return p; /* a needle that decodes to 0 matches at once */
-  }
-  for (;; p++) {
-    utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(p));
-    if (b == 0 || b >= 0x80 || utf8_priv_ascii_lower(b) == first) {
-      break;
-    }
-  }
-#else
-  (void)first;
-#endif
-  return p;
-}
-
 /* For utf8rchr with a one-byte key: stores its last occurrence in *last and
  * returns 1 (0 in the plain build, where the rule body scans). Safe: strrchr
  * reads up to the terminator. Faster: the scan skips only continuation
@@ -1451,90 +2318,45 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
 #endif
 }
 
-/* Learns which shortcuts a set allows (none in the plain build). When every
- * byte is below 0x80 each member is one byte and the continuation walk
- * passes over no such byte, so the C library's byte-set functions give the
- * same positions (ascii_only). When every member that starts below 0x80 is
- * that one byte, a position holding a byte below 0x80 matches exactly when
- * the byte is in the set (by_table). */
-UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
-                                         const utf8_int8_t *members) {
-  const utf8_int8_t *p = members;
-  set->members = members;
-  set->ascii_only = 0;
-  set->by_table = 0;
-#if !defined(UTF8_NO_KERNELS)
-  while (*p != 0 && utf8_priv_byte(p) < 0x80) {
-    p++;
-  }
-  if (*p == 0) {
-    set->ascii_only = 1;
-    return;
-  }
-  set->by_table = 1;
-  set->bits[0] = set->bits[1] = set->bits[2] = set->bits[3] = 0;
-  for (p = members; *p != 0; p++) {
-    unsigned b = utf8_priv_byte(p);
-    if (b < 0x80) {
-      if (utf8_priv_is_continuation(utf8_priv_byte(p + 1))) {
-        set->by_table = 0;
-        return;
-      }
-      set->bits[b >> 5] |= UINT32_C(1) << (b & 31);
+/* The number of bytes among the first bytes of p (known to lie before the
+ * terminator) that are no continuation byte: vectors of 16 bytes summed in
+ * byte lanes (at most 255 rounds before the lanes are added up), then words
+ * of eight bytes. */
+UTF8_PRIV_INLINE size_t utf8_priv_count_starts(const utf8_int8_t *p,
+                                               size_t bytes) {
+  size_t count = 0;
+  size_t i = 0;
+#if defined(UTF8_PRIV_SSE2)
+  while (bytes - i >= 16) {
+    /* Continuation bytes are -128 to -65 read as signed: below -64. */
+    __m128i lanes = _mm_setzero_si128();
+    size_t rounds = (bytes - i) / 16 < 255 ? (bytes - i) / 16 : 255;
+    size_t r;
+    for (r = 0; r < rounds; r++, i += 16) {
+      lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(utf8_priv_load16(p + i),
+                                                 _mm_set1_epi8(-64)));
     }
+    lanes = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += 16 * rounds -
+             UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
+             UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
   }
-#else
-  (void)p;
+#elif defined(UTF8_PRIV_NEON)
+  while (bytes - i >= 16) {
+    uint8x16_t lanes = vdupq_n_u8(0);
+    size_t rounds = (bytes - i) / 16 < 255 ? (bytes - i) / 16 : 255;
+    size_t r;
+    for (r = 0; r < rounds; r++, i += 16) {
+      uint8x16_t v = utf8_priv_load16(p + i);
+      lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v, vdupq_n_u8(0xC0)),
+                                       vdupq_n_u8(0x80)));
+    }
+    count += 16 * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
+  }
 #endif
-}
-
-/* utf8_priv_set_match through the set's table where it allows. Safe: reads
- * the byte at pos, which the rule body has checked. Faster: one lookup in
- * place of a walk through the set. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
-                                            const utf8_int8_t *pos) {
-  unsigned b = utf8_priv_byte(pos);
-  if (b < 0x80 && set->by_table) {
-    return (set->bits[b >> 5] >> (b & 31)) & 1;
-  }
-  return utf8_priv_set_match(pos, set->members);
-}
-
-/* For utf8spn: the number of bytes at src that are below 0x80 and marked in
- * the set's table, each a one-byte member that matches, so that the walk
- * moves on by one. Safe: stops at the terminator, which is never marked.
- * Faster: one lookup per byte, and the step does not wait for it. */
-UTF8_PRIV_INLINE size_t utf8_kern_spn_table(const utf8_kern_set *set,
-                                            const utf8_int8_t *src) {
-  size_t i = 0;
-  if (set->by_table) {
-    for (;; i++) {
-      unsigned b = utf8_priv_byte(src + i);
-      if (b >= 0x80 || ((set->bits[b >> 5] >> (b & 31)) & 1) == 0) {
-        break;
-      }
-    }
-  }
-  return i;
-}
-
-/* utf8cspn for a set of ASCII bytes: strcspn finds the first byte of the
- * set; the walk visits src and every later byte before it that is no
- * continuation byte, counted eight bytes at a time. Safe: the words lie
- * before the byte strcspn found. Faster: no set walk, and a count per word. */
-UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
-                                             const utf8_int8_t *reject) {
-  size_t bytes = strcspn(src, reject);
-  size_t count = 1; /* src itself, then the starts among the bytes after */
-  size_t i = 0;
-  if (bytes == 0) {
-    return 0;
-  }
-  src++;
-  bytes--;
-  for (; bytes - i >= 8; i += 8) {
+  for (; bytes >= i + 8; i += 8) {
     uint64_t word, continuation;
-    memcpy(&word, src + i, 8);
+    memcpy(&word, p + i, 8);
     /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
     continuation = (word & ~(word << 1) & UTF8_PRIV_HIGH_BITS) >> 7;
     count += 8u - UTF8_PRIV_CAST(
@@ -1542,107 +2364,420 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                       (continuation * UINT64_C(0x0101010101010101)) >> 56);
   }
   for (; i < bytes; i++) {
-    count += UTF8_PRIV_CAST(
-        size_t, !utf8_priv_is_continuation(utf8_priv_byte(src + i)));
+    if (!utf8_priv_is_continuation(utf8_priv_byte(p + i))) {
+      count++;
+    }
   }
   return count;
 }
 
-/* For utf8nlen: counts into *chars the characters that lie whole in a block
- * of up to 256 bytes before the terminator and n, and returns the bytes they
- * take. Safe: strnlen bounds the block, so the characters need no terminator
- * test and words are loaded only inside it. Faster: one terminator search
- * per block, and eight ASCII bytes counted at a time. */
-UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *str,
-                                              size_t n, size_t *chars) {
-  size_t i = 0;
-#if !defined(UTF8_NO_KERNELS)
-  size_t safe = n < 256 ? n : 256;
-  if (safe < 16) {
-    return 0; /* too short to pay for the search */
+/* The members of three bytes (a lead 0xE0-0xEF and two continuation bytes)
+ * of a simple set, up to 192 of them, in an open-addressed table of 256
+ * keys on the stack; three_used counts them, 255 when the set has other
+ * members from 0xE0 on, which are then searched member by member. */
+UTF8_PRIV_INLINE uint32_t utf8_priv_three_key(const utf8_int8_t *p) {
+  return (utf8_priv_byte(p) << 16) | (utf8_priv_byte(p + 1) << 8) |
+         utf8_priv_byte(p + 2);
+}
+
+UTF8_PRIV_INLINE unsigned utf8_priv_three_slot(uint32_t key) {
+  return (key * UINT32_C(2654435761)) >> 24;
+}
+
+UTF8_PRIV_INLINE void utf8_priv_three_insert(utf8_kern_set *set,
+                                             uint32_t key) {
+  unsigned slot = utf8_priv_three_slot(key);
+  if (set->three_used == 0) {
+    memset(set->three, 0, sizeof set->three);
   }
-  safe = utf8_kern_strnlen(str, safe);
-  while (i < safe) {
-    unsigned b = utf8_priv_byte(str + i);
-    size_t size;
-    if (b < 0x80 && safe - i >= 8) {
-      uint64_t word;
-      memcpy(&word, str + i, 8);
-      if ((word & UTF8_PRIV_HIGH_BITS) == 0) {
-        *chars += 8;
-        i += 8;
-        continue;
+  while (set->three[slot] != 0 && set->three[slot] != key) {
+    slot = (slot + 1) & 255;
+  }
+  if (set->three[slot] == 0) {
+    set->three[slot] = key;
+    set->three_used++;
+  }
+}
+
+UTF8_PRIV_INLINE int utf8_priv_three_has(const utf8_kern_set *set,
+                                         uint32_t key) {
+  unsigned slot = utf8_priv_three_slot(key);
+  while (set->three[slot] != 0) {
+    if (set->three[slot] == key) {
+      return 1;
+    }
+    slot = (slot + 1) & 255;
+  }
+  return 0;
+}
+
+/* Learns which shortcuts a set allows (none in the plain build). When every
+ * byte is below 0x80 each member is one byte and the continuation walk
+ * passes over no such byte, so the C library's byte-set functions give the
+ * same positions (ascii_only). When every member that starts below 0x80 is
+ * that one byte, a position holding a byte below 0x80 matches exactly when
+ * the byte is in the set (by_table). When besides every member that starts
+ * below 0xE0 is one ASCII byte or a lead 0xC2-0xDF with one continuation
+ * byte (simple), those members go into tables, 128 bits and 1920 bits for
+ * U+0080 to U+07FF, and up to 192 members of three bytes in a table of
+ * keys: they cannot be prefixes of one another, so at most one stands at a
+ * position; other members from 0xE0 on are searched member by member. When no member starts with a continuation byte, each member's
+ * first byte begins a character of the continuation walk wherever it
+ * stands, and firsts holds those bytes (by_firsts). */
+UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
+                                         const utf8_int8_t *members) {
+  const utf8_int8_t *m = members;
+  set->members = members;
+  set->ascii_only = 0;
+  set->by_table = 0;
+  set->simple = 0;
+  set->two_used = 0;
+  set->three_used = 0;
+  set->by_firsts = 0;
+  set->bits[0] = set->bits[1] = set->bits[2] = set->bits[3] = 0;
+#if !defined(UTF8_NO_KERNELS)
+  {
+    uint32_t seen[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    size_t count = 0;
+    set->ascii_only = 1;
+    set->by_table = 1;
+    set->simple = 1;
+    set->by_firsts = 1;
+    while (*m != 0) {
+      const utf8_int8_t *end = utf8_priv_continuation_step(m);
+      unsigned b0 = utf8_priv_byte(m);
+      size_t size = UTF8_PRIV_CAST(size_t, end - m);
+      if (b0 >= 0x80 || size > 1) {
+        set->ascii_only = 0;
       }
+      if (b0 < 0x80) {
+        if (size > 1) {
+          set->by_table = 0;
+          set->simple = 0;
+        }
+        set->bits[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+      } else if (b0 >= 0xC2 && b0 < 0xE0 && size == 2) {
+        unsigned index =
+            (((b0 & 0x1F) << 6) | (utf8_priv_byte(m + 1) & 0x3F)) - 0x80;
+        if (!set->two_used) {
+          memset(set->two, 0, sizeof set->two);
+          set->two_used = 1;
+        }
+        set->two[index >> 5] |= UINT32_C(1) << (index & 31);
+      } else if (b0 < 0xE0) {
+        set->simple = 0;
+      } else if (b0 < 0xF0 && size == 3 && set->three_used < 192) {
+        utf8_priv_three_insert(set, utf8_priv_three_key(m));
+      } else {
+        set->three_used = 255; /* searched member by member */
+      }
+      if (utf8_priv_is_continuation(b0)) {
+        set->by_firsts = 0;
+      } else if (((seen[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+        seen[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+        set->firsts[count++] = *m;
+      }
+      m = end;
     }
-    size = utf8_priv_lead_size(b);
-    if (size > safe - i) {
-      break;
-    }
-    ++*chars;
-    i += size;
+    set->firsts[count] = 0;
   }
 #else
-  (void)str;
-  (void)n;
+  (void)m;
+#endif
+}
+
+/* The member of the simple set that stands at pos, found in its tables:
+ * its length, or 0. */
+UTF8_PRIV_INLINE size_t utf8_priv_table_match(const utf8_kern_set *set,
+                                              const utf8_int8_t *pos) {
+  unsigned b0 = utf8_priv_byte(pos);
+  if (b0 < 0x80) {
+    return (set->bits[b0 >> 5] >> (b0 & 31)) & 1;
+  }
+  if (b0 >= 0xE0) {
+    if (set->three_used == 255) {
+      return utf8_priv_set_match(pos, set->members);
+    }
+    if (set->three_used != 0 && b0 < 0xF0 &&
+        utf8_priv_is_continuation(utf8_priv_byte(pos + 1)) &&
+        utf8_priv_is_continuation(utf8_priv_byte(pos + 2))) {
+      return utf8_priv_three_has(set, utf8_priv_three_key(pos)) ? 3 : 0;
+    }
+    return 0;
+  }
+  if (b0 >= 0xC2 && set->two_used) {
+    unsigned b1 = utf8_priv_byte(pos + 1);
+    if (utf8_priv_is_continuation(b1)) {
+      unsigned index = (((b0 & 0x1F) << 6) | (b1 & 0x3F)) - 0x80;
+      return ((set->two[index >> 5] >> (index & 31)) & 1) * 2;
+    }
+  }
+  return 0;
+}
+
+/* utf8_priv_set_match through the set's tables where it allows. Safe: reads
+ * the bytes at pos that a member would match (a continuation byte only
+ * after a lead byte, so never past the terminator). Faster: one lookup in
+ * place of a walk through the set. */
+UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
+                                            const utf8_int8_t *pos) {
+  unsigned b = utf8_priv_byte(pos);
+  if (set->simple) {
+    return utf8_priv_table_match(set, pos);
+  }
+  if (b < 0x80 && set->by_table) {
+    return (set->bits[b >> 5] >> (b & 31)) & 1;
+  }
+  return utf8_priv_set_match(pos, set->members);
+}
+
+/* For utf8pbrk and utf8cspn: the bytes from p (where a character of the
+ * continuation walk begins) to the next position at which a member may
+ * stand, the first byte of a member or the terminator; the characters
+ * passed are added to *chars. Safe: strcspn reads up to the terminator,
+ * and the characters are counted among the bytes it passed. Faster: no
+ * position is tested against the set whose byte begins no member. */
+UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
+                                           const utf8_int8_t *p,
+                                           size_t *chars) {
+  size_t bytes = 0;
+#if !defined(UTF8_NO_KERNELS)
+  if (set->by_firsts) {
+    bytes = strcspn(p, set->firsts);
+    if (bytes != 0) {
+      *chars += 1 + utf8_priv_count_starts(p + 1, bytes - 1);
+    }
+  }
+#else
+  (void)set;
+  (void)p;
+  (void)chars;
+#endif
+  return bytes;
+}
+
+/* For utf8spn: the bytes of the characters from p on that each match a
+ * member of a simple set, found in its tables, counted into *chars. Safe:
+ * reads a continuation byte only after a lead byte, and stops at the
+ * terminator, which no table holds. Faster: the step to the next character
+ * follows from its lead byte alone, so the table look-up is off the chain
+ * of loads from one character to the next. */
+UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
+                                           const utf8_int8_t *p,
+                                           size_t *chars) {
+  size_t i = 0;
+#if !defined(UTF8_NO_KERNELS)
+  size_t count = 0;
+  while (set->simple) {
+    unsigned b0 = utf8_priv_byte(p + i);
+    if (b0 < 0x80) {
+      if (((set->bits[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+        break; /* the terminator too */
+      }
+      i++;
+    } else if (b0 >= 0xC2 && b0 < 0xE0 &&
+               utf8_priv_is_continuation(utf8_priv_byte(p + i + 1))) {
+      unsigned index =
+          (((b0 & 0x1F) << 6) | (utf8_priv_byte(p + i + 1) & 0x3F)) - 0x80;
+      if (!set->two_used || ((set->two[index >> 5] >> (index & 31)) & 1) == 0) {
+        break;
+      }
+      i += 2;
+    } else {
+      size_t matched = utf8_priv_table_match(set, p + i);
+      if (matched == 0) {
+        break;
+      }
+      i += matched;
+    }
+    count++;
+  }
+  *chars += count;
+#else
+  (void)set;
+  (void)p;
   (void)chars;
 #endif
   return i;
 }
 
-/* For utf8nvalid: the number of ASCII bytes from str + i on, passed eight at
- * a time, before n and the terminator. The window remembers how far strnlen
- * found no terminator; it grows by blocks of 32 bytes, then up to 512, and
- * only when at least 16 bytes remain and the next byte is ASCII, so that
- * short strings and short runs do not pay for it. Safe: words are loaded
- * only inside the window. Faster: one test per eight ASCII bytes. */
-UTF8_PRIV_INLINE size_t utf8_kern_ascii_skip(const utf8_int8_t *str,
-                                             size_t i, size_t n,
-                                             utf8_kern_window *window) {
-  size_t start = i;
-#if !defined(UTF8_NO_KERNELS)
-  if (window->end < i + 8) {
-    size_t block;
-    if (n - i < 16 || utf8_priv_byte(str + i) - 1u >= 0x7Fu) {
-      return 0;
-    }
-    block = n - i < window->reach ? n - i : window->reach;
-    window->end = i + utf8_kern_strnlen(str + i, block);
-    window->reach = window->reach < 512 ? 2 * window->reach : window->reach;
-  }
-  while (window->end >= i + 8) {
-    uint64_t word;
-    memcpy(&word, str + i, 8);
-    if ((word & UTF8_PRIV_HIGH_BITS) != 0) {
+/* utf8cspn for a set of ASCII bytes. For a set of one to four bytes on SSE2
+ * and NEON: blocks of 64 bytes inside a window that strnlen bounds, each
+ * tested for the set's bytes and its bytes that are no continuation byte
+ * counted in the same pass (in byte lanes, added up every 63 blocks);
+ * otherwise, and for the last bytes, strcspn finds the first byte of the
+ * set and the walk visits src and every later byte before it that is no
+ * continuation byte. Safe: blocks lie inside the window, words before the
+ * byte strcspn found. Faster: one pass over the bytes. */
+UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
+                                             const utf8_int8_t *reject) {
+  size_t bytes = 0;
+#if defined(UTF8_PRIV_SSE2) || defined(UTF8_PRIV_NEON)
+  size_t count = 0;
+  size_t members = 0, k;
+  int fits = 1;
+  utf8_int8_t set[4];
+  while (reject[members] != 0) {
+    if (members == 4) {
+      fits = 0;
       break;
     }
-    i += 8;
+    set[members] = reject[members];
+    members++;
   }
+  for (k = members; k < 4 && members > 0; k++) {
+    set[k] = set[0]; /* the first again */
+  }
+  if (fits && members > 0) {
+    size_t reach = 256, end = 0;
+    unsigned rounds = 0;
+#if defined(UTF8_PRIV_SSE2)
+    /* The set's bytes, the first repeated; continuation bytes are below
+     * -64 read as signed. */
+    __m128i m0 = _mm_set1_epi8(set[0]);
+    __m128i m1 = _mm_set1_epi8(set[1]);
+    __m128i m2 = _mm_set1_epi8(set[2]);
+    __m128i m3 = _mm_set1_epi8(set[3]);
+    __m128i low = _mm_set1_epi8(-64);
+    __m128i lanes = _mm_setzero_si128();
+#define UTF8_PRIV_HIT(v)                                                      \
+  _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m0), _mm_cmpeq_epi8(v, m1)),    \
+               _mm_or_si128(_mm_cmpeq_epi8(v, m2), _mm_cmpeq_epi8(v, m3)))
 #else
-  (void)str;
-  (void)n;
-  (void)window;
+    uint8x16_t m0 = vdupq_n_u8(UTF8_PRIV_CAST(uint8_t, utf8_priv_byte(set)));
+    uint8x16_t m1 = vdupq_n_u8(UTF8_PRIV_CAST(uint8_t, utf8_priv_byte(set + 1)));
+    uint8x16_t m2 = vdupq_n_u8(UTF8_PRIV_CAST(uint8_t, utf8_priv_byte(set + 2)));
+    uint8x16_t m3 = vdupq_n_u8(UTF8_PRIV_CAST(uint8_t, utf8_priv_byte(set + 3)));
+    uint8x16_t lanes = vdupq_n_u8(0);
+#define UTF8_PRIV_HIT(v)                                                      \
+  vorrq_u8(vorrq_u8(vceqq_u8(v, m0), vceqq_u8(v, m1)),                        \
+           vorrq_u8(vceqq_u8(v, m2), vceqq_u8(v, m3)))
 #endif
-  return i - start;
+    for (;;) {
+      if (end < bytes + 64) {
+        end = bytes + utf8_kern_strnlen(src + bytes, reach);
+        reach = reach < 16384 ? 4 * reach : reach;
+        if (end < bytes + 64) {
+          break;
+        }
+      }
+      {
+#if defined(UTF8_PRIV_SSE2)
+        __m128i v0 = utf8_priv_load16(src + bytes);
+        __m128i v1 = utf8_priv_load16(src + bytes + 16);
+        __m128i v2 = utf8_priv_load16(src + bytes + 32);
+        __m128i v3 = utf8_priv_load16(src + bytes + 48);
+        __m128i hit = _mm_or_si128(_mm_or_si128(UTF8_PRIV_HIT(v0), UTF8_PRIV_HIT(v1)),
+                                   _mm_or_si128(UTF8_PRIV_HIT(v2), UTF8_PRIV_HIT(v3)));
+        if (utf8_priv_mask16(hit) != 0) {
+          break;
+        }
+        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v0, low));
+        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v1, low));
+        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v2, low));
+        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v3, low));
+        if (++rounds == 63) {
+          lanes = _mm_sad_epu8(lanes, _mm_setzero_si128());
+          count += 64u * rounds -
+                   UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
+                   UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
+          lanes = _mm_setzero_si128();
+          rounds = 0;
+        }
+#else
+        uint8x16_t v0 = utf8_priv_load16(src + bytes);
+        uint8x16_t v1 = utf8_priv_load16(src + bytes + 16);
+        uint8x16_t v2 = utf8_priv_load16(src + bytes + 32);
+        uint8x16_t v3 = utf8_priv_load16(src + bytes + 48);
+        uint8x16_t hit = vorrq_u8(vorrq_u8(UTF8_PRIV_HIT(v0), UTF8_PRIV_HIT(v1)),
+                                  vorrq_u8(UTF8_PRIV_HIT(v2), UTF8_PRIV_HIT(v3)));
+        uint8x16_t top = vdupq_n_u8(0xC0), cont = vdupq_n_u8(0x80);
+        if (vmaxvq_u8(hit) != 0) {
+          break;
+        }
+        lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v0, top), cont));
+        lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v1, top), cont));
+        lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v2, top), cont));
+        lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v3, top), cont));
+        if (++rounds == 63) {
+          count += 64u * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
+          lanes = vdupq_n_u8(0);
+          rounds = 0;
+        }
+#endif
+        bytes += 64;
+      }
+    }
+#undef UTF8_PRIV_HIT
+#if defined(UTF8_PRIV_SSE2)
+    lanes = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += 64u * rounds - UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
+             UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
+#else
+    count += 64u * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
+#endif
+  }
+  if (bytes != 0) {
+    /* src begins a character even when it is a continuation byte; the
+     * rest by strcspn. */
+    size_t rest = strcspn(src + bytes, reject);
+    return count + utf8_priv_count_starts(src + bytes, rest) +
+           (utf8_priv_is_continuation(utf8_priv_byte(src)) ? 1u : 0u);
+  }
+#endif
+  bytes = strcspn(src, reject);
+  return bytes == 0 ? 0 : 1 + utf8_priv_count_starts(src + 1, bytes - 1);
 }
 
+/* stpncpy where the platform declares it. */
+#if defined(__USE_XOPEN2K8) || defined(__APPLE__)
+#define UTF8_PRIV_STPNCPY(dst, src, n) stpncpy(dst, src, n)
+#elif defined(_POSIX_C_SOURCE) && !defined(_MSC_VER)
+#if _POSIX_C_SOURCE >= 200809L
+#define UTF8_PRIV_STPNCPY(dst, src, n) stpncpy(dst, src, n)
+#endif
+#endif
+
 /* For utf8ncpy: copies the bytes of src before its terminator, at most n,
- * and returns how many. Safe: strnlen reads no byte past the terminator or
- * at n, and memcpy copies only what it counted. Faster: the C library copies
- * a vector at a time. */
-UTF8_PRIV_INLINE size_t utf8_kern_copy_prefix(utf8_int8_t *dst,
-                                              const utf8_int8_t *src,
-                                              size_t n) {
+ * zero-fills the rest of the n bytes of dst, and returns how many it
+ * copied. Safe: stpncpy (or strnlen) reads no byte past the terminator or
+ * at n. Faster: one pass of the C library, a vector at a time, copies and
+ * fills. gcc's -Wstringop-overread and -Wstringop-truncation take a bound
+ * above a short source's size for an error, though the copy stops at its
+ * terminator: they are silenced here alone. */
+#if defined(__GNUC__) && !defined(__clang__)
+#if __GNUC__ >= 11
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Wstringop-truncation"
+#define UTF8_PRIV_POP_DIAGNOSTIC
+#endif
+#endif
+UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
+                                            const utf8_int8_t *src,
+                                            size_t n) {
   size_t i = 0;
-#if !defined(UTF8_NO_KERNELS)
+#if !defined(UTF8_NO_KERNELS) && defined(UTF8_PRIV_STPNCPY)
+  i = UTF8_PRIV_CAST(size_t, UTF8_PRIV_STPNCPY(dst, src, n) - dst);
+#elif !defined(UTF8_NO_KERNELS)
   i = utf8_kern_strnlen(src, n);
   memcpy(dst, src, i);
+  memset(dst + i, 0, n - i);
 #else
+  size_t k;
   for (; i < n && src[i] != 0; i++) {
     dst[i] = src[i];
+  }
+  for (k = i; k < n; k++) {
+    dst[k] = 0;
   }
 #endif
   return i;
 }
+#if defined(UTF8_PRIV_POP_DIAGNOSTIC)
+#pragma GCC diagnostic pop
+#undef UTF8_PRIV_POP_DIAGNOSTIC
+#endif
 
 #if defined(__cplusplus)
 }
@@ -1654,6 +2789,13 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_prefix(utf8_int8_t *dst,
 #undef UTF8_PRIV_NULL
 #undef UTF8_PRIV_CASE_PAIRS
 #undef UTF8_PRIV_HIGH_BITS
+#undef UTF8_PRIV_LOW_BITS
+#undef UTF8_PRIV_ONES
 #undef UTF8_PRIV_STRNLEN
+#undef UTF8_PRIV_STPNCPY
+#undef UTF8_PRIV_SSE2
+#undef UTF8_PRIV_NEON
+#undef UTF8_PRIV_WORDS
+#undef UTF8_PRIV_MASKS
 
 #endif /* UTF8_H_INCLUDED */
