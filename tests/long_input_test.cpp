@@ -1,0 +1,271 @@
+// Long inputs: the results where blocks of 16 and 64 bytes begin, end and
+// hand over to the byte rules. Each case puts what matters (a broken
+// sequence, a limit, a match, a difference) after prefixes of every length
+// around the block sizes, so the expected result follows from the prefix
+// length; every string lies in an exact-size heap buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "utf8.h"
+
+namespace {
+
+using test_support::Exact_buffer;
+using test_support::exact_string;
+using test_support::hex;
+
+// Prefix lengths around 16, 64 and 128 and beyond, so the thing that
+// matters falls at every place in and between blocks.
+std::vector<std::size_t> lengths() {
+  std::vector<std::size_t> out;
+  for (std::size_t n = 1; n <= 200; n++) {
+    if (n < 24 || (n >= 56 && n <= 72) || (n >= 120 && n <= 136) || n % 13 == 0) {
+      out.push_back(n);
+    }
+  }
+  return out;
+}
+
+// The piece repeated chars times.
+std::string repeat(const std::string &piece, std::size_t chars) {
+  std::string out;
+  for (std::size_t i = 0; i < chars; i++) {
+    out += piece;
+  }
+  return out;
+}
+
+struct Invalid_case {
+  const char *name;
+  std::string bytes;  // what follows the valid prefix
+  std::size_t at;     // where in bytes the first invalid sequence begins
+};
+
+TEST(LongInput, ValidatorFindsTheFirstInvalidSequenceAfterAnyPrefix) {
+  const Invalid_case cases[] = {
+      {"stray continuation byte after ASCII", "a\x80", 1},
+      {"continuation byte after a whole two-byte sequence", "\xC3\xA4\xA4", 0},
+      {"continuation byte after a whole three-byte sequence", "\xE2\x82\xAC\x80", 0},
+      {"overlong two-byte form", "\xC1\x81", 0},
+      {"overlong three-byte form", "\xE0\x9F\xBF", 0},
+      {"overlong four-byte form", "\xF0\x8F\xBF\xBF", 0},
+      {"byte F8", "a\xF8", 1},
+      {"lead byte without its continuation", "\xE2\x82" "a", 0},
+      {"four-byte lead with two continuation bytes", "\xF0\x9F\x98", 0},
+  };
+  for (const std::string &piece : {std::string("a"), std::string("\xD0\xB6"),
+                                   std::string("\xE4\xB8\xAD"),
+                                   std::string("\xF0\x9F\x98\x80")}) {
+    for (std::size_t chars : lengths()) {
+      const std::string prefix = repeat(piece, chars);
+      for (const Invalid_case &c : cases) {
+        Exact_buffer s = exact_string(prefix + c.bytes + "tail");
+        const char *got = utf8valid(s.get());
+        ASSERT_NE(got, nullptr) << c.name << " after " << hex(piece) << " x" << chars;
+        EXPECT_EQ(static_cast<std::size_t>(got - s.get()), prefix.size() + c.at)
+            << c.name << " after " << hex(piece) << " x" << chars;
+      }
+      Exact_buffer valid = exact_string(prefix + "\xED\xA0\x80\xF4\x90\x80\x80");
+      EXPECT_EQ(utf8valid(valid.get()), nullptr) << hex(piece) << " x" << chars;
+    }
+  }
+}
+
+TEST(LongInput, BoundedValidationAndLengthStopAtTheLimit) {
+  // A three-byte character after the prefix: a limit inside it makes it
+  // invalid and leaves it uncounted; at its end it is whole.
+  for (std::size_t chars : lengths()) {
+    const std::string prefix = repeat("\xCE\xB1", chars);
+    const std::string text = prefix + "\xE2\x82\xAC" + "xyz";
+    for (std::size_t cut = 0; cut <= 3; cut++) {
+      const std::size_t n = prefix.size() + cut;
+      Exact_buffer raw(text.substr(0, n));  // n bytes, no terminator
+      const char *got = utf8nvalid(raw.get(), n);
+      if (cut == 0 || cut == 3) {
+        EXPECT_EQ(got, nullptr) << chars << " + " << cut;
+      } else {
+        EXPECT_EQ(got, raw.get() + prefix.size()) << chars << " + " << cut;
+      }
+      EXPECT_EQ(utf8nlen(raw.get(), n), chars + (cut == 3 ? 1 : 0))
+          << chars << " + " << cut;
+    }
+  }
+}
+
+TEST(LongInput, LengthCountsByTheLeadStepAcrossBlocks) {
+  // Malformed pieces count by the lead step: E2 41 42 is one character,
+  // 80 and FF one each, C3 and its continuation one.
+  struct Case {
+    std::string bytes;
+    std::size_t chars;
+  } cases[] = {{"\xE2" "AB", 1}, {"\x80", 1}, {"\xFF", 1}, {"\xC3\xA4", 1},
+               {"\xF0\x9F\x98\x80", 1}, {"\xF0" "abc" "d", 2}};
+  for (std::size_t chars : lengths()) {
+    const std::string prefix = repeat("\xE4\xB8\xAD", chars);
+    for (const Case &c : cases) {
+      Exact_buffer s = exact_string(prefix + c.bytes + repeat("a", 70));
+      EXPECT_EQ(utf8len(s.get()), chars + c.chars + 70) << chars << " " << hex(c.bytes);
+    }
+    // A lead byte cut short by the terminator counts as one character.
+    Exact_buffer cut = exact_string(prefix + "\xE4\xB8");
+    EXPECT_EQ(utf8len(cut.get()), chars + 1) << chars;
+  }
+}
+
+TEST(LongInput, SearchConfirmsCandidatesInsideRunsOfLeadBytes) {
+  // In a run of E2 (or F0) bytes the lead step passes three (four) at a
+  // time, so an x right after the run is reached only when the run's
+  // length is a multiple of three (four).
+  for (std::size_t run : lengths()) {
+    for (const auto &lead : {std::make_pair('\xE2', 3u), std::make_pair('\xF0', 4u)}) {
+      Exact_buffer s = exact_string(std::string(run, lead.first) + "x" + repeat("y", 40));
+      const char *got = utf8str(s.get(), "x");
+      if (run % lead.second == 0) {
+        EXPECT_EQ(got, s.get() + run) << run;
+      } else {
+        EXPECT_EQ(got, nullptr) << run;
+      }
+      EXPECT_EQ(utf8chr(s.get(), 'x'), got) << run;
+    }
+  }
+}
+
+TEST(LongInput, SearchFindsTheOnlyMatchAtTheEnd) {
+  for (std::size_t chars : lengths()) {
+    const std::string prefix = repeat("\xD0\xB6\xD0\x96 ", chars);
+    Exact_buffer s = exact_string(prefix + "\xE2\x82\xAC" "end");
+    EXPECT_EQ(utf8str(s.get(), "\xE2\x82\xAC" "end"), s.get() + prefix.size());
+    EXPECT_EQ(utf8chr(s.get(), 0x20AC), s.get() + prefix.size());
+    EXPECT_EQ(utf8casestr(s.get(), "\xE2\x82\xAC" "END"), s.get() + prefix.size());
+    // Inside a two-byte character the needle's bytes are no match.
+    EXPECT_EQ(utf8str(s.get(), "\xB6\xD0"), nullptr);
+  }
+}
+
+struct Casestr_case {
+  const char *name;
+  std::string tail;     // after the prefix
+  std::string needle;
+  long at;              // index in tail, or -1 for null
+};
+
+TEST(LongInput, CaseInsensitiveSearchFindsEveryFormOfTheFirstCodePoint) {
+  const Casestr_case cases[] = {
+      {"capital theta for small theta", "\xCE\x98" "x", "\xCE\xB8" "x", 0},
+      {"theta symbol U+03F4 for small theta", "\xCF\xB4" "x", "\xCE\xB8" "x", 0},
+      {"no upper-case match by lower-case forms", "\xCF\x91", "\xCE\x98", -1},
+      {"overlong form of A", "\xC1\x81" "b", "ab", 0},
+      {"lead byte taking an ASCII letter", "\xC3" "A", "\xC3\xA1", 0},
+      {"cut short by the terminator", "\xC3", "\xC3\xA0", 0},
+      {"overlong zero ends the haystack", "\xC0\x80" "b", "b", -1},
+      {"upper-case ASCII", "xyzABC", "abc", 3},
+      {"second letter of the other case", "aXaxay", "aY", 4},
+  };
+  for (std::size_t chars : lengths()) {
+    const std::string prefix = repeat("q\xC3\xA4", chars);
+    for (const Casestr_case &c : cases) {
+      Exact_buffer s = exact_string(prefix + c.tail);
+      const char *got = utf8casestr(s.get(), c.needle.c_str());
+      if (c.at < 0) {
+        EXPECT_EQ(got, nullptr) << c.name << " after " << chars;
+      } else {
+        EXPECT_EQ(got, s.get() + prefix.size() + static_cast<std::size_t>(c.at))
+            << c.name << " after " << chars;
+      }
+    }
+  }
+}
+
+TEST(LongInput, CaseInsensitiveComparisonAfterLongAgreeingPrefixes) {
+  struct Case {
+    const char *name;
+    std::string tail1, tail2;
+    int result;
+  } cases[] = {
+      {"equal", "", "", 0},
+      {"ASCII difference", "a", "c", -2},
+      {"one string ends", "", "x", -120},
+      {"two-byte letters of the two cases", "\xD0\x96", "\xD0\xB6", 0},
+      {"two-byte difference", "\xC3\xA4", "\xC3\xB6", -18},
+      {"overlong zero in both ends them", "\xC0\x80" + std::string(80, 'a') + "x",
+       "\xC0\x80" + std::string(80, 'a') + "y", 0},
+      {"stray byte against a letter", "\x80", "a", -225},
+  };
+  for (std::size_t chars : lengths()) {
+    const std::string prefix = repeat("Ab\xD0\x96", chars);
+    const std::string flipped = repeat("aB\xD0\xB6", chars);
+    for (const Case &c : cases) {
+      Exact_buffer a = exact_string(prefix + c.tail1);
+      Exact_buffer b = exact_string(flipped + c.tail2);
+      EXPECT_EQ(utf8casecmp(a.get(), b.get()), c.result) << c.name << " after " << chars;
+      EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), SIZE_MAX), c.result)
+          << c.name << " after " << chars;
+      EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size()), 0)
+          << c.name << " after " << chars;
+    }
+    // A lone byte takes the size of its negative value, 4, off the limit:
+    // the limit ends before the difference that 60 bytes would reach.
+    for (const char *lone : {"\x80", "\xFF"}) {
+      Exact_buffer a = exact_string(prefix + lone + std::string(57, 'a') + "x");
+      Exact_buffer b = exact_string(flipped + lone + std::string(57, 'a') + "y");
+      EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size() + 60), 0) << chars;
+      EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size() + 62), -1) << chars;
+    }
+    // A limit that ends inside a two-byte character compares the classes.
+    Exact_buffer a = exact_string(prefix + "\xC3\xA4");
+    Exact_buffer b = exact_string(flipped + "a");
+    EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size() + 1), 0xC0 - 0x60) << chars;
+  }
+}
+
+TEST(LongInput, SetsWithMultiByteMembers) {
+  const std::string set = "\xD0\xB6\xD0\x96 \xE2\x82\xAC";
+  for (std::size_t chars : lengths()) {
+    const std::string prefix = repeat("\xD0\xB6 \xD0\x96\xE2\x82\xAC", chars);
+    Exact_buffer s = exact_string(prefix + "\xD0\xB7" + "\xD0\xB6");
+    EXPECT_EQ(utf8spn(s.get(), set.c_str()), 4 * chars) << chars;
+    EXPECT_EQ(utf8cspn(s.get(), "\xD0\xB7\xC2\xA7"), 4 * chars) << chars;
+    EXPECT_EQ(utf8pbrk(s.get(), "\xD0\xB7\xC2\xA7"), s.get() + prefix.size()) << chars;
+    // A lone lead byte in the set matches by its own byte alone, so the
+    // span moves by one byte and stops at the continuation byte.
+    EXPECT_EQ(utf8spn(s.get(), "\xD0"), 1u) << chars;
+    EXPECT_EQ(utf8pbrk(s.get(), "\xB6"), nullptr) << chars;
+  }
+}
+
+TEST(LongInput, AsciiSetsCountCharactersInTheSamePass) {
+  for (std::size_t chars : lengths()) {
+    const std::string prefix = repeat("\xE4\xB8\xAD" "a", chars);
+    for (const char *reject : {"~", "~^", "~^|", "~^|{", "~^|{}"}) {
+      Exact_buffer s = exact_string(prefix + "}~" + "abc");
+      const bool brace = std::string(reject).find('}') != std::string::npos;
+      const std::size_t want = 2 * chars + (brace ? 0 : 1);
+      EXPECT_EQ(utf8cspn(s.get(), reject), want) << reject << " after " << chars;
+    }
+    // A string that begins with a continuation byte: that byte begins the
+    // first character.
+    Exact_buffer s = exact_string("\x80" + prefix + "~");
+    EXPECT_EQ(utf8cspn(s.get(), "~"), 2 * chars + 1) << chars;
+  }
+}
+
+TEST(LongInput, CopyWithLimitDropsOnlyACutLastCharacter) {
+  for (std::size_t chars : lengths()) {
+    const std::string text = repeat("\xE2\x82\xAC", chars);
+    Exact_buffer src = exact_string(text);
+    for (std::size_t extra = 0; extra <= 4; extra++) {
+      const std::size_t n = text.size() - 2 + extra;
+      std::vector<char> dst(n, 'x');
+      utf8ncpy(dst.data(), src.get(), n);
+      const std::size_t kept = extra >= 2 ? text.size() : text.size() - 3;
+      EXPECT_EQ(std::string(dst.data(), kept), text.substr(0, kept)) << chars;
+      EXPECT_EQ(std::string(dst.data() + kept, n - kept), std::string(n - kept, '\0'))
+          << chars << " + " << extra;
+    }
+  }
+}
+
+}  // namespace
