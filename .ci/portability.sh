@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds and runs the tests with gcc, with clang, and with gcc and plain char
-# unsigned (-funsigned-char), warnings as errors in each; the library reads
-# bytes as signed numbers whatever the sign of char, so every build must pass
-# the same tests and the program must print the same result on the book in
-# all three.
+# Builds and runs the tests with gcc, with clang, with gcc and plain char
+# unsigned (-funsigned-char) and with the word form of the block kernels
+# (UTF8_WORD_KERNELS), warnings as errors in each; the library reads bytes
+# as signed numbers whatever the sign of char, and every form of a kernel
+# gives the same result, so every build must pass the same tests and the
+# program must print the same result on the book in all of them.
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the build directories go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root="${UTF8_CI_BUILD_ROOT:-build}"
-builds=(dev clang unsigned-char)
+builds=(dev clang unsigned-char word-kernels)
 
 for preset in "${builds[@]}"; do
   dir="$root/ci-$preset"
