@@ -1450,7 +1450,7 @@ UTF8_PRIV_INLINE void utf8_priv_classify16(const utf8_int8_t *p,
   m->f0 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xF0)));
   m->f8 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xF8)));
 #else
-  unsigned half;
+  size_t half;
   m->hi = m->c0 = m->e0 = m->f0 = m->f8 = 0;
   for (half = 0; half < 2; half++) {
     /* A byte is 0xC0 or above when its bits 7 and 6 are set, and so on:
@@ -1459,7 +1459,7 @@ UTF8_PRIV_INLINE void utf8_priv_classify16(const utf8_int8_t *p,
     uint64_t c0 = w & (w << 1);
     uint64_t e0 = c0 & (w << 2);
     uint64_t f0 = e0 & (w << 3);
-    unsigned shift = 8u * half;
+    size_t shift = 8 * half;
     m->hi |= utf8_priv_gather8(w) << shift;
     m->c0 |= utf8_priv_gather8(c0) << shift;
     m->e0 |= utf8_priv_gather8(e0) << shift;
@@ -1493,7 +1493,7 @@ UTF8_PRIV_INLINE uint32_t utf8_priv_fold_equal16(const utf8_int8_t *a,
   return utf8_priv_mask16(vorrq_u8(vceqq_u8(x, vdupq_n_u8(0)), flip));
 #else
   uint32_t mask = 0;
-  unsigned half;
+  size_t half;
   for (half = 0; half < 2; half++) {
     /* (a | 0xA0) - 'a' keeps bit 7 when a | 0x20 is 'a' or above, minus
      * '{' when it is '{' or above (no borrow crosses a byte); a letter is
@@ -1504,7 +1504,7 @@ UTF8_PRIV_INLINE uint32_t utf8_priv_fold_equal16(const utf8_int8_t *a,
     uint64_t letter =
         (y - 0x61 * UTF8_PRIV_ONES) & ~(y - 0x7B * UTF8_PRIV_ONES) & ~wa;
     uint64_t flip = utf8_priv_zero8(x ^ (0x20 * UTF8_PRIV_ONES)) & letter;
-    mask |= utf8_priv_gather8(utf8_priv_zero8(x) | flip) << (8u * half);
+    mask |= utf8_priv_gather8(utf8_priv_zero8(x) | flip) << (8 * half);
   }
   return mask;
 #endif
@@ -1550,7 +1550,7 @@ UTF8_PRIV_INLINE uint32_t utf8_priv_overlong16(const utf8_int8_t *p,
   return utf8_priv_mask16(vorrq_u8(vorrq_u8(c0, e0), f0));
 #else
   uint32_t mask = 0;
-  unsigned half;
+  size_t half;
   for (half = 0; half < 2; half++) {
     uint64_t w = utf8_priv_load8(p + 8 * half);
     uint64_t w1 = utf8_priv_load8(p + 8 * half + 1);
@@ -1568,7 +1568,7 @@ UTF8_PRIV_INLINE uint32_t utf8_priv_overlong16(const utf8_int8_t *p,
              (e0 & ~(low - 0x20 * UTF8_PRIV_ONES)) |
              (f0 & ~(low - 0x10 * UTF8_PRIV_ONES));
     }
-    mask |= utf8_priv_gather8(bits) << (8u * half);
+    mask |= utf8_priv_gather8(bits) << (8 * half);
   }
   return mask;
 #endif
@@ -1594,8 +1594,8 @@ UTF8_PRIV_INLINE int utf8_priv_ascii_block(const utf8_int8_t *p,
   return vmaxvq_u8(v) < 0x80;
 #else
   uint64_t w = 0;
-  unsigned k;
-  for (k = 0; k < 2 * blocks; k++) {
+  size_t k;
+  for (k = 0; k < 2 * UTF8_PRIV_CAST(size_t, blocks); k++) {
     w |= utf8_priv_load8(p + 8 * k);
   }
   return (w & UTF8_PRIV_HIGH_BITS) == 0;
@@ -1610,11 +1610,11 @@ typedef struct {
 UTF8_PRIV_INLINE void utf8_priv_classify(const utf8_int8_t *p,
                                          unsigned blocks,
                                          utf8_priv_classes *m) {
-  unsigned k;
+  size_t k;
   m->hi = m->c0 = m->e0 = m->f0 = m->f8 = 0;
   for (k = 0; k < blocks; k++) {
     utf8_priv_class16 b;
-    unsigned shift = 16u * k;
+    size_t shift = 16 * k;
     utf8_priv_classify16(p + 16 * k, &b);
     m->hi |= UTF8_PRIV_CAST(uint64_t, b.hi) << shift;
     m->c0 |= UTF8_PRIV_CAST(uint64_t, b.c0) << shift;
@@ -1628,11 +1628,11 @@ UTF8_PRIV_INLINE uint64_t utf8_priv_fold_equal(const utf8_int8_t *a,
                                                const utf8_int8_t *b,
                                                unsigned blocks) {
   uint64_t mask = 0;
-  unsigned k;
+  size_t k;
   for (k = 0; k < blocks; k++) {
     mask |= UTF8_PRIV_CAST(uint64_t, utf8_priv_fold_equal16(a + 16 * k,
                                                             b + 16 * k))
-            << (16u * k);
+            << (16 * k);
   }
   return mask;
 }
@@ -1641,11 +1641,11 @@ UTF8_PRIV_INLINE uint64_t utf8_priv_overlong_block(const utf8_int8_t *p,
                                                    unsigned blocks,
                                                    int zero_only) {
   uint64_t mask = 0;
-  unsigned k;
+  size_t k;
   for (k = 0; k < blocks; k++) {
     mask |= UTF8_PRIV_CAST(uint64_t, utf8_priv_overlong16(p + 16 * k,
                                                           zero_only))
-            << (16u * k);
+            << (16 * k);
   }
   return mask;
 }
@@ -2509,7 +2509,7 @@ UTF8_PRIV_INLINE size_t utf8_priv_table_match(const utf8_kern_set *set,
     unsigned b1 = utf8_priv_byte(pos + 1);
     if (utf8_priv_is_continuation(b1)) {
       unsigned index = (((b0 & 0x1F) << 6) | (b1 & 0x3F)) - 0x80;
-      return ((set->two[index >> 5] >> (index & 31)) & 1) * 2;
+      return UTF8_PRIV_CAST(size_t, (set->two[index >> 5] >> (index & 31)) & 1) * 2;
     }
   }
   return 0;
@@ -2630,7 +2630,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
   }
   if (fits && members > 0) {
     size_t reach = 256, end = 0;
-    unsigned rounds = 0;
+    size_t rounds = 0;
 #if defined(UTF8_PRIV_SSE2)
     /* The set's bytes, the first repeated; continuation bytes are below
      * -64 read as signed. */
@@ -2678,7 +2678,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
         lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v3, low));
         if (++rounds == 63) {
           lanes = _mm_sad_epu8(lanes, _mm_setzero_si128());
-          count += 64u * rounds -
+          count += 64 * rounds -
                    UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
                    UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
           lanes = _mm_setzero_si128();
@@ -2700,7 +2700,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
         lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v2, top), cont));
         lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v3, top), cont));
         if (++rounds == 63) {
-          count += 64u * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
+          count += 64 * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
           lanes = vdupq_n_u8(0);
           rounds = 0;
         }
@@ -2711,10 +2711,10 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
 #undef UTF8_PRIV_HIT
 #if defined(UTF8_PRIV_SSE2)
     lanes = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += 64u * rounds - UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
+    count += 64 * rounds - UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
              UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
 #else
-    count += 64u * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
+    count += 64 * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
 #endif
   }
   if (bytes != 0) {
