@@ -314,10 +314,11 @@ def main():
               f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz, "
               f"load average at start {context.get('load_avg', '?')}",
               "```", "",
-              "The machine is shared with other jobs (2 cores for several "
-              "processes), so single numbers are noisy; medians over "
-              "repetitions are shown and ratios near 1 should be read as "
-              "equal.", ""]
+              "The machine is shared with other jobs (see the load "
+              "averages), so single numbers are noisy: the suite runs "
+              "pinned to one core, medians over repetitions are shown, the "
+              "rows below 1.0 are measured again, and ratios near 1 should "
+              "be read as equal.", ""]
         if a.hyperfine:
             md += ["## The program", "",
                    "gapsearch on the book beside `wc -w` on the book (just "

@@ -33,6 +33,7 @@ else
   args=(--benchmark_min_time=0.02 --benchmark_repetitions=5
         --benchmark_report_aggregates_only=true)
 fi
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "$suite" -eq 1 ]; then
   "$bench" "${args[@]}" --benchmark_out="$out/results.json" \
     --benchmark_out_format=json ${UTF8_BENCH_FILTER:+--benchmark_filter="$UTF8_BENCH_FILTER"} \
@@ -53,11 +54,11 @@ if [ "$suite" -eq 1 ]; then
 fi
 
 {
-  echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//') ($(nproc) cores visible)"
+  echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//') ($(nproc --all) cores, $(nproc) for this run)"
   echo "kernel: $(uname -sr)"
   echo "C library: $(ldd --version 2>&1 | head -1)"
   echo "compiler: $(c++ --version 2>&1 | head -1)"
-  echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "load before the run: $load_before"
 } > "$out/machine.txt"
 
 hyperfine_json=()
