@@ -5,9 +5,11 @@
 // written anywhere but debug.txt in the data directory.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -96,16 +98,38 @@ class Program {
     const fs::path err = capture_ / "stderr";
     fs::remove(out);
     fs::remove(err);
+    Outcome run;
+#if defined(_WIN32)
+    // cmd.exe knows no single quotes; it gets absolute paths with
+    // backslashes. Windows keeps all 32 bits of the exit code, so a return
+    // of -1 arrives as -1, where a POSIX shell sees only its low eight bits.
+    EXPECT_TRUE(options.prefix.empty() && options.stdout_redirect.empty() &&
+                options.stderr_redirect.empty() && options.stdin_redirect.empty())
+        << "prefixes and redirections need a POSIX shell";
+    auto quoted = [](const fs::path &path) {
+      return "\"" + fs::absolute(path).make_preferred().string() + "\"";
+    };
+    const std::string command = "cd /d " + quoted(cwd_) + " && " + quoted(binary_) +
+                                " " + options.arguments + " >" + quoted(out) +
+                                " 2>" + quoted(err);
+    run.status = std::system(command.c_str()) & 0xFF;
+#else
+    // GAPSEARCH_RUNNER: the emulator, when the tests run under qemu-user.
+#if defined(GAPSEARCH_RUNNER)
+    const std::string runner = GAPSEARCH_RUNNER;
+#else
+    const std::string runner;
+#endif
     const std::string command =
-        "cd '" + cwd_.string() + "' && " + options.prefix + " '" + binary_ + "' " +
-        options.arguments + " " +
+        "cd '" + cwd_.string() + "' && " + options.prefix + " " + runner + " '" +
+        binary_ + "' " + options.arguments + " " +
         (options.stdout_redirect.empty() ? ">'" + out.string() + "'" : options.stdout_redirect) +
         " " +
         (options.stderr_redirect.empty() ? "2>'" + err.string() + "'" : options.stderr_redirect) +
         " " + options.stdin_redirect;
     const int raw = std::system(command.c_str());
-    Outcome run;
     run.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
+#endif
     run.out = fs::exists(out) ? test_support::read_file(out.string()) : "";
     run.err = fs::exists(err) ? test_support::read_file(err.string()) : "";
     EXPECT_EQ(entries(dir_), files_after) << "files in the data directory";
@@ -126,6 +150,13 @@ class Program {
 };
 
 #define PROGRAM(name) Program(GAPSEARCH_PROGRAM_##name, GAPSEARCH_DATA_##name)
+
+// Skips the rest of a test on Windows, saying what it needs.
+#if defined(_WIN32)
+#define POSIX_ONLY(what) GTEST_SKIP() << "Windows: " << (what)
+#else
+#define POSIX_ONLY(what) static_cast<void>(what)
+#endif
 
 std::vector<std::string> output_lines(const std::string &text) {
   std::vector<std::string> lines;
@@ -155,7 +186,9 @@ const std::set<std::string> all_three = {book_name, pattern_name, debug_name};
 // The line on stderr that names a file and why it could not be opened.
 std::string open_failure(const Program &program, const char *name,
                          const std::string &reason) {
-  return "Fehler: " + (program.dir() / name).string() + ": " + reason + "\n";
+  // The data directory and the name joined by '/', as the program joins
+  // them (path's / would put a backslash on Windows).
+  return "Fehler: " + program.dir().string() + "/" + name + ": " + reason + "\n";
 }
 
 const char missing[] = "Die Datei gibt es nicht.";
@@ -219,6 +252,10 @@ TEST(ProgramOpen, DebugFileThatCannotBeWrittenGivesTheMessage) {
   fs::remove(program.dir() / debug_name);
 
   // A data directory without write permission, where that stops writes.
+#if defined(_WIN32)
+  std::cout << "[ NOTE     ] Windows: a directory's permission bits do not "
+               "stop writes; the read-only directory is not tried\n";
+#else
   if (geteuid() == 0) {
     std::cout << "[ NOTE     ] running as root: write permission does not "
                  "stop the debug file; the read-only directory is not tried\n";
@@ -229,6 +266,7 @@ TEST(ProgramOpen, DebugFileThatCannotBeWrittenGivesTheMessage) {
   fs::permissions(program.dir(), fs::perms::owner_all);
   EXPECT_EQ(run.out, open_failed);
   EXPECT_EQ(run.status, 255);
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -240,7 +278,9 @@ TEST(ProgramOpen, DebugFileThatCannotBeWrittenGivesTheMessage) {
 TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   REQUIRE_SHARED_DATA(book, book_name);
   const Program program = PROGRAM(book);
-  fs::copy_file(book, program.dir() / book_name);
+  // A copy of the bytes: copy_file would keep the read-only mode of shared
+  // data, and Windows removes no read-only file.
+  program.write(book_name, test_support::read_file(book));
 
   program.write(pattern_name, "in ein _ Loch unter der _ schl\xC3\xBCpfen\n");
   Outcome run = program.run(all_three);
@@ -362,6 +402,25 @@ TEST(ProgramArguments, HelpVersionAndOthers) {
   }
 }
 
+// The files are read in binary mode: a byte 0x1A (which ends a stream read in
+// text mode on Windows) is a byte like any other, in the book dropped by the
+// filter and in the pattern part of a word, and CR LF stays two bytes.
+TEST(ProgramBinaryMode, ControlZAndCarriageReturnAreReadAsBytes) {
+  const Program program = PROGRAM(binary_mode);
+  program.write(book_name, "eins zwei\x1A drei\r\nvier\r\n");
+
+  program.write(pattern_name, "zwei _ vier\r\n");
+  Outcome run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "1\tzwei [drei] vier\n");
+
+  // The pattern's last word is "vier" and 0x1A, which no text word equals.
+  program.write(pattern_name, "zwei _ vier\x1A");
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+}
+
 // ---------------------------------------------------------------------------
 // Input beyond the limits
 
@@ -460,6 +519,7 @@ const char symbolic_link[] =
 const char output_lost[] = "Fehler: Die Ausgabe konnte nicht vollstaendig geschrieben werden";
 
 TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
+  POSIX_ONLY("no /dev/full");
   const Program program = PROGRAM(output_lost);
   program.write(book_name, worked_example);
   program.write(pattern_name, "sah _ den");
@@ -486,6 +546,7 @@ TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
 // A closed standard descriptor must not be taken by the debug file: the
 // results and the warnings would land in it.
 TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
+  POSIX_ONLY("cmd.exe cannot close a standard descriptor (>&-)");
   const Program program = PROGRAM(closed_streams);
   program.write(book_name, worked_example);
   program.write(pattern_name, "sah _ den");
@@ -524,6 +585,8 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
 // Whoever may write the data directory must not make the user truncate or
 // create a file elsewhere through debug.txt.
 TEST(ProgramHostile, DebugFileIsOpenedOnlyAsARegularFileWithOneName) {
+  POSIX_ONLY("no O_NOFOLLOW: the debug file is opened through a symbolic link "
+             "like any path (see the README)");
   const Program program = PROGRAM(debug_links);
   program.write(book_name, worked_example);
   program.write(pattern_name, "sah _ den");
@@ -570,6 +633,7 @@ TEST(ProgramHostile, DebugFileIsOpenedOnlyAsARegularFileWithOneName) {
 // A FIFO would block the program on open or on reading, a device such as
 // /dev/zero never ends; neither counts as a file that can be opened.
 TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
+  POSIX_ONLY("no FIFOs or /dev/zero in the file system");
   const Program program = PROGRAM(not_regular);
   Run_options limited;
   limited.prefix = "timeout 20";  // a blocked run ends with status 124
@@ -588,7 +652,9 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
     program.write(pattern_name, "sah _ den");
     fs::remove(program.dir() / c.name);
     if (c.fifo) {
+      #if !defined(_WIN32)
       ASSERT_EQ(mkfifo((program.dir() / c.name).c_str(), 0600), 0);
+#endif
     } else {
       fs::create_symlink("/dev/zero", program.dir() / c.name);
     }
@@ -602,6 +668,10 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
 // Runs as a user who is not root: as the current user when that is not
 // root, else as nobody through setpriv where the machine allows it.
 std::string non_root_prefix(const std::string &binary) {
+#if defined(_WIN32)
+  static_cast<void>(binary);
+  return "";
+#else
   if (geteuid() != 0) {
     return " ";
   }
@@ -610,9 +680,11 @@ std::string non_root_prefix(const std::string &binary) {
     return "";
   }
   return prefix;
+#endif
 }
 
 TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
+  POSIX_ONLY("no setpriv, no root");
   const Program program = PROGRAM(non_root);
   const std::string prefix = non_root_prefix(GAPSEARCH_PROGRAM_non_root);
   if (prefix.empty()) {
@@ -629,9 +701,11 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   fs::permissions(program.dir(), fs::perms::all);
   const fs::path victim = program.dir().string() + "-victim";
   write_file(victim, "wertvoll\n");
+#if !defined(_WIN32)
   if (geteuid() == 0) {
     ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
   }
+#endif
   fs::create_symlink(victim, program.dir() / debug_name);
   Outcome run = program.run(all_three, as_user);
   EXPECT_EQ(run.status, 255);
