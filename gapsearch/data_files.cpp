@@ -7,6 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <io.h>
+#endif
 
 #include "gapsearch.h"
 
@@ -85,6 +90,11 @@ Data_file open_data_file(const char *path, Data_file_use use) {
   const int fd = open(path, flags, 0644);
   if (fd < 0) {
     const int error = errno;
+    // Windows refuses to open a directory with EACCES.
+    struct stat status;
+    if (error == EACCES && stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
+      return failed(Open_failure::directory, EISDIR);
+    }
     return failed(failure_of(error, use), error);
   }
   Data_file result{nullptr, Open_failure::none, 0};
@@ -131,4 +141,11 @@ bool open_standard_descriptors() {
   }
 #endif
   return true;
+}
+
+void binary_standard_streams() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), O_BINARY);
+  _setmode(_fileno(stderr), O_BINARY);
+#endif
 }

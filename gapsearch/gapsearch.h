@@ -138,6 +138,11 @@ Data_file open_data_file(const char *path, Data_file_use use);
 // error. False when that cannot be done.
 bool open_standard_descriptors();
 
+// Puts standard output and standard error into binary mode, so that the
+// program writes the same bytes on every platform (Windows' text mode would
+// write each LF as CR LF). Nothing to do where there is no text mode.
+void binary_standard_streams();
+
 // One line naming the file and why it could not be opened.
 void print_open_failure(std::FILE *err, const char *path, const Data_file &file);
 

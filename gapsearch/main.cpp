@@ -97,6 +97,7 @@ int main(int argc, char **argv) {
                stderr);
     return status_refused;
   }
+  binary_standard_streams();
   if (argc > 1) {
     return answer_arguments(argc, argv);
   }

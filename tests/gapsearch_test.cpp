@@ -3,15 +3,14 @@
 // over all 30000 slots, and the printed lines.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,10 +26,26 @@ struct File_closer {
 };
 using File = std::unique_ptr<std::FILE, File_closer>;
 
+// An empty stream for reading and writing, removed when closed.
+File temporary_stream() {
+#if defined(_WIN32)
+  // Windows' tmpfile creates its file in the root of the current drive,
+  // which a user may not write, under names that test programs running side
+  // by side share; this one lies in the temporary directory, with "D" for
+  // deletion on close.
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("gapsearch_test." + std::to_string(std::random_device()()) + ".tmp");
+  return File(std::fopen(path.string().c_str(), "w+bD"));
+#else
+  return File(std::tmpfile());
+#endif
+}
+
 File stream_of(const std::string &bytes) {
-  File file(std::tmpfile());
+  File file = temporary_stream();
   if (file == nullptr) {
-    ADD_FAILURE() << "tmpfile failed";
+    ADD_FAILURE() << "no temporary file";
     return file;
   }
   std::fwrite(bytes.data(), 1, bytes.size(), file.get());
@@ -154,7 +169,7 @@ std::string contents_of(std::FILE *file) {
 std::string printed(const Text &text, const Pattern &pattern) {
   auto occurances = std::make_unique<Occurances>();
   const int count = search(*text, *pattern.sentence, occurances->sentence_occurances);
-  File out(std::tmpfile());
+  File out = temporary_stream();
   print_occurances(out.get(), *text, *pattern.sentence,
                    occurances->sentence_occurances, count);
   return contents_of(out.get());
@@ -689,7 +704,7 @@ TEST_P(Warnings, OneLinePerWordTheUserCanMend) {
   // The text's cut word is no reason to warn: the user cannot change it.
   const Text text = read_text_of(worked_example + (" " + cut_word));
   const Pattern pattern = read_pattern_of(c.pattern);
-  File err(std::tmpfile());
+  File err = temporary_stream();
   print_warnings(err.get(), *text, *pattern.sentence, pattern.result);
   const std::vector<std::string> lines = test_support::lines_of(contents_of(err.get()));
   ASSERT_EQ(lines.size(), c.lines.size() + 1) << contents_of(err.get());
@@ -722,7 +737,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Warnings, TextOfMoreThanThirtyThousandWords) {
   const Text text = read_text_of(repeated_words("w", 30001));
   const Pattern pattern = read_pattern_of("w");
-  File err(std::tmpfile());
+  File err = temporary_stream();
   print_warnings(err.get(), *text, *pattern.sentence, pattern.result);
   const std::string warnings = contents_of(err.get());
   EXPECT_EQ(test_support::lines_of(warnings).size(), 2u) << warnings;
@@ -733,13 +748,16 @@ TEST(Warnings, TextOfMoreThanThirtyThousandWords) {
 // Opening the data files
 
 TEST(OpenDataFile, OnlyARegularFileCanBeOpened) {
-  char dir[] = "/tmp/gapsearch_test.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/file.txt";
-  const std::string sub = std::string(dir) + "/sub";
-  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  namespace fs = std::filesystem;
+  const fs::path dir_path = fs::temp_directory_path() /
+                            ("gapsearch_test." + std::to_string(std::random_device()()));
+  ASSERT_TRUE(fs::create_directory(dir_path)) << dir_path;
+  const std::string dir = dir_path.string();
+  const std::string file = dir + "/file.txt";
+  const std::string sub = dir + "/sub";
+  ASSERT_TRUE(fs::create_directory(sub));
 
-  EXPECT_EQ(open_data_file(dir, Data_file_use::read).failure, Open_failure::directory);
+  EXPECT_EQ(open_data_file(dir.c_str(), Data_file_use::read).failure, Open_failure::directory);
   EXPECT_EQ(open_data_file(sub.c_str(), Data_file_use::debug).failure,
             Open_failure::directory);
   const Data_file missing =
@@ -755,9 +773,7 @@ TEST(OpenDataFile, OnlyARegularFileCanBeOpened) {
   EXPECT_EQ(std::fgetc(read.file), 'H');
   std::fclose(read.file);
 
-  std::remove(file.c_str());
-  rmdir(sub.c_str());
-  rmdir(dir);
+  fs::remove_all(dir_path);
 }
 
 }  // namespace
