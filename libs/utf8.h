@@ -1260,7 +1260,16 @@ UTF8_PRIV_API utf8_int8_t *utf8cat(utf8_int8_t *dst, const utf8_int8_t *src) {
 
 UTF8_PRIV_API utf8_int8_t *utf8ncat(utf8_int8_t *dst, const utf8_int8_t *src,
                                     size_t n) {
-  return strncat(dst, src, n);
+  /* strncat would give the same bytes, but gcc warns (stringop-truncation)
+   * at a plain call whose n is shorter than a literal src. */
+  utf8_int8_t *end = dst + strlen(dst);
+  size_t bytes = 0;
+  while (bytes < n && src[bytes] != 0) {
+    bytes++;
+  }
+  memcpy(end, src, bytes);
+  end[bytes] = 0;
+  return dst;
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8dup(const utf8_int8_t *src) {
