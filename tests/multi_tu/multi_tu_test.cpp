@@ -15,6 +15,7 @@ const char umlauts[] = "\xC3\x84\xC3\x96\xC3\x9C";  // ÄÖÜ
 
 TEST(MultipleTranslationUnits, EachUnitGetsTheSameResults) {
   EXPECT_EQ(c_unit_len(umlauts), 3u);
+  EXPECT_EQ(c_unit_b_len(umlauts), 3u);
   EXPECT_EQ(cxx_unit::len(umlauts), 3u);
   EXPECT_EQ(utf8len(umlauts), 3u);
 
@@ -44,6 +45,7 @@ TEST(MultipleTranslationUnits, CaseConversionFromC) {
 TEST(MultipleTranslationUnits, OneCopyOfEachFunction) {
   // The C definitions are weak and the C++ ones inline: one symbol remains.
   EXPECT_EQ(c_unit_address_of_len(), &utf8len);
+  EXPECT_EQ(c_unit_b_address_of_len(), &utf8len);
   EXPECT_EQ(cxx_unit::address_of_len(), &utf8len);
 }
 

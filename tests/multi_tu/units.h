@@ -27,6 +27,10 @@ size_t c_static_unit_len(const char *str);
 int c_static_unit_casecmp(const char *a, const char *b);
 c_unit_len_function c_static_unit_address_of_len(void);
 
+/* The same from the second C unit. */
+size_t c_unit_b_len(const char *str);
+c_unit_len_function c_unit_b_address_of_len(void);
+
 #if defined(__cplusplus)
 }
 
