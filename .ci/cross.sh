@@ -101,13 +101,10 @@ for index in "${!patterns[@]}"; do
       *) runner=("qemu-${target%%-*}" -L "/usr/$target" "$dir/gapsearch/gapsearch") ;;
     esac
     actual="$(run_program "$dir" "$index" "${runner[@]}")"
-    # Standard output is binary everywhere; standard error, the warnings for
-    # a person, keeps the platform's line ending (CR LF on Windows).
-    if ! cmp -s "$expected" "$actual" ||
-       ! cmp -s "$expected.err" <(tr -d '\r' <"$actual.err"); then
+    if ! cmp -s "$expected" "$actual" || ! cmp -s "$expected.err" "$actual.err"; then
       echo "pattern $index: $target prints differently from the native build:" >&2
       diff "$expected" "$actual" | head -10 >&2 || true
-      diff "$expected.err" <(tr -d '\r' <"$actual.err") | head -10 >&2 || true
+      diff "$expected.err" "$actual.err" | head -10 >&2 || true
       failed=1
     fi
   done
