@@ -111,4 +111,5 @@ for index in "${!patterns[@]}"; do
   echo "pattern $index: $(wc -l <"$expected") lines"
 done
 [ "$failed" -eq 0 ] && echo "gapsearch output identical in: native ${targets[*]}"
+echo "cross targets: $SECONDS s"
 exit "$failed"
