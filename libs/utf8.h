@@ -1974,7 +1974,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
   size_t i = 0;
 #if !defined(UTF8_NO_KERNELS)
   size_t pairs = n;
-#if defined(UTF8_PRIV_MASKS)
+#if !defined(UTF8_PRIV_MASKS)
+  (void)pair; /* the block state is used by the mask kernels only */
+#else
   size_t at = UTF8_PRIV_CAST(size_t, src1 - pair->start);
   if (at >= pair->retry) {
     size_t block = n < pair->reach ? n : pair->reach;
