@@ -2755,12 +2755,15 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
  * at n. Faster: one pass of the C library, a vector at a time, copies and
  * fills. gcc's -Wstringop-overread and -Wstringop-truncation take a bound
  * above a short source's size for an error, though the copy stops at its
- * terminator: they are silenced here alone. */
+ * terminator, and without stpncpy (Windows) -Wstringop-overflow takes the
+ * fill of n - i bytes for one larger than any object: they are silenced here
+ * alone. */
 #if defined(__GNUC__) && !defined(__clang__)
 #if __GNUC__ >= 11
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 #define UTF8_PRIV_POP_DIAGNOSTIC
 #endif
 #endif
