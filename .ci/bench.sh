@@ -8,16 +8,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config python3 libbenchmark-dev libicu-dev
           libutf8proc-dev libutfcpp-dev hyperfine gnuplot)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+source .ci/install.sh
+install_missing "${packages[@]}"
 
 build="${UTF8_BENCH_BUILD_DIR:-build/bench-smoke}"
 cmake --preset bench -B "$build"

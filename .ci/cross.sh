@@ -14,16 +14,8 @@ source_dir="$(pwd)"
 
 packages=(g++-s390x-linux-gnu g++-aarch64-linux-gnu g++-i686-linux-gnu
           g++-mingw-w64-x86-64 qemu-user wine wine64 googletest)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source .ci/install.sh
+install_missing "${packages[@]}"
 
 root="${UTF8_CI_BUILD_ROOT:-build}"
 mkdir -p "$root"
