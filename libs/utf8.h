@@ -66,26 +66,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-/* The vector instructions of the block kernels (see the kernel section):
- * SSE2 on x86-64 and NEON on AArch64, part of the base instruction set of
- * each; words of eight bytes on other little-endian targets. */
-#if !defined(UTF8_NO_KERNELS)
-#if defined(__SSE2__) && !defined(UTF8_WORD_KERNELS)
-#include <emmintrin.h>
-#define UTF8_PRIV_SSE2
-#define UTF8_PRIV_MASKS
-#elif defined(__aarch64__) && defined(__ARM_NEON) && !defined(UTF8_WORD_KERNELS)
-#include <arm_neon.h>
-#define UTF8_PRIV_NEON
-#define UTF8_PRIV_MASKS
-#elif defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define UTF8_PRIV_WORDS
-#define UTF8_PRIV_MASKS
-#endif
-#endif
-#endif
-
 /* UTF8_PRIV_API: the linkage of the public functions (see Linkage above).
  * UTF8_PRIV_INLINE: the internal helpers. In C they have internal linkage,
  * so that the compiler may inline them (a weak function cannot be inlined).
@@ -428,13 +408,12 @@ UTF8_PRIV_INLINE utf8_int8_t *utf8_priv_unconst(const utf8_int8_t *p) {
 /* ---- Kernels used by the rule bodies (defined at the end) -------------- */
 
 typedef struct utf8_kern_window utf8_kern_window;
-typedef struct utf8_kern_pair utf8_kern_pair;
 typedef struct utf8_kern_casestr utf8_kern_casestr;
 typedef struct utf8_kern_set utf8_kern_set;
 UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n);
 UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
                                         const utf8_int8_t *src2, size_t n,
-                                        utf8_kern_pair *pair);
+                                        utf8_kern_window *window);
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
                                                  int to_upper);
 UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
@@ -462,44 +441,35 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
                                            size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                                              const utf8_int8_t *reject);
-UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *str,
-                                              size_t i, size_t n,
+UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *p,
+                                              size_t limit,
                                               utf8_kern_window *window,
                                               size_t *chars);
-UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *str,
-                                            size_t i, size_t n,
+UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *p,
+                                            size_t limit,
                                             utf8_kern_window *window);
 UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             const utf8_int8_t *src,
                                             size_t n);
 
-/* How far a string is known to hold neither its terminator nor its limit,
- * for a kernel that loads blocks; reach is the size of the next stretch
- * that it bounds, retry the offset before which it does not try again. */
+/* The state of a block kernel over one string (or, for the comparisons, two
+ * strings at the same offsets): see "The window" in the kernel section.
+ * A rule body starts it as {str, 0, 64, 16}. */
 struct utf8_kern_window {
+  const utf8_int8_t *start;
   size_t end;
   size_t reach;
   size_t retry;
 };
 
-/* utf8_kern_agree's state in one comparison: offsets from start (in src1)
- * as retry and reach are in a window. */
-struct utf8_kern_pair {
-  const utf8_int8_t *start;
-  size_t retry;
-  size_t reach;
-};
-
 /* What utf8casestr's search for attempts learnt from the needle (see
- * utf8_kern_casestr_init), and how far the haystack is known to hold no
- * terminator (end) as in a window. */
+ * utf8_kern_casestr_init), and its window over the haystack. */
 struct utf8_kern_casestr {
   utf8_int32_t first;
   utf8_int8_t bytes[8];
-  const utf8_int8_t *end;
-  size_t reach;
-  unsigned char lead[3], mask[3], value[3];
-  unsigned char next, next_fold;
+  utf8_kern_window window;
+  utf8_int8_t lead[3], mask[3], value[3];
+  utf8_int8_t next, next_fold;
 };
 
 /* A set string with what the kernels learnt about it. */
@@ -551,7 +521,8 @@ UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
 
 /* Single case pairs that no range rule covers: capital, small. The lower-case
  * mapping reads them right to left, the upper-case mapping left to right.
- * The two theta pairs hold only in one direction and are handled apart. */
+ * The two theta pairs hold only in one direction: UTF8_PRIV_ONE_WAY_TO_SMALL
+ * and UTF8_PRIV_ONE_WAY_TO_CAPITAL. */
 #define UTF8_PRIV_CASE_PAIRS(X)                                               \
   X(0x0178, 0x00FF) X(0x0187, 0x0188) X(0x018B, 0x018C) X(0x018E, 0x01DD)     \
   X(0x0191, 0x0192) X(0x0198, 0x0199) X(0x01A7, 0x01A8) X(0x01AC, 0x01AD)     \
@@ -564,6 +535,8 @@ UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
   X(0x038E, 0x03CD) X(0x038F, 0x03CE) X(0x03CF, 0x03D7) X(0x03F7, 0x03F8)     \
   X(0x03F9, 0x03F2) X(0x03FA, 0x03FB) X(0x03FD, 0x037B) X(0x03FE, 0x037C)     \
   X(0x03FF, 0x037D)
+#define UTF8_PRIV_ONE_WAY_TO_SMALL(X) X(0x03F4, 0x03B8)
+#define UTF8_PRIV_ONE_WAY_TO_CAPITAL(X) X(0x0398, 0x03D1)
 
 /* The ranges of the first parity rule (even capital, odd small). */
 UTF8_PRIV_INLINE int utf8_priv_in_first_parity_range(utf8_int32_t cp) {
@@ -608,9 +581,8 @@ UTF8_PRIV_API utf8_int32_t utf8lwrcodepoint(utf8_int32_t cp) {
   case capital:                                                               \
     return small;
     UTF8_PRIV_CASE_PAIRS(UTF8_PRIV_TO_SMALL)
+    UTF8_PRIV_ONE_WAY_TO_SMALL(UTF8_PRIV_TO_SMALL)
 #undef UTF8_PRIV_TO_SMALL
-  case 0x03F4:
-    return 0x03B8;
   default:
     return cp;
   }
@@ -642,9 +614,8 @@ UTF8_PRIV_API utf8_int32_t utf8uprcodepoint(utf8_int32_t cp) {
   case small:                                                                 \
     return capital;
     UTF8_PRIV_CASE_PAIRS(UTF8_PRIV_TO_CAPITAL)
+    UTF8_PRIV_ONE_WAY_TO_CAPITAL(UTF8_PRIV_TO_CAPITAL)
 #undef UTF8_PRIV_TO_CAPITAL
-  case 0x03D1:
-    return 0x0398;
   default:
     return cp;
   }
@@ -672,12 +643,12 @@ UTF8_PRIV_INLINE int utf8_priv_case_diff(utf8_int32_t a, utf8_int32_t b) {
 
 UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
                               const utf8_int8_t *src2) {
-  utf8_kern_pair pair = {src1, 16, 64}; /* kernel state */
+  utf8_kern_window window = {src1, 0, 64, 16}; /* kernel state */
   for (;;) {
     utf8_int32_t cp1, cp2;
     int diff;
     /* KERNEL: pass over the bytes at which the two agree. */
-    size_t skip = utf8_kern_agree(src1, src2, SIZE_MAX, &pair);
+    size_t skip = utf8_kern_agree(src1, src2, SIZE_MAX, &window);
 
     src1 = utf8codepoint(src1 + skip, &cp1);
     src2 = utf8codepoint(src2 + skip, &cp2);
@@ -826,7 +797,7 @@ UTF8_PRIV_INLINE int utf8_priv_class_diff(unsigned b1, unsigned b2,
 
 UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
                                const utf8_int8_t *src2, size_t n) {
-  utf8_kern_pair pair = {src1, 16, 64}; /* kernel state */
+  utf8_kern_window window = {src1, 0, 64, 16}; /* kernel state */
   for (;;) {
     unsigned b1, b2;
     const utf8_int8_t *next1, *next2;
@@ -834,7 +805,7 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
     size_t used;
     int diff;
     /* KERNEL: pass over the bytes at which the two agree. */
-    size_t skip = utf8_kern_agree(src1, src2, n, &pair);
+    size_t skip = utf8_kern_agree(src1, src2, n, &window);
 
     src1 += skip;
     src2 += skip;
@@ -1099,13 +1070,13 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str) {
 }
 
 UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
-  utf8_kern_window window = {0, 64, 16}; /* kernel state */
+  utf8_kern_window window = {str, 0, 64, 16}; /* kernel state */
   size_t length = 0;
   size_t i = 0;
   while (i < n && str[i] != 0) {
     size_t size, k;
     /* KERNEL: count the whole characters of blocks before the end. */
-    i += utf8_kern_count_chars(str, i, n, &window, &length);
+    i += utf8_kern_count_chars(str + i, n - i, &window, &length);
     if (i >= n || str[i] == 0) {
       break;
     }
@@ -1150,7 +1121,7 @@ UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1,
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
-  utf8_kern_window window = {0, 64, 16}; /* kernel state */
+  utf8_kern_window window = {str, 0, 64, 16}; /* kernel state */
   size_t consumed = 0;
   while (consumed < n && str[consumed] != 0) {
     const utf8_int8_t *s;
@@ -1158,7 +1129,7 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
     unsigned b0;
 
     /* KERNEL: pass over the blocks of valid sequences that follow. */
-    consumed += utf8_kern_valid_run(str, consumed, n, &window);
+    consumed += utf8_kern_valid_run(str + consumed, n - consumed, &window);
     s = str + consumed;
     remaining = n - consumed;
     b0 = utf8_priv_byte(s);
@@ -1315,22 +1286,91 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 /* Kernels                                                                  */
 /* ======================================================================== */
 /* utf8_kern_<what> carries the speed of one step of a rule body; its comment
- * says what it computes, why it is safe and why it is faster. Each has two
- * forms: the plain one under UTF8_NO_KERNELS (a byte loop, or for a kernel
- * that passes over bytes, passing over none, so that the rule body does all
- * the work) and the portable one (words of eight bytes, loaded with memcpy
- * only from bytes known to lie before the terminator and the limit, or the
- * C library). A form for one architecture goes before the portable one in
- * the same kernel, under #if defined(UTF8_PRIV_SSE2) or
- * defined(UTF8_PRIV_NEON), and leaves its tail to the portable form. The
- * block kernels (length, validation, case-insensitive comparison) are
- * written once over bit masks of 16 bytes, and the masks have the three
- * forms instead (see "Masks of 16 bytes" below). Every form gives the same
- * result. */
+ * says what it computes, why it is safe and why it is faster. The section
+ * reads in this order: the platform block (which form of the block kernels
+ * this target gets, and what the C library offers), the vector layer (the
+ * few operations the block kernels need, once per form), the bound-and-grow
+ * window that every block kernel loads inside, then each kernel once. Every
+ * kernel has a plain form, taken under UTF8_NO_KERNELS or where no vector
+ * form exists: a byte loop, or for a kernel that passes over bytes, passing
+ * over none, so that the rule body does all the work. The forms are chosen
+ * by constant conditions (UTF8_PRIV_ON, UTF8_PRIV_BLOCKS), so that every
+ * form compiles everywhere. Every form gives the same result. */
 
-#define UTF8_PRIV_HIGH_BITS UINT64_C(0x8080808080808080)
+/* ---- Platform ------------------------------------------------------------
+ * The form of the block kernels:
+ *
+ *   target                                  form
+ *   x86-64 or x86 with SSE2, -mavx2         AVX2, chosen at compile time
+ *   x86-64 or x86 with SSE2, GCC or Clang   SSE2, and the AVX2 kernels
+ *                                           (target attribute) chosen at
+ *                                           the start of a long input when
+ *                                           the processor has AVX2; with
+ *                                           UTF8_NO_DISPATCH SSE2 only
+ *   AArch64, GCC or Clang                   NEON
+ *   other little-endian, MSVC               words of eight bytes
+ *   big-endian                              none (the block kernels pass
+ *                                           over nothing)
+ *   UTF8_WORD_KERNELS                       words of eight bytes
+ *   UTF8_NO_KERNELS                         none, nor the C library calls
+ *
+ * AVX2, SSE2 and NEON are written with the compiler's vectors of 32 bytes
+ * (GCC and Clang), so that one text serves all three and the compiler maps
+ * it to two SSE2 or NEON registers or one AVX2 register; only the bit mask
+ * and the lane sum use the instructions of each. The run-time choice asks
+ * the compiler's CPU-feature builtin, which keeps its own state; the
+ * library keeps none. */
+#if defined(UTF8_NO_KERNELS)
+#define UTF8_PRIV_ON 0
+#else
+#define UTF8_PRIV_ON 1
+#endif
 
-/* strnlen where the platform declares it; the plain loop elsewhere. */
+#if !defined(UTF8_NO_KERNELS) && !defined(UTF8_WORD_KERNELS) &&              \
+    defined(__GNUC__) && defined(__SSE2__) &&                                 \
+    (defined(__x86_64__) || defined(__i386__))
+#if defined(__AVX2__)
+#define UTF8_PRIV_FORM_AVX2
+#else
+#define UTF8_PRIV_FORM_SSE2
+#endif
+#elif !defined(UTF8_NO_KERNELS) && !defined(UTF8_WORD_KERNELS) &&            \
+    defined(__GNUC__) && defined(__aarch64__) && defined(__ARM_NEON)
+#define UTF8_PRIV_FORM_NEON
+#else
+#define UTF8_PRIV_FORM_WORDS
+#endif
+
+/* The word form needs little-endian byte order: byte i of a block is byte
+ * i % 8 of word i / 8. */
+#define UTF8_PRIV_BLOCKS 0
+#if !defined(UTF8_PRIV_FORM_WORDS) || defined(_MSC_VER)
+#undef UTF8_PRIV_BLOCKS
+#define UTF8_PRIV_BLOCKS UTF8_PRIV_ON
+#elif defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#undef UTF8_PRIV_BLOCKS
+#define UTF8_PRIV_BLOCKS UTF8_PRIV_ON
+#endif
+#endif
+
+#if defined(UTF8_PRIV_FORM_SSE2) && !defined(UTF8_NO_DISPATCH)
+#define UTF8_PRIV_DISPATCH 1
+#define UTF8_PRIV_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define UTF8_PRIV_DISPATCH 0
+#define UTF8_PRIV_TARGET_AVX2
+#endif
+
+/* A kernel's body, inlined whole into each form's entry, so that under the
+ * target attribute all of its loop runs as AVX2. */
+#if defined(__GNUC__)
+#define UTF8_PRIV_BODY UTF8_PRIV_INLINE __attribute__((always_inline))
+#else
+#define UTF8_PRIV_BODY UTF8_PRIV_INLINE
+#endif
+
+/* strnlen where the platform declares it. */
 #if defined(__has_builtin)
 #if __has_builtin(__builtin_strnlen)
 #define UTF8_PRIV_STRNLEN(str, n) __builtin_strnlen(str, n)
@@ -1346,6 +1386,299 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #endif
 #endif
 
+/* stpncpy where the platform declares it. */
+#if defined(__USE_XOPEN2K8) || defined(__APPLE__)
+#define UTF8_PRIV_STPNCPY(dst, src, n) stpncpy(dst, src, n)
+#elif defined(_POSIX_C_SOURCE) && !defined(_MSC_VER)
+#if _POSIX_C_SOURCE >= 200809L
+#define UTF8_PRIV_STPNCPY(dst, src, n) stpncpy(dst, src, n)
+#endif
+#endif
+
+#if defined(__cplusplus)
+}
+#endif
+#if defined(UTF8_PRIV_FORM_AVX2)
+#include <immintrin.h>
+#elif defined(UTF8_PRIV_FORM_SSE2)
+#include <emmintrin.h>
+#elif defined(UTF8_PRIV_FORM_NEON)
+#include <arm_neon.h>
+#endif
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+/* ---- Vector layer --------------------------------------------------------
+ * A vector (utf8_kern_v) holds a block of UTF8_PRIV_W = 32 bytes. The
+ * operations, on whole vectors or a vector and a byte constant c (bytes
+ * read as signed, so 0xC0 is -64): UTF8_PRIV_LOAD(v, p) loads 32 bytes at p;
+ * EQ, GT (signed greater) and their forms with a constant (EQC, GTC, LTC)
+ * give bytes 0xFF where true and 0 elsewhere; AND, ANDC, OR, ORC, XOR,
+ * XORC, ANDNOT (a and not b), SUB (byte lanes, modulo 256), and GEU (below,
+ * unsigned at least c, built on them); utf8_kern_mask(&v)
+ * gives bit i from the top bit of byte i, utf8_kern_sum(&v) the sum of the
+ * bytes read as unsigned. They are macros (on vectors) and functions taking
+ * a pointer, so that no vector of 32 bytes passes by value between
+ * functions where the target has no AVX. */
+#define UTF8_PRIV_W 32
+#define UTF8_PRIV_FULL UINT32_C(0xFFFFFFFF)
+
+#if !defined(UTF8_PRIV_FORM_WORDS)
+
+typedef signed char utf8_kern_v __attribute__((vector_size(32)));
+#if defined(__cplusplus)
+#define UTF8_PRIV_V(x) (x)
+#else
+#define UTF8_PRIV_V(x) ((utf8_kern_v)(x))
+#endif
+#define UTF8_PRIV_SC(c) UTF8_PRIV_CAST(signed char, c)
+#define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
+#define UTF8_PRIV_ZERO(v) memset(&(v), 0, UTF8_PRIV_W)
+#define UTF8_PRIV_EQ(a, b) UTF8_PRIV_V((a) == (b))
+#define UTF8_PRIV_GT(a, b) UTF8_PRIV_V((a) > (b))
+#define UTF8_PRIV_EQC(a, c) UTF8_PRIV_V((a) == UTF8_PRIV_SC(c))
+#define UTF8_PRIV_GTC(a, c) UTF8_PRIV_V((a) > UTF8_PRIV_SC(c))
+#define UTF8_PRIV_LTC(a, c) UTF8_PRIV_V((a) < UTF8_PRIV_SC(c))
+#define UTF8_PRIV_AND(a, b) ((a) & (b))
+#define UTF8_PRIV_ANDC(a, c) ((a) & UTF8_PRIV_SC(c))
+#define UTF8_PRIV_OR(a, b) ((a) | (b))
+#define UTF8_PRIV_ORC(a, c) ((a) | UTF8_PRIV_SC(c))
+#define UTF8_PRIV_XOR(a, b) ((a) ^ (b))
+#define UTF8_PRIV_XORC(a, c) ((a) ^ UTF8_PRIV_SC(c))
+#define UTF8_PRIV_ANDNOT(a, b) ((a) & ~(b))
+#define UTF8_PRIV_SUB(a, b) ((a) - (b))
+
+#if defined(UTF8_PRIV_FORM_AVX2)
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+  __m256i x;
+  memcpy(&x, v, 32);
+  return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));
+}
+UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
+  __m256i x, s;
+  memcpy(&x, v, 32);
+  s = _mm256_sad_epu8(x, _mm256_setzero_si256());
+  return UTF8_PRIV_CAST(size_t, _mm256_extract_epi64(s, 0) + _mm256_extract_epi64(s, 1) +
+                                    _mm256_extract_epi64(s, 2) + _mm256_extract_epi64(s, 3));
+}
+#elif defined(UTF8_PRIV_FORM_SSE2)
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+  __m128i lo, hi;
+  memcpy(&lo, v, 16);
+  memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
+  return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) |
+         (UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(hi)) << 16);
+}
+UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
+  __m128i lo, hi, s;
+  memcpy(&lo, v, 16);
+  memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
+  s = _mm_add_epi64(_mm_sad_epu8(lo, _mm_setzero_si128()),
+                    _mm_sad_epu8(hi, _mm_setzero_si128()));
+  return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(s)) +
+         UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+}
+#else /* NEON */
+/* SSE2's movemask of 16 bytes: bit i from the top bit of byte i. */
+UTF8_PRIV_BODY uint32_t utf8_kern_mask16(uint8x16_t v) {
+  static const uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                      1, 2, 4, 8, 16, 32, 64, 128};
+  uint8x16_t bits = vmulq_u8(vshrq_n_u8(v, 7), vld1q_u8(weights));
+  return UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_low_u8(bits))) |
+         (UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_high_u8(bits))) << 8);
+}
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+  const uint8_t *b = UTF8_PRIV_CAST(const uint8_t *, UTF8_PRIV_CAST(const void *, v));
+  return utf8_kern_mask16(vld1q_u8(b)) | (utf8_kern_mask16(vld1q_u8(b + 16)) << 16);
+}
+UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
+  const uint8_t *b = UTF8_PRIV_CAST(const uint8_t *, UTF8_PRIV_CAST(const void *, v));
+  return UTF8_PRIV_CAST(size_t, vaddlvq_u8(vld1q_u8(b))) +
+         UTF8_PRIV_CAST(size_t, vaddlvq_u8(vld1q_u8(b + 16)));
+}
+#endif
+
+#else /* UTF8_PRIV_FORM_WORDS: four words of eight bytes, bytes in lanes */
+
+typedef struct {
+  uint64_t w[4];
+} utf8_kern_v;
+
+#define UTF8_PRIV_HIGH_BITS UINT64_C(0x8080808080808080)
+#define UTF8_PRIV_LOW_BITS UINT64_C(0x7F7F7F7F7F7F7F7F)
+#define UTF8_PRIV_ONES UINT64_C(0x0101010101010101)
+
+/* Bit 7 of each byte of x made the whole byte. */
+UTF8_PRIV_INLINE uint64_t utf8_kern_w_fill(uint64_t x) {
+  return ((x & UTF8_PRIV_HIGH_BITS) >> 7) * 0xFF;
+}
+/* Bytes of a and b: equal; a above b, both signed (a borrow of b - a out
+ * of the byte, found from bit 7 and from the low seven bits, which are
+ * subtracted with bit 7 set so that no borrow crosses a byte); a - b. */
+UTF8_PRIV_INLINE uint64_t utf8_kern_w_eq(uint64_t a, uint64_t b) {
+  uint64_t x = a ^ b;
+  return utf8_kern_w_fill(~(((x & UTF8_PRIV_LOW_BITS) + UTF8_PRIV_LOW_BITS) | x));
+}
+UTF8_PRIV_INLINE uint64_t utf8_kern_w_gt(uint64_t a, uint64_t b) {
+  uint64_t x = a ^ UTF8_PRIV_HIGH_BITS, y = b ^ UTF8_PRIV_HIGH_BITS;
+  uint64_t t = (y | UTF8_PRIV_HIGH_BITS) - (x & UTF8_PRIV_LOW_BITS);
+  return utf8_kern_w_fill((~y & x) | (~(x ^ y) & ~t));
+}
+UTF8_PRIV_INLINE uint64_t utf8_kern_w_sub(uint64_t a, uint64_t b) {
+  return ((a | UTF8_PRIV_HIGH_BITS) - (b & UTF8_PRIV_LOW_BITS)) ^
+         ((a ^ ~b) & UTF8_PRIV_HIGH_BITS);
+}
+UTF8_PRIV_INLINE uint64_t utf8_kern_w_splat(int c) {
+  return UTF8_PRIV_CAST(uint64_t, UTF8_PRIV_CAST(unsigned char, c)) * UTF8_PRIV_ONES;
+}
+
+/* op 0 eq, 1 gt, 2 and, 3 or, 4 xor, 5 and-not, 6 sub. */
+UTF8_PRIV_INLINE utf8_kern_v utf8_kern_w_op(utf8_kern_v a, utf8_kern_v b,
+                                            int op) {
+  size_t k;
+  for (k = 0; k < 4; k++) {
+    uint64_t x = a.w[k], y = b.w[k];
+    a.w[k] = op == 0   ? utf8_kern_w_eq(x, y)
+             : op == 1 ? utf8_kern_w_gt(x, y)
+             : op == 2 ? x & y
+             : op == 3 ? x | y
+             : op == 4 ? x ^ y
+             : op == 5 ? x & ~y
+                       : utf8_kern_w_sub(x, y);
+  }
+  return a;
+}
+UTF8_PRIV_INLINE utf8_kern_v utf8_kern_w_const(int c) {
+  utf8_kern_v v;
+  v.w[0] = v.w[1] = v.w[2] = v.w[3] = utf8_kern_w_splat(c);
+  return v;
+}
+UTF8_PRIV_INLINE uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+  uint32_t mask = 0;
+  size_t k;
+  for (k = 0; k < 4; k++) {
+    /* Bit 7 of each byte gathered into bits 0-7 (the products do not
+     * overlap, so no carry disturbs them). */
+    mask |= UTF8_PRIV_CAST(uint32_t, (((v->w[k] & UTF8_PRIV_HIGH_BITS) >> 7) *
+                                      UINT64_C(0x0102040810204080)) >> 56)
+            << (8 * k);
+  }
+  return mask;
+}
+UTF8_PRIV_INLINE size_t utf8_kern_sum(const utf8_kern_v *v) {
+  size_t sum = 0;
+  size_t k;
+  for (k = 0; k < 4; k++) {
+    uint64_t pairs = (v->w[k] & UINT64_C(0x00FF00FF00FF00FF)) +
+                     ((v->w[k] >> 8) & UINT64_C(0x00FF00FF00FF00FF));
+    sum += UTF8_PRIV_CAST(size_t, (pairs * UINT64_C(0x0001000100010001)) >> 48);
+  }
+  return sum;
+}
+
+#define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
+#define UTF8_PRIV_ZERO(v) memset(&(v), 0, UTF8_PRIV_W)
+#define UTF8_PRIV_EQ(a, b) utf8_kern_w_op(a, b, 0)
+#define UTF8_PRIV_GT(a, b) utf8_kern_w_op(a, b, 1)
+#define UTF8_PRIV_EQC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 0)
+#define UTF8_PRIV_GTC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 1)
+#define UTF8_PRIV_LTC(a, c) utf8_kern_w_op(utf8_kern_w_const(c), a, 1)
+#define UTF8_PRIV_AND(a, b) utf8_kern_w_op(a, b, 2)
+#define UTF8_PRIV_ANDC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 2)
+#define UTF8_PRIV_OR(a, b) utf8_kern_w_op(a, b, 3)
+#define UTF8_PRIV_ORC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 3)
+#define UTF8_PRIV_XOR(a, b) utf8_kern_w_op(a, b, 4)
+#define UTF8_PRIV_XORC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 4)
+#define UTF8_PRIV_ANDNOT(a, b) utf8_kern_w_op(a, b, 5)
+#define UTF8_PRIV_SUB(a, b) utf8_kern_w_op(a, b, 6)
+
+#endif /* forms of the vector layer */
+
+/* Bytes of a that are c (0x80-0xFF) or above, read as unsigned: with bit 7
+ * flipped, unsigned order is signed order. */
+#define UTF8_PRIV_GEU(a, c) UTF8_PRIV_GTC(UTF8_PRIV_XORC(a, -128), (c) - 129)
+
+/* The index of the lowest and of the highest bit set in x (x is not 0). */
+UTF8_PRIV_INLINE unsigned utf8_kern_lowest(uint32_t x) {
+#if defined(__GNUC__)
+  return UTF8_PRIV_CAST(unsigned, __builtin_ctz(x));
+#else
+  unsigned i = 0;
+  for (; (x & 1) == 0; x >>= 1) {
+    i++;
+  }
+  return i;
+#endif
+}
+
+UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint32_t x) {
+#if defined(__GNUC__)
+  return 31u - UTF8_PRIV_CAST(unsigned, __builtin_clz(x));
+#else
+  unsigned i = 0;
+  for (; x > 1; x >>= 1) {
+    i++;
+  }
+  return i;
+#endif
+}
+
+/* 1 when the AVX2 entry of a block kernel is to run: the processor has
+ * AVX2 (the builtin's own state is set up first, which a caller in a
+ * constructor would otherwise miss); 0 where there is no run-time choice. */
+UTF8_PRIV_INLINE int utf8_kern_avx2(void) {
+#if UTF8_PRIV_DISPATCH
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return 0;
+#endif
+}
+
+/* ---- The window ----------------------------------------------------------
+ * A block kernel loads only bytes known to lie before the terminator and
+ * the limit. The window holds how far that is known from start (end), how
+ * far the next bound looks (reach: from 64 bytes, four times more each
+ * time, up to 16 KiB, so that a short string is bounded in one short
+ * look), and the offset before which the kernel does not try again
+ * (retry: first after 16 bytes, so that short strings never pay; SIZE_MAX
+ * once the end is too near). */
+
+/* The bytes from a on, at most limit and at most reach, that hold no
+ * terminator, nor one in b from b on when b is not null; the reach grows.
+ * Safe: strnlen reads no byte past a terminator or at the bound. */
+UTF8_PRIV_INLINE size_t utf8_kern_bound(utf8_kern_window *w,
+                                        const utf8_int8_t *a,
+                                        const utf8_int8_t *b, size_t limit) {
+  size_t found = utf8_kern_strnlen(a, limit < w->reach ? limit : w->reach);
+  if (b != UTF8_PRIV_NULL) {
+    found = utf8_kern_strnlen(b, found);
+  }
+  w->reach = w->reach < 16384 ? 4 * w->reach : w->reach;
+  return found;
+}
+
+/* The bytes from p on (limit of them at most) known to hold no terminator,
+ * bounded anew when fewer than want are known; 0, and retry out of reach,
+ * when the terminator or the limit is nearer than want. */
+UTF8_PRIV_INLINE size_t utf8_kern_window_left(utf8_kern_window *w,
+                                              const utf8_int8_t *p,
+                                              size_t limit, size_t want) {
+  size_t at = UTF8_PRIV_CAST(size_t, p - w->start);
+  if (w->end < at + want) {
+    size_t found = utf8_kern_bound(w, p, UTF8_PRIV_NULL, limit);
+    w->end = at + found;
+    if (found < want) {
+      w->retry = SIZE_MAX;
+      return 0;
+    }
+  }
+  return w->end - at;
+}
+
+/* ---- Kernels of the C library -------------------------------------------- */
+
 /* The number of bytes before the terminator, at most n. Safe: strlen and
  * strnlen read no byte past the terminator, and strnlen none at or beyond n
  * (memchr over n could pass the end of a short string). Faster: the C
@@ -1360,644 +1693,303 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #endif
 #endif
 UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
-#if !defined(UTF8_NO_KERNELS) && defined(UTF8_PRIV_STRNLEN)
-  return n == SIZE_MAX ? strlen(str) : UTF8_PRIV_STRNLEN(str, n);
-#else
   size_t i = 0;
-#if !defined(UTF8_NO_KERNELS)
-  if (n == SIZE_MAX) {
+  if (UTF8_PRIV_ON && n == SIZE_MAX) {
     return strlen(str);
+  }
+#if defined(UTF8_PRIV_STRNLEN)
+  if (UTF8_PRIV_ON) {
+    return UTF8_PRIV_STRNLEN(str, n);
   }
 #endif
   while (i < n && str[i] != 0) {
     i++;
   }
   return i;
-#endif
 }
 #if defined(UTF8_PRIV_POP_DIAGNOSTIC)
 #pragma GCC diagnostic pop
 #undef UTF8_PRIV_POP_DIAGNOSTIC
 #endif
 
-/* ---- Masks of 16 bytes, for the block kernels --------------------------
- * The block kernels below are written once over bit masks, bit i for byte i
- * of a block of 16 (or, four blocks together, 64) bytes known to lie before
- * the terminator and the limit. The masks come from SSE2 on x86-64 and NEON
- * on AArch64 (both part of the base instruction set, so there is no
- * run-time dispatch), and elsewhere from words of eight bytes when the
- * target is little-endian (UTF8_PRIV_MASKS); without them the block kernels
- * pass over nothing and the rule bodies do the work. UTF8_WORD_KERNELS
- * selects the word form on x86-64 and AArch64 too, for testing it. */
-#if defined(UTF8_PRIV_MASKS)
+/* ---- Block kernels -------------------------------------------------------
+ * Each is a body over the vector layer and an entry that runs it, as AVX2
+ * when utf8_kern_avx2() says so. The bodies of length, validation and
+ * comparison read the three bytes before p (the rule body passed them, so
+ * they lie before the terminator) and check the lead structure of a block
+ * at q in one pass: byte i must be a continuation byte exactly when a lead
+ * byte among the three before it announces it (0xC0 and above one byte on,
+ * 0xE0 and above two, 0xF0 and above three). */
 
-#define UTF8_PRIV_LOW_BITS UINT64_C(0x7F7F7F7F7F7F7F7F)
-#define UTF8_PRIV_ONES UINT64_C(0x0101010101010101)
+/* 1 when one of the three bytes before p announces a byte at p or later;
+ * a block kernel then passes over nothing, since the structure check would
+ * take p for inside that character while the rule body starts one there. */
+UTF8_PRIV_INLINE int utf8_kern_announces(const utf8_int8_t *p) {
+  return utf8_priv_byte(p - 1) >= 0xC0 || utf8_priv_byte(p - 2) >= 0xE0 ||
+         utf8_priv_byte(p - 3) >= 0xF0;
+}
 
-#if defined(UTF8_PRIV_SSE2)
-UTF8_PRIV_INLINE __m128i utf8_priv_load16(const utf8_int8_t *p) {
-  return _mm_loadu_si128(
-      UTF8_PRIV_CAST(const __m128i *, UTF8_PRIV_CAST(const void *, p)));
+/* The block at q (and the three bytes before it): cur, its continuation
+ * bytes (cont), the bytes a lead byte announces (must), and the bytes that
+ * break the structure or are 0xF8-0xFF (bad). */
+UTF8_PRIV_BODY void utf8_kern_structure(const utf8_int8_t *q, utf8_kern_v *cur,
+                                        utf8_kern_v *cont, utf8_kern_v *must,
+                                        utf8_kern_v *bad) {
+  utf8_kern_v p1, p2, p3;
+  UTF8_PRIV_LOAD(*cur, q);
+  UTF8_PRIV_LOAD(p1, q - 1);
+  UTF8_PRIV_LOAD(p2, q - 2);
+  UTF8_PRIV_LOAD(p3, q - 3);
+  *cont = UTF8_PRIV_LTC(*cur, -64); /* 0x80-0xBF */
+  *must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
+                       UTF8_PRIV_GEU(p3, 0xF0));
+  *bad = UTF8_PRIV_OR(UTF8_PRIV_XOR(*must, *cont), UTF8_PRIV_GEU(*cur, 0xF8));
 }
-UTF8_PRIV_INLINE uint32_t utf8_priv_mask16(__m128i v) {
-  return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(v));
-}
-#elif defined(UTF8_PRIV_NEON)
-UTF8_PRIV_INLINE uint8x16_t utf8_priv_load16(const utf8_int8_t *p) {
-  return vld1q_u8(
-      UTF8_PRIV_CAST(const uint8_t *, UTF8_PRIV_CAST(const void *, p)));
-}
-/* SSE2's movemask: bit i from the top bit of byte i. */
-UTF8_PRIV_INLINE uint32_t utf8_priv_mask16(uint8x16_t v) {
-  static const uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                      1, 2, 4, 8, 16, 32, 64, 128};
-  uint8x16_t bits = vmulq_u8(vshrq_n_u8(v, 7), vld1q_u8(weights));
-  return UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_low_u8(bits))) |
-         (UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_high_u8(bits))) << 8);
-}
-#else
-UTF8_PRIV_INLINE uint64_t utf8_priv_load8(const utf8_int8_t *p) {
-  uint64_t w;
-  memcpy(&w, p, 8);
-  return w;
-}
-/* Bit 7 of each byte of x, gathered into bits 0-7 (the products do not
- * overlap, so no carry disturbs them). */
-UTF8_PRIV_INLINE uint32_t utf8_priv_gather8(uint64_t x) {
-  return UTF8_PRIV_CAST(uint32_t, (((x & UTF8_PRIV_HIGH_BITS) >> 7) *
-                                   UINT64_C(0x0102040810204080)) >> 56);
-}
-/* Bit 7 set in each byte of x that is zero (no carry crosses a byte). */
-UTF8_PRIV_INLINE uint64_t utf8_priv_zero8(uint64_t x) {
-  return ~(((x & UTF8_PRIV_LOW_BITS) + UTF8_PRIV_LOW_BITS) | x) &
-         UTF8_PRIV_HIGH_BITS;
-}
-#endif
 
-/* The bytes of a block of 16 by the lead classes: 0x80 or above (hi), 0xC0
- * or above, 0xE0 or above, 0xF0 or above and 0xF8 or above. */
-typedef struct {
-  uint32_t hi, c0, e0, f0, f8;
-} utf8_priv_class16;
+/* The offset of the last byte of the block at q that is no continuation
+ * byte (where the structure holds, the last character start). */
+UTF8_PRIV_INLINE unsigned utf8_kern_last_start(const utf8_int8_t *q) {
+  utf8_kern_v v, cont;
+  uint32_t starts;
+  UTF8_PRIV_LOAD(v, q);
+  cont = UTF8_PRIV_LTC(v, -64);
+  starts = ~utf8_kern_mask(&cont);
+  return starts != 0 ? utf8_kern_highest(starts) : 0;
+}
 
-UTF8_PRIV_INLINE void utf8_priv_classify16(const utf8_int8_t *p,
-                                           utf8_priv_class16 *m) {
-#if defined(UTF8_PRIV_SSE2)
-  /* Read as signed bytes, 0xC0 and above are -64 to -1: above -65 and
-   * negative, and so on. */
-  __m128i v = utf8_priv_load16(p);
-  m->hi = utf8_priv_mask16(v);
-  m->c0 = utf8_priv_mask16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-65))) & m->hi;
-  m->e0 = utf8_priv_mask16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33))) & m->hi;
-  m->f0 = utf8_priv_mask16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17))) & m->hi;
-  m->f8 = utf8_priv_mask16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-9))) & m->hi;
-#elif defined(UTF8_PRIV_NEON)
-  uint8x16_t v = utf8_priv_load16(p);
-  m->hi = utf8_priv_mask16(v);
-  m->c0 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xC0)));
-  m->e0 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xE0)));
-  m->f0 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xF0)));
-  m->f8 = utf8_priv_mask16(vcgeq_u8(v, vdupq_n_u8(0xF8)));
-#else
-  size_t half;
-  m->hi = m->c0 = m->e0 = m->f0 = m->f8 = 0;
-  for (half = 0; half < 2; half++) {
-    /* A byte is 0xC0 or above when its bits 7 and 6 are set, and so on:
-     * the shifts bring lower bits of the same byte up to bit 7. */
-    uint64_t w = utf8_priv_load8(p + 8 * half);
-    uint64_t c0 = w & (w << 1);
-    uint64_t e0 = c0 & (w << 2);
-    uint64_t f0 = e0 & (w << 3);
-    size_t shift = 8 * half;
-    m->hi |= utf8_priv_gather8(w) << shift;
-    m->c0 |= utf8_priv_gather8(c0) << shift;
-    m->e0 |= utf8_priv_gather8(e0) << shift;
-    m->f0 |= utf8_priv_gather8(f0) << shift;
-    m->f8 |= utf8_priv_gather8(f0 & (w << 4)) << shift;
+/* 1 when the four blocks at q are ASCII. */
+UTF8_PRIV_BODY int utf8_kern_ascii4(const utf8_int8_t *q) {
+  utf8_kern_v a, b, c, d;
+  UTF8_PRIV_LOAD(a, q);
+  UTF8_PRIV_LOAD(b, q + UTF8_PRIV_W);
+  UTF8_PRIV_LOAD(c, q + 2 * UTF8_PRIV_W);
+  UTF8_PRIV_LOAD(d, q + 3 * UTF8_PRIV_W);
+  a = UTF8_PRIV_OR(UTF8_PRIV_OR(a, b), UTF8_PRIV_OR(c, d));
+  return utf8_kern_mask(&a) == 0;
+}
+
+/* For utf8nlen and utf8nvalid: passes over blocks from p (where the lead
+ * step arrives, with nothing announced into it) whose structure holds and,
+ * with check, that hold nothing utf8nvalid rejects (C0, C1, E0 before a
+ * byte below A0, F0 before a byte below 90); avail bytes from p lie before
+ * the terminator and the limit. Returns the offset of the last character
+ * start in the blocks passed (where the rule body goes on) and adds the
+ * characters before it to *chars. Where the structure holds the characters
+ * are the bytes that are no continuation byte: the continuation bytes are
+ * summed in byte lanes, added up before a lane can pass 255. A run of
+ * ASCII passes four blocks at a time. */
+UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
+                                          int check, size_t *chars) {
+  size_t done = 0, conts = 0;
+  unsigned rounds = 0;
+  int ascii = 1;
+  utf8_kern_v lanes;
+  UTF8_PRIV_ZERO(lanes);
+  if (utf8_kern_announces(p)) {
+    return 0;
   }
-#endif
-}
-
-/* The bytes at which a and b are equal, or are ASCII letters of the two
- * cases of one letter. */
-UTF8_PRIV_INLINE uint32_t utf8_priv_fold_equal16(const utf8_int8_t *a,
-                                                 const utf8_int8_t *b) {
-#if defined(UTF8_PRIV_SSE2)
-  /* a | 0x20 plus 0x1F is -128 for 'a' and below -102 for a-z alone. */
-  __m128i va = utf8_priv_load16(a);
-  __m128i x = _mm_xor_si128(va, utf8_priv_load16(b));
-  __m128i t = _mm_add_epi8(_mm_or_si128(va, _mm_set1_epi8(0x20)),
-                           _mm_set1_epi8(0x1F));
-  __m128i letter = _mm_cmplt_epi8(t, _mm_set1_epi8(-102));
-  __m128i flip = _mm_and_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x20)), letter);
-  return utf8_priv_mask16(
-      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), flip));
-#elif defined(UTF8_PRIV_NEON)
-  uint8x16_t va = utf8_priv_load16(a);
-  uint8x16_t x = veorq_u8(va, utf8_priv_load16(b));
-  uint8x16_t letter = vcltq_u8(
-      vsubq_u8(vorrq_u8(va, vdupq_n_u8(0x20)), vdupq_n_u8(0x61)),
-      vdupq_n_u8(26));
-  uint8x16_t flip = vandq_u8(vceqq_u8(x, vdupq_n_u8(0x20)), letter);
-  return utf8_priv_mask16(vorrq_u8(vceqq_u8(x, vdupq_n_u8(0)), flip));
-#else
-  uint32_t mask = 0;
-  size_t half;
-  for (half = 0; half < 2; half++) {
-    /* (a | 0xA0) - 'a' keeps bit 7 when a | 0x20 is 'a' or above, minus
-     * '{' when it is '{' or above (no borrow crosses a byte); a letter is
-     * ASCII. */
-    uint64_t wa = utf8_priv_load8(a + 8 * half);
-    uint64_t x = wa ^ utf8_priv_load8(b + 8 * half);
-    uint64_t y = wa | (0xA0 * UTF8_PRIV_ONES);
-    uint64_t letter =
-        (y - 0x61 * UTF8_PRIV_ONES) & ~(y - 0x7B * UTF8_PRIV_ONES) & ~wa;
-    uint64_t flip = utf8_priv_zero8(x ^ (0x20 * UTF8_PRIV_ONES)) & letter;
-    mask |= utf8_priv_gather8(utf8_priv_zero8(x) | flip) << (8 * half);
-  }
-  return mask;
-#endif
-}
-
-/* The bytes that, with the byte after them (17 bytes are read), begin what
- * utf8nvalid rejects as overlong: C0 or C1, E0 before a byte below A0, F0
- * before a byte below 90 (the byte after is a continuation byte wherever
- * the lead structure holds). With zero_only, instead the bytes that may
- * begin an overlong zero: C0, E0 or F0 before a byte whose low six bits
- * are 0. */
-UTF8_PRIV_INLINE uint32_t utf8_priv_overlong16(const utf8_int8_t *p,
-                                               int zero_only) {
-#if defined(UTF8_PRIV_SSE2)
-  __m128i v = utf8_priv_load16(p);
-  __m128i v1 = utf8_priv_load16(p + 1);
-  __m128i c0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(-64));
-  __m128i e0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(-32));
-  __m128i f0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(-16));
-  if (zero_only) {
-    __m128i low = _mm_cmpeq_epi8(_mm_and_si128(v1, _mm_set1_epi8(0x3F)),
-                                 _mm_setzero_si128());
-    return utf8_priv_mask16(
-        _mm_and_si128(_mm_or_si128(_mm_or_si128(c0, e0), f0), low));
-  }
-  c0 = _mm_or_si128(c0, _mm_cmpeq_epi8(v, _mm_set1_epi8(-63)));
-  e0 = _mm_and_si128(e0, _mm_cmplt_epi8(v1, _mm_set1_epi8(-96)));
-  f0 = _mm_and_si128(f0, _mm_cmplt_epi8(v1, _mm_set1_epi8(-112)));
-  return utf8_priv_mask16(_mm_or_si128(_mm_or_si128(c0, e0), f0));
-#elif defined(UTF8_PRIV_NEON)
-  uint8x16_t v = utf8_priv_load16(p);
-  uint8x16_t v1 = utf8_priv_load16(p + 1);
-  uint8x16_t c0 = vceqq_u8(v, vdupq_n_u8(0xC0));
-  uint8x16_t e0 = vceqq_u8(v, vdupq_n_u8(0xE0));
-  uint8x16_t f0 = vceqq_u8(v, vdupq_n_u8(0xF0));
-  if (zero_only) {
-    uint8x16_t low = vceqq_u8(vandq_u8(v1, vdupq_n_u8(0x3F)), vdupq_n_u8(0));
-    return utf8_priv_mask16(vandq_u8(vorrq_u8(vorrq_u8(c0, e0), f0), low));
-  }
-  c0 = vorrq_u8(c0, vceqq_u8(v, vdupq_n_u8(0xC1)));
-  e0 = vandq_u8(e0, vcltq_u8(v1, vdupq_n_u8(0xA0)));
-  f0 = vandq_u8(f0, vcltq_u8(v1, vdupq_n_u8(0x90)));
-  return utf8_priv_mask16(vorrq_u8(vorrq_u8(c0, e0), f0));
-#else
-  uint32_t mask = 0;
-  size_t half;
-  for (half = 0; half < 2; half++) {
-    uint64_t w = utf8_priv_load8(p + 8 * half);
-    uint64_t w1 = utf8_priv_load8(p + 8 * half + 1);
-    uint64_t c0 = utf8_priv_zero8(w ^ (0xC0 * UTF8_PRIV_ONES));
-    uint64_t e0 = utf8_priv_zero8(w ^ (0xE0 * UTF8_PRIV_ONES));
-    uint64_t f0 = utf8_priv_zero8(w ^ (0xF0 * UTF8_PRIV_ONES));
-    uint64_t bits;
-    if (zero_only) {
-      bits = (c0 | e0 | f0) & utf8_priv_zero8(w1 & (0x3F * UTF8_PRIV_ONES));
-    } else {
-      /* Of a continuation byte's low seven bits, minus 0x20 (or 0x10) with
-       * bit 7 set clears bit 7 exactly when they are below 0x20 (0x10). */
-      uint64_t low = (w1 & UTF8_PRIV_LOW_BITS) | UTF8_PRIV_HIGH_BITS;
-      bits = c0 | utf8_priv_zero8(w ^ (0xC1 * UTF8_PRIV_ONES)) |
-             (e0 & ~(low - 0x20 * UTF8_PRIV_ONES)) |
-             (f0 & ~(low - 0x10 * UTF8_PRIV_ONES));
-    }
-    mask |= utf8_priv_gather8(bits) << (8 * half);
-  }
-  return mask;
-#endif
-}
-
-/* 1 when the 16 or 64 bytes at p (blocks is 1 or 4) are all below 0x80. */
-UTF8_PRIV_INLINE int utf8_priv_ascii_block(const utf8_int8_t *p,
-                                           unsigned blocks) {
-#if defined(UTF8_PRIV_SSE2)
-  __m128i v = utf8_priv_load16(p);
-  if (blocks == 4) {
-    v = _mm_or_si128(_mm_or_si128(v, utf8_priv_load16(p + 16)),
-                     _mm_or_si128(utf8_priv_load16(p + 32),
-                                  utf8_priv_load16(p + 48)));
-  }
-  return utf8_priv_mask16(v) == 0;
-#elif defined(UTF8_PRIV_NEON)
-  uint8x16_t v = utf8_priv_load16(p);
-  if (blocks == 4) {
-    v = vorrq_u8(vorrq_u8(v, utf8_priv_load16(p + 16)),
-                 vorrq_u8(utf8_priv_load16(p + 32), utf8_priv_load16(p + 48)));
-  }
-  return vmaxvq_u8(v) < 0x80;
-#else
-  uint64_t w = 0;
-  size_t k;
-  for (k = 0; k < 2 * UTF8_PRIV_CAST(size_t, blocks); k++) {
-    w |= utf8_priv_load8(p + 8 * k);
-  }
-  return (w & UTF8_PRIV_HIGH_BITS) == 0;
-#endif
-}
-
-/* The class masks of 16 or 64 bytes (blocks is 1 or 4). */
-typedef struct {
-  uint64_t hi, c0, e0, f0, f8;
-} utf8_priv_classes;
-
-UTF8_PRIV_INLINE void utf8_priv_classify(const utf8_int8_t *p,
-                                         unsigned blocks,
-                                         utf8_priv_classes *m) {
-  size_t k;
-  m->hi = m->c0 = m->e0 = m->f0 = m->f8 = 0;
-  for (k = 0; k < blocks; k++) {
-    utf8_priv_class16 b;
-    size_t shift = 16 * k;
-    utf8_priv_classify16(p + 16 * k, &b);
-    m->hi |= UTF8_PRIV_CAST(uint64_t, b.hi) << shift;
-    m->c0 |= UTF8_PRIV_CAST(uint64_t, b.c0) << shift;
-    m->e0 |= UTF8_PRIV_CAST(uint64_t, b.e0) << shift;
-    m->f0 |= UTF8_PRIV_CAST(uint64_t, b.f0) << shift;
-    m->f8 |= UTF8_PRIV_CAST(uint64_t, b.f8) << shift;
-  }
-}
-
-UTF8_PRIV_INLINE uint64_t utf8_priv_fold_equal(const utf8_int8_t *a,
-                                               const utf8_int8_t *b,
-                                               unsigned blocks) {
-  uint64_t mask = 0;
-  size_t k;
-  for (k = 0; k < blocks; k++) {
-    mask |= UTF8_PRIV_CAST(uint64_t, utf8_priv_fold_equal16(a + 16 * k,
-                                                            b + 16 * k))
-            << (16 * k);
-  }
-  return mask;
-}
-
-UTF8_PRIV_INLINE uint64_t utf8_priv_overlong_block(const utf8_int8_t *p,
-                                                   unsigned blocks,
-                                                   int zero_only) {
-  uint64_t mask = 0;
-  size_t k;
-  for (k = 0; k < blocks; k++) {
-    mask |= UTF8_PRIV_CAST(uint64_t, utf8_priv_overlong16(p + 16 * k,
-                                                          zero_only))
-            << (16 * k);
-  }
-  return mask;
-}
-
-/* All bits of a block of width bytes (16 or 64). */
-UTF8_PRIV_INLINE uint64_t utf8_priv_full(unsigned width) {
-  return width == 64 ? ~UINT64_C(0) : (UINT64_C(1) << width) - 1;
-}
-
-/* The width of the next block: 64 bytes while 64 and extra are left, then
- * 16 while 16 and extra are, then 0. */
-UTF8_PRIV_INLINE unsigned utf8_priv_width(size_t left, size_t extra) {
-  return left >= 64 + extra ? 64u : left >= 16 + extra ? 16u : 0u;
-}
-
-/* The positions of the block that its lead bytes announce as their own
- * (bytes 0xF8-0xFF announce none); those past its end, moved down by its
- * width, go to *carry (at most the first three). */
-UTF8_PRIV_INLINE uint64_t utf8_priv_announced(const utf8_priv_classes *m,
-                                              unsigned width,
-                                              uint64_t *carry) {
-  uint64_t single = ~m->f8;
-  uint64_t two = m->c0 & single;
-  uint64_t three = m->e0 & single;
-  uint64_t four = m->f0 & single;
-  *carry = (two >> (width - 1)) | (three >> (width - 2)) | (four >> (width - 3));
-  return ((two << 1) | (three << 2) | (four << 3)) & utf8_priv_full(width);
-}
-
-/* The number of bits set in x. The base x86-64 instruction set has no
- * population count, so masks do it there. */
-UTF8_PRIV_INLINE unsigned utf8_priv_popcount(uint64_t x) {
-#if defined(__GNUC__) && (defined(__POPCNT__) || defined(__aarch64__))
-  return UTF8_PRIV_CAST(unsigned, __builtin_popcountll(x));
-#else
-  x = x - ((x >> 1) & UINT64_C(0x5555555555555555));
-  x = (x & UINT64_C(0x3333333333333333)) +
-      ((x >> 2) & UINT64_C(0x3333333333333333));
-  x = (x + (x >> 4)) & UINT64_C(0x0F0F0F0F0F0F0F0F);
-  return UTF8_PRIV_CAST(unsigned, (x * UTF8_PRIV_ONES) >> 56);
-#endif
-}
-
-/* The index of the lowest and of the highest bit set in x (x is not 0). */
-UTF8_PRIV_INLINE unsigned utf8_priv_lowest(uint64_t x) {
-#if defined(__GNUC__)
-  return UTF8_PRIV_CAST(unsigned, __builtin_ctzll(x));
-#else
-  unsigned i = 0;
-  for (; (x & 1) == 0; x >>= 1) {
-    i++;
-  }
-  return i;
-#endif
-}
-
-UTF8_PRIV_INLINE unsigned utf8_priv_highest(uint64_t x) {
-#if defined(__GNUC__)
-  return 63u - UTF8_PRIV_CAST(unsigned, __builtin_clzll(x));
-#else
-  unsigned i = 0;
-  for (; x > 1; x >>= 1) {
-    i++;
-  }
-  return i;
-#endif
-}
-
-#endif /* UTF8_PRIV_MASKS */
-
-/* ---- Block kernels ------------------------------------------------------ */
-
-/* For utf8nlen: counts the characters of the lead step from p, a position
- * the step reaches, over blocks in which every lead byte is followed by
- * exactly the continuation bytes it announces, so that the characters are
- * the bytes that are no continuation byte. avail bytes from p lie before
- * the terminator and the limit, and so do the blocks and the bytes their
- * last character announces. Returns the bytes passed, which end where the
- * step arrives, and adds the characters to *chars. */
-UTF8_PRIV_INLINE size_t utf8_priv_count_blocks(const utf8_int8_t *p,
-                                               size_t avail, size_t *chars) {
-  size_t done = 0;
-#if defined(UTF8_PRIV_MASKS)
-  uint64_t carry = 0;
-  size_t count = 0;
-  unsigned width;
-  while ((width = utf8_priv_width(avail - done, 3)) != 0) {
-    utf8_priv_classes m;
-    uint64_t announced, cont, next;
-    if (carry == 0 && utf8_priv_ascii_block(p + done, width / 16)) {
-      /* ASCII: a byte is a character; runs of it pass in a tight loop. */
-      do {
-        count += width;
-        done += width;
-      } while (width == 64 && avail - done >= 64 + 3 &&
-               utf8_priv_ascii_block(p + done, 4));
+  while (avail - done >= UTF8_PRIV_W) {
+    utf8_kern_v cur, cont, must, bad;
+    if (ascii && avail - done >= 4 * UTF8_PRIV_W &&
+        utf8_kern_ascii4(p + done) && !utf8_kern_announces(p + done)) {
+      done += 4 * UTF8_PRIV_W;
       continue;
     }
-    utf8_priv_classify(p + done, width / 16, &m);
-    announced = utf8_priv_announced(&m, width, &next) | carry;
-    cont = m.hi & ~m.c0;
-    if (announced != cont) {
+    utf8_kern_structure(p + done, &cur, &cont, &must, &bad);
+    if (check) {
+      utf8_kern_v p1;
+      UTF8_PRIV_LOAD(p1, p + done - 1);
+      bad = UTF8_PRIV_OR(
+          bad, UTF8_PRIV_OR(
+                   UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),
+                   UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)),
+                                UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112)))));
+    }
+    if (utf8_kern_mask(&bad) != 0) {
       break;
     }
-    count += width - utf8_priv_popcount(cont);
-    carry = next;
-    done += width;
+    ascii = utf8_kern_mask(&cur) == 0;
+    lanes = UTF8_PRIV_SUB(lanes, cont);
+    done += UTF8_PRIV_W;
+    if (++rounds == 255) {
+      conts += utf8_kern_sum(&lanes);
+      UTF8_PRIV_ZERO(lanes);
+      rounds = 0;
+    }
   }
-  *chars += count;
-  done += utf8_priv_popcount(carry); /* the last character's own bytes */
-#else
-  (void)p;
-  (void)avail;
-  (void)chars;
-#endif
-  return done;
+  if (done == 0) {
+    return 0;
+  }
+  conts += utf8_kern_sum(&lanes);
+  *chars += done - conts - 1;
+  return done - UTF8_PRIV_W + utf8_kern_last_start(p + done - UTF8_PRIV_W);
 }
 
-/* For utf8nvalid: checks blocks from p, where a sequence begins, as
- * utf8nvalid does: every lead byte followed by exactly its continuation
- * bytes, no byte 0xF8-0xFF, no overlong form. avail bytes from p lie before
- * the terminator and the limit. Returns the bytes checked; they end where a
- * sequence begins that is left, with the byte after it, to the rule. */
-UTF8_PRIV_INLINE size_t utf8_priv_valid_blocks(const utf8_int8_t *p,
-                                               size_t avail) {
-  size_t last = 0; /* the last sequence start in the blocks checked */
-#if defined(UTF8_PRIV_MASKS)
-  size_t done = 0;
-  uint64_t carry = 0;
-  unsigned width;
-  while ((width = utf8_priv_width(avail - done, 4)) != 0) {
-    utf8_priv_classes m;
-    uint64_t announced, cont, next;
-    if (carry == 0 && utf8_priv_ascii_block(p + done, width / 16)) {
-      do {
-        done += width;
-      } while (width == 64 && avail - done >= 64 + 4 &&
-               utf8_priv_ascii_block(p + done, 4));
-      last = done - 1;
-      continue;
-    }
-    utf8_priv_classify(p + done, width / 16, &m);
-    announced = utf8_priv_announced(&m, width, &next) | carry;
-    cont = m.hi & ~m.c0;
-    if (announced != cont ||
-        (m.f8 | utf8_priv_overlong_block(p + done, width / 16, 0)) != 0) {
-      break;
-    }
-    last = done + utf8_priv_highest(~cont & utf8_priv_full(width));
-    carry = next;
-    done += width;
+UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
+utf8_kern_lead_avx2(const utf8_int8_t *p, size_t avail, int check,
+                    size_t *chars) {
+  return utf8_kern_lead_body(p, avail, check, chars);
+}
+
+UTF8_PRIV_INLINE size_t utf8_kern_lead_blocks(const utf8_int8_t *p,
+                                              size_t avail, int check,
+                                              size_t *chars) {
+  if (!UTF8_PRIV_BLOCKS) {
+    return 0;
   }
-#else
-  (void)p;
-  (void)avail;
-#endif
-  return last;
+  if (utf8_kern_avx2()) {
+    return utf8_kern_lead_avx2(p, avail, check, chars);
+  }
+  return utf8_kern_lead_body(p, avail, check, chars);
+}
+
+/* For utf8nlen: counts into *chars the characters of the lead step from p
+ * (a position it reaches, limit bytes before the limit) in blocks whose
+ * structure holds, and returns the bytes they take. Safe: the window bounds
+ * the blocks before a byte is loaded. Faster: a block is counted in a few
+ * vector steps, with no step per character. */
+UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *p,
+                                              size_t limit,
+                                              utf8_kern_window *window,
+                                              size_t *chars) {
+  size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
+  size_t left, passed;
+  if (!UTF8_PRIV_BLOCKS || at < window->retry ||
+      (left = utf8_kern_window_left(window, p, limit, UTF8_PRIV_W)) == 0) {
+    return 0;
+  }
+  passed = utf8_kern_lead_blocks(p, left, 0, chars);
+  window->retry = at + passed + (passed < 16 ? 16 : 0);
+  return passed;
+}
+
+/* For utf8nvalid: the bytes from p on (where a sequence begins) that hold
+ * only valid sequences, ending where a sequence begins that the rule checks
+ * with the byte after it. Safe and faster as utf8_kern_count_chars; a block
+ * in which the vector check finds anything leaves the exact position to
+ * the rule body. */
+UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *p,
+                                            size_t limit,
+                                            utf8_kern_window *window) {
+  size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
+  size_t left, passed, chars = 0;
+  if (!UTF8_PRIV_BLOCKS || at < window->retry ||
+      (left = utf8_kern_window_left(window, p, limit, UTF8_PRIV_W)) == 0) {
+    return 0;
+  }
+  passed = utf8_kern_lead_blocks(p, left, 1, &chars);
+  window->retry = at + passed + (passed < 16 ? 16 : 0);
+  return passed;
 }
 
 /* For the case-insensitive comparisons: passes over the bytes at which a
  * and b agree, from positions where characters begin in both, in blocks in
- * which the bytes are equal or ASCII letters of the two cases of one
- * letter, every lead byte is followed by exactly its continuation bytes (so
+ * which the bytes are equal or ASCII letters of the two cases of one letter
+ * (a | 0x20 from 'a' to 'z', and a ^ b 0x20), a's structure holds (so
  * equal bytes decode to equal code points and both strings step alike), no
- * byte decodes to a negative value (whose size, 4, would not be its bytes)
- * and none may begin an overlong zero (which ends a string). avail bytes of
- * both lie before their terminators and the limit. Returns the bytes
+ * byte is 0xF8-0xFF (which decodes to a negative value whose size would not
+ * be its bytes) and no C0, E0 or F0 stands before a byte whose low six bits
+ * are 0 (which may be an overlong zero, which ends a string). avail bytes
+ * of both lie before their terminators and the limit. Returns the bytes
  * passed, which end where characters begin in both; *stop is the first
- * byte the blocks did not pass (at most 3 further on), or avail when they
- * ran out of bytes. */
-UTF8_PRIV_INLINE size_t utf8_priv_agree_blocks(const utf8_int8_t *a,
-                                               const utf8_int8_t *b,
-                                               size_t avail, size_t *stop) {
+ * byte the blocks did not pass, or avail when they ran out of bytes. */
+UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
+                                           const utf8_int8_t *b, size_t avail,
+                                           size_t *stop) {
   size_t done = 0;
-#if defined(UTF8_PRIV_MASKS)
-  uint64_t carry = 0;
-  size_t last = 0; /* the last character start before done */
-  unsigned width;
-  while ((width = utf8_priv_width(avail - done, 1)) != 0) {
-    uint64_t full = utf8_priv_full(width);
-    uint64_t ok = utf8_priv_fold_equal(a + done, b + done, width / 16);
-    utf8_priv_classes m;
-    uint64_t announced, cont, bad, next;
-    if (ok == full && carry == 0 &&
-        utf8_priv_ascii_block(a + done, width / 16)) {
-      last = done + width - 1; /* ASCII in a, and so in b */
-      done += width;
+  if (utf8_kern_announces(a)) {
+    *stop = 0;
+    return 0;
+  }
+  while (avail - done >= UTF8_PRIV_W) {
+    utf8_kern_v va, vb, x, folded, ok, cur, cont, must, bad, p1, zero;
+    uint32_t bad_mask;
+    UTF8_PRIV_LOAD(va, a + done);
+    UTF8_PRIV_LOAD(vb, b + done);
+    x = UTF8_PRIV_XOR(va, vb);
+    folded = UTF8_PRIV_ORC(va, 0x20);
+    ok = UTF8_PRIV_OR(
+        UTF8_PRIV_EQC(x, 0),
+        UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),
+                      UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B))));
+    if (utf8_kern_mask(&va) == 0 && utf8_kern_mask(&ok) == UTF8_PRIV_FULL &&
+        !utf8_kern_announces(a + done)) {
+      done += UTF8_PRIV_W; /* ASCII in a, and so in b */
       continue;
     }
-    utf8_priv_classify(a + done, width / 16, &m);
-    announced = utf8_priv_announced(&m, width, &next) | carry;
-    cont = m.hi & ~m.c0;
-    bad = (announced ^ cont) | m.f8 | (~ok & full);
-    if (m.hi != 0) {
-      bad |= utf8_priv_overlong_block(a + done, width / 16, 1);
-    }
-    if (bad != 0) {
+    utf8_kern_structure(a + done, &cur, &cont, &must, &bad);
+    UTF8_PRIV_LOAD(p1, a + done - 1);
+    zero = UTF8_PRIV_AND(
+        UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(p1, -64), UTF8_PRIV_EQC(p1, -32)),
+                     UTF8_PRIV_EQC(p1, -16)),
+        UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, 0x3F), 0));
+    bad = UTF8_PRIV_OR(bad, zero);
+    bad_mask = utf8_kern_mask(&bad) | ~utf8_kern_mask(&ok);
+    if (bad_mask != 0) {
       /* Before the first bad byte the structure holds: the bytes there
        * that no lead announces begin characters. */
-      unsigned first = utf8_priv_lowest(bad);
-      uint64_t starts = ~announced & ((UINT64_C(2) << first) - 1);
+      unsigned first = utf8_kern_lowest(bad_mask);
+      uint64_t starts = ~UTF8_PRIV_CAST(uint64_t, utf8_kern_mask(&must)) &
+                        ((UINT64_C(2) << first) - 1);
       *stop = done + first;
-      return starts != 0 ? done + utf8_priv_highest(starts) : last;
+      if (starts != 0) {
+        return done + utf8_kern_highest(UTF8_PRIV_CAST(uint32_t, starts));
+      }
+      return done == 0 ? 0 : done - UTF8_PRIV_W + utf8_kern_last_start(a + done - UTF8_PRIV_W);
     }
-    last = done + utf8_priv_highest(~cont & full);
-    carry = next;
-    done += width;
+    done += UTF8_PRIV_W;
   }
   *stop = avail;
-  return carry == 0 ? done : last;
-#else
-  (void)a;
-  (void)b;
-  *stop = avail;
+  if (done != 0 && utf8_kern_announces(a + done)) {
+    return done - UTF8_PRIV_W + utf8_kern_last_start(a + done - UTF8_PRIV_W);
+  }
   return done;
-#endif
 }
 
-/* The bytes from str + i on that are known to hold neither the terminator
- * nor the limit n, as far as the window says, bounded anew (by strnlen, in
- * blocks that grow from 64 bytes to 16 KiB) when fewer than want are left.
- * Returns 0, and sets window->retry out of reach, when the terminator or
- * the limit is too near for a block kernel to pay. */
-UTF8_PRIV_INLINE size_t utf8_priv_window_left(const utf8_int8_t *str,
-                                              size_t i, size_t n,
-                                              size_t want,
-                                              utf8_kern_window *window) {
-  if (window->end < i + want) {
-    size_t block = n - i < window->reach ? n - i : window->reach;
-    if (window->reach != 0) {
-      window->end = i + utf8_kern_strnlen(str + i, block);
-      /* reach 0: end is the terminator or n, nothing is left to bound. */
-      window->reach = window->end < i + block ? 0
-                      : window->reach < 16384 ? 4 * window->reach
-                                              : window->reach;
-    }
-    if (window->end < i + want) {
-      window->retry = SIZE_MAX;
-      return 0;
-    }
-  }
-  return window->end - i;
-}
-
-/* For utf8nlen: counts into *chars the characters of the lead step from
- * str + i (a position it reaches) in blocks of 64 or 16 bytes in which each
- * lead byte is followed by exactly its continuation bytes, and returns the
- * bytes they take. Safe: strnlen bounds the window before a byte is loaded,
- * and a block is loaded only whole inside it. Faster: a block is counted by
- * its bytes that are no continuation byte, with no step per character.
- * Tried first after 16 bytes, so that short strings do not pay, and again
- * 16 bytes after a block that failed. */
-UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *str,
-                                              size_t i, size_t n,
-                                              utf8_kern_window *window,
-                                              size_t *chars) {
-  size_t passed = 0;
-#if !defined(UTF8_NO_KERNELS) && defined(UTF8_PRIV_MASKS)
-  if (i >= window->retry) {
-    size_t left = utf8_priv_window_left(str, i, n, 16 + 3, window);
-    if (left != 0) {
-      passed = utf8_priv_count_blocks(str + i, left, chars);
-      window->retry = i + passed + (passed < 16 ? 16 : 0);
-    }
-  }
-#else
-  (void)str;
-  (void)i;
-  (void)n;
-  (void)window;
-  (void)chars;
-#endif
-  return passed;
-}
-
-/* For utf8nvalid: the bytes from str + i on (where a sequence begins) that
- * hold only valid sequences, checked in blocks of 64 or 16 bytes, ending
- * where a sequence begins that the rule checks with the byte after it.
- * Safe: as utf8_kern_count_chars, and the byte after each block lies in the
- * window too. Faster: a block is checked by a few masks, not byte by byte.
- * Tried as utf8_kern_count_chars is. */
-UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *str,
-                                            size_t i, size_t n,
-                                            utf8_kern_window *window) {
-  size_t passed = 0;
-#if !defined(UTF8_NO_KERNELS) && defined(UTF8_PRIV_MASKS)
-  if (i >= window->retry) {
-    size_t left = utf8_priv_window_left(str, i, n, 16 + 4, window);
-    if (left != 0) {
-      passed = utf8_priv_valid_blocks(str + i, left);
-      window->retry = i + passed + (passed < 16 ? 16 : 0);
-    }
-  }
-#else
-  (void)str;
-  (void)i;
-  (void)n;
-  (void)window;
-#endif
-  return passed;
+UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
+utf8_kern_agree_avx2(const utf8_int8_t *a, const utf8_int8_t *b, size_t avail,
+                     size_t *stop) {
+  return utf8_kern_agree_body(a, b, avail, stop);
 }
 
 /* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
  * src2 (the same in both) at which the two agree without regard to case,
  * within n, ending where characters begin in both. Up to 16 bytes, and near
  * the end, pairs of ASCII bytes with equal lower-case forms; past 16 bytes,
- * blocks of 64 or 16 bytes that are equal or differ only in the case of
- * ASCII letters (utf8_priv_agree_blocks), and after a block that did not
- * agree, pairs again up to its first difference. Safe: strnlen bounds both
- * strings and the limit before a block is loaded; the pairs stop at src1's
- * terminator and at any difference, so at src2's too. Faster: a block of
- * either kind is compared in a few steps, and equal bytes and ASCII pairs
- * need no decoding or case mapping. */
+ * blocks that agree (utf8_kern_agree_body), and after a block that did not
+ * agree, pairs again up to its first difference. The window's offsets are
+ * src1's. Safe: strnlen bounds both strings and the limit before a block is
+ * loaded; the pairs stop at src1's terminator and at any difference, so at
+ * src2's too. Faster: a block is compared in a few vector steps, and equal
+ * bytes and ASCII pairs need no decoding or case mapping. */
 UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
                                         const utf8_int8_t *src2, size_t n,
-                                        utf8_kern_pair *pair) {
+                                        utf8_kern_window *window) {
   size_t i = 0;
-#if !defined(UTF8_NO_KERNELS)
   size_t pairs = n;
-#if !defined(UTF8_PRIV_MASKS)
-  (void)pair; /* the block state is used by the mask kernels only */
-#else
-  size_t at = UTF8_PRIV_CAST(size_t, src1 - pair->start);
-  if (at >= pair->retry) {
-    size_t block = n < pair->reach ? n : pair->reach;
-    size_t avail = utf8_kern_strnlen(src2, utf8_kern_strnlen(src1, block));
+  size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
+  if (UTF8_PRIV_BLOCKS && at >= window->retry) {
+    size_t block = n < window->reach ? n : window->reach;
+    size_t avail = utf8_kern_bound(window, src1, src2, block);
     size_t stop;
-    pair->reach = pair->reach < 16384 ? 4 * pair->reach : pair->reach;
-    i = utf8_priv_agree_blocks(src1, src2, avail, &stop);
+    i = utf8_kern_avx2() ? utf8_kern_agree_avx2(src1, src2, avail, &stop)
+                         : utf8_kern_agree_body(src1, src2, avail, &stop);
     if (stop < avail) {
-      pair->retry = at + stop + 1; /* the rule passes the difference */
+      window->retry = at + stop + 1; /* the rule passes the difference */
     } else if (avail == block && avail < n) {
-      pair->retry = at + i; /* only the bound stopped the blocks */
+      window->retry = at + i; /* only the bound stopped the blocks */
       return i;
     } else {
-      pair->retry = SIZE_MAX; /* a terminator or the limit is near */
+      window->retry = SIZE_MAX; /* a terminator or the limit is near */
     }
   }
-  if (pair->retry != SIZE_MAX) {
-    size_t until = pair->retry > at + i ? pair->retry - (at + i) : 0;
+  if (UTF8_PRIV_BLOCKS && window->retry != SIZE_MAX) {
+    size_t until = window->retry > at + i ? window->retry - (at + i) : 0;
     pairs = i + (until < n - i ? until : n - i);
   }
-#endif
   for (; i < pairs; i++) {
     utf8_int32_t b1 = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(src1 + i));
     utf8_int32_t b2 = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(src2 + i));
@@ -2006,13 +1998,138 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
       break;
     }
   }
-#else
-  (void)src1;
-  (void)src2;
-  (void)n;
-  (void)pair;
-#endif
   return i;
+}
+
+/* The number of bytes among the first bytes of p (known to lie before the
+ * terminator) that are no continuation byte: blocks with the continuation
+ * bytes summed in byte lanes (added up before a lane can pass 255), then
+ * words of eight bytes, then bytes. */
+UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
+                                            size_t bytes) {
+  size_t i = 0, conts = 0;
+  while (UTF8_PRIV_BLOCKS && bytes - i >= UTF8_PRIV_W) {
+    utf8_kern_v lanes;
+    size_t rounds = (bytes - i) / UTF8_PRIV_W < 255 ? (bytes - i) / UTF8_PRIV_W : 255;
+    size_t r;
+    UTF8_PRIV_ZERO(lanes);
+    for (r = 0; r < rounds; r++, i += UTF8_PRIV_W) {
+      utf8_kern_v v;
+      UTF8_PRIV_LOAD(v, p + i);
+      lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
+    }
+    conts += utf8_kern_sum(&lanes);
+  }
+  for (; bytes >= i + 8; i += 8) {
+    uint64_t word, continuation;
+    memcpy(&word, p + i, 8);
+    /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
+    continuation = (word & ~(word << 1) & UINT64_C(0x8080808080808080)) >> 7;
+    conts += UTF8_PRIV_CAST(size_t, (continuation * UINT64_C(0x0101010101010101)) >> 56);
+  }
+  for (; i < bytes; i++) {
+    conts += utf8_priv_is_continuation(utf8_priv_byte(p + i)) ? 1u : 0u;
+  }
+  return bytes - conts;
+}
+
+UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
+utf8_kern_starts_avx2(const utf8_int8_t *p, size_t bytes) {
+  return utf8_kern_starts_body(p, bytes);
+}
+
+UTF8_PRIV_INLINE size_t utf8_kern_count_starts(const utf8_int8_t *p,
+                                               size_t bytes) {
+  if (bytes >= 256 && utf8_kern_avx2()) {
+    return utf8_kern_starts_avx2(p, bytes);
+  }
+  return utf8_kern_starts_body(p, bytes);
+}
+
+/* For utf8cspn with a set of one to four ASCII bytes (set holds four, the
+ * first repeated): passes over the blocks from p, avail bytes of which lie
+ * before the terminator, that hold none of the set's bytes, and adds to
+ * *chars their bytes that are no continuation byte (summed in byte lanes,
+ * added up before a lane can pass 255). Returns the bytes passed, a
+ * multiple of the block. */
+UTF8_PRIV_BODY size_t utf8_kern_cspn_body(const utf8_int8_t *p, size_t avail,
+                                          const utf8_int8_t set[4],
+                                          size_t *chars) {
+  size_t done = 0, conts = 0;
+  unsigned rounds = 0;
+  utf8_kern_v lanes;
+  UTF8_PRIV_ZERO(lanes);
+  while (avail - done >= UTF8_PRIV_W) {
+    utf8_kern_v v, hit;
+    UTF8_PRIV_LOAD(v, p + done);
+    hit = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])),
+                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3])));
+    if (utf8_kern_mask(&hit) != 0) {
+      break;
+    }
+    lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
+    done += UTF8_PRIV_W;
+    if (++rounds == 255) {
+      conts += utf8_kern_sum(&lanes);
+      UTF8_PRIV_ZERO(lanes);
+      rounds = 0;
+    }
+  }
+  conts += utf8_kern_sum(&lanes);
+  *chars += done - conts;
+  return done;
+}
+
+UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
+utf8_kern_cspn_avx2(const utf8_int8_t *p, size_t avail,
+                    const utf8_int8_t set[4], size_t *chars) {
+  return utf8_kern_cspn_body(p, avail, set, chars);
+}
+
+/* utf8cspn for a set of ASCII bytes. For a set of one to four bytes: blocks
+ * inside a window, each tested for the set's bytes with its bytes that are
+ * no continuation byte counted in the same pass (utf8_kern_cspn_body);
+ * otherwise, and for the last bytes, strcspn finds the first byte of the
+ * set and the walk visits src and every later byte before it that is no
+ * continuation byte. Safe: blocks lie inside the window, strcspn reads up
+ * to the terminator. Faster: one pass over the bytes. */
+UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
+                                             const utf8_int8_t *reject) {
+  size_t bytes = 0, count = 0, members = 0;
+  utf8_int8_t set[4];
+  while (members < 5 && reject[members] != 0) {
+    members++;
+  }
+  if (UTF8_PRIV_BLOCKS && members > 0 && members <= 4) {
+    utf8_kern_window window = {src, 0, 256, 0};
+    int avx2 = -1;
+    size_t k, left;
+    for (k = 0; k < 4; k++) {
+      set[k] = reject[k < members ? k : 0];
+    }
+    while ((left = utf8_kern_window_left(&window, src + bytes, SIZE_MAX,
+                                         2 * UTF8_PRIV_W)) != 0) {
+      size_t passed;
+      if (avx2 < 0) {
+        avx2 = utf8_kern_avx2();
+      }
+      passed = avx2 ? utf8_kern_cspn_avx2(src + bytes, left, set, &count)
+                    : utf8_kern_cspn_body(src + bytes, left, set, &count);
+      bytes += passed;
+      if (left - passed >= UTF8_PRIV_W) {
+        break; /* a block holds a byte of the set */
+      }
+    }
+  }
+  if (bytes != 0) {
+    /* src begins a character even when it is a continuation byte; the
+     * rest by strcspn. */
+    size_t rest = strcspn(src + bytes, reject);
+    return count + utf8_kern_count_starts(src + bytes, rest) +
+           (utf8_priv_is_continuation(utf8_priv_byte(src)) ? 1u : 0u);
+  }
+  bytes = strcspn(src, reject);
+  return bytes == 0 ? 0 : 1 + utf8_kern_count_starts(src + 1, bytes - 1);
 }
 
 /* A position from which the lead step from from reaches to (from <= to,
@@ -2021,7 +2138,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
  * three bytes before it, from from on, announces a length that carries
  * past it: each step lands on or before y. */
 UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_priv_reached_before(const utf8_int8_t *from, const utf8_int8_t *to) {
+utf8_kern_reached_before(const utf8_int8_t *from, const utf8_int8_t *to) {
   size_t y;
   for (y = 0; y <= 3 && y <= UTF8_PRIV_CAST(size_t, to - from); y++) {
     const utf8_int8_t *at = to - y;
@@ -2038,25 +2155,191 @@ utf8_priv_reached_before(const utf8_int8_t *from, const utf8_int8_t *to) {
   return from;
 }
 
+
+/* For utf8casestr: learns from the needle what the search for attempts
+ * needs (nothing in the plain build). first is the lower-case form of the
+ * needle's first code point. forms holds the code points that decode to a
+ * code point with that lower-case form: first, its upper-case form, and
+ * the capitals that the lower-case mapping alone takes to it (the one-way
+ * pairs of the case rules); their encoded first two bytes give, as (lead,
+ * mask, value), what the vector search looks for, and bytes holds their
+ * lead bytes with C0, C1, E0 and F0, which begin overlong forms and the
+ * overlong zero that ends a haystack; a negative first is its one lone
+ * byte. When first is ASCII, next is the needle's second code point as the
+ * byte that the next character may begin with (a lead byte too). */
+UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
+                                             const utf8_int8_t *needle,
+                                             const utf8_int8_t *haystack) {
+  utf8_int32_t first, second;
+  utf8_int32_t forms[3];
+  size_t count = 0, k;
+  (void)utf8codepoint(utf8codepoint(needle, &first), &second);
+  first = utf8lwrcodepoint(first);
+  search->first = first;
+  search->window.start = haystack;
+  search->window.end = 0;
+  search->window.reach = 64;
+  search->window.retry = 0;
+  search->next = 0;
+  search->next_fold = 0;
+  forms[0] = first;
+  forms[1] = first < 0 ? first : utf8uprcodepoint(first);
+  forms[2] = first;
+#define UTF8_PRIV_ONE_WAY_FORM(capital, small)                                \
+  if (first == (small)) {                                                     \
+    forms[2] = (capital);                                                     \
+  }
+  UTF8_PRIV_ONE_WAY_TO_SMALL(UTF8_PRIV_ONE_WAY_FORM)
+#undef UTF8_PRIV_ONE_WAY_FORM
+  if (UTF8_PRIV_ON) {
+    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xC0);
+    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xC1);
+    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xE0);
+    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xF0);
+    for (k = 0; k < 3; k++) {
+      utf8_int8_t encoded[4] = {0, 0, 0, 0};
+      int mask = 0x3F; /* a form of two bytes or more: its second's low bits */
+      if (forms[k] < 0) {
+        encoded[0] = UTF8_PRIV_CAST(utf8_int8_t, forms[k] & 0xFF);
+        mask = 0;
+      } else {
+        (void)utf8catcodepoint(encoded, forms[k], 4);
+        mask = forms[k] < 0x80 ? 0 : 0x3F;
+      }
+      search->bytes[count++] = encoded[0];
+      search->lead[k] = encoded[0];
+      search->mask[k] = UTF8_PRIV_CAST(utf8_int8_t, mask);
+      search->value[k] =
+          UTF8_PRIV_CAST(utf8_int8_t, utf8_priv_sbyte(encoded + 1) & mask);
+    }
+    /* The next character after an ASCII first one: second's byte (either
+     * case of a letter), or a lead byte, 0xC0 or above, which begins every
+     * other form; 0 (no filter) when second is not ASCII or ends the
+     * needle. */
+    if (first >= 0 && first < 0x80 && second > 0 && second < 0x80) {
+      int letter = utf8_priv_ascii_lower(second) != utf8_priv_ascii_upper(second);
+      search->next = UTF8_PRIV_CAST(utf8_int8_t, utf8_priv_ascii_lower(second));
+      search->next_fold = UTF8_PRIV_CAST(utf8_int8_t, letter ? 0x20 : 0);
+    }
+  }
+  search->bytes[count] = 0;
+}
+
+/* For utf8casestr: the offset of the first position among the blocks at p
+ * (avail bytes before the terminator, and the byte after each block read)
+ * at which an attempt may not fail at once: the first byte (and for a form
+ * of two or more bytes the low bits of the second) of a form of first, a
+ * byte C0, C1, E0 or F0, and for an ASCII first the byte after it one that
+ * the needle's second character may begin with; *found is 0 when there is
+ * none and the offset is the bytes passed. */
+UTF8_PRIV_BODY size_t utf8_kern_casestr_body(const utf8_int8_t *p,
+                                             size_t avail,
+                                             const utf8_kern_casestr *s,
+                                             int *found) {
+  size_t done = 0;
+  while (avail - done >= UTF8_PRIV_W + 1) {
+    utf8_kern_v v, v1, hit, forms;
+    uint32_t mask;
+    unsigned k;
+    UTF8_PRIV_LOAD(v, p + done);
+    UTF8_PRIV_LOAD(v1, p + done + 1);
+    hit = UTF8_PRIV_OR(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v, -2), -64),
+                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, -32), UTF8_PRIV_EQC(v, -16)));
+    forms = UTF8_PRIV_ANDNOT(hit, hit);
+    for (k = 0; k < 3; k++) {
+      forms = UTF8_PRIV_OR(
+          forms, UTF8_PRIV_AND(UTF8_PRIV_EQC(v, s->lead[k]),
+                               UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, s->mask[k]), s->value[k])));
+    }
+    if (s->next != 0) {
+      utf8_kern_v lead = UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, -64), -64);
+      forms = UTF8_PRIV_AND(
+          forms, UTF8_PRIV_OR(lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next)));
+    }
+    hit = UTF8_PRIV_OR(hit, forms);
+    mask = utf8_kern_mask(&hit);
+    if (mask != 0) {
+      *found = 1;
+      return done + utf8_kern_lowest(mask);
+    }
+    done += UTF8_PRIV_W;
+  }
+  *found = 0;
+  return done;
+}
+
+UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
+utf8_kern_casestr_avx2(const utf8_int8_t *p, size_t avail,
+                       const utf8_kern_casestr *s, int *found) {
+  return utf8_kern_casestr_body(p, avail, s, found);
+}
+
+/* For utf8casestr: p, or the first later position that the lead step
+ * reaches from p at which an attempt does not fail at its first pair of
+ * code points, or (for an ASCII first) at its second, or at which the
+ * haystack ends; every attempt passed over fails there. Safe: the blocks
+ * lie inside the window, strcspn reads up to the terminator, and the walk
+ * as in utf8_kern_next_attempt. Faster: blocks of positions are tested at
+ * once (past them strcspn finds the bytes that may begin the needle's
+ * first code point), and no other position is decoded. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
+  const utf8_int8_t *from = p; /* reached */
+  if (!UTF8_PRIV_ON || search->first == 0) {
+    return p; /* a needle that decodes to 0 matches at once */
+  }
+  for (;;) {
+    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
+    size_t left;
+    while (UTF8_PRIV_BLOCKS &&
+           (left = utf8_kern_window_left(&search->window, p, SIZE_MAX,
+                                         UTF8_PRIV_W + 1)) != 0) {
+      int found;
+      size_t passed = left >= 256 && utf8_kern_avx2()
+                          ? utf8_kern_casestr_avx2(p, left, search, &found)
+                          : utf8_kern_casestr_body(p, left, search, &found);
+      p += passed;
+      if (found) {
+        candidate = p;
+        break;
+      }
+    }
+    if (candidate == UTF8_PRIV_NULL) {
+      candidate = p + strcspn(p, search->bytes);
+    }
+    p = utf8_kern_reached_before(from, candidate);
+    while (p < candidate) {
+      p = utf8_priv_lead_step(p);
+    }
+    if (p == candidate) {
+      return p;
+    }
+    from = p;
+  }
+}
+
 /* For utf8str: p itself, or the first later position that the lead step
  * reaches from p, such that the needle stands at none of the positions
  * passed over; null when the needle stands at no position from p on. Safe:
  * strstr (strchr for a needle of one byte) reads up to the terminator, and
  * the look back reads only bytes between p and the candidate it found.
- * Faster: the C library finds the candidates, and each is confirmed by a walk of a few bytes from a
- * position known to be reached (at most three bytes back, or where the
- * last walk ended), never from the string's start, so the whole search
- * stays linear, also in long runs of lead bytes. */
+ * Faster: the C library finds the candidates, and each is confirmed by a
+ * walk of a few bytes from a position known to be reached (at most three
+ * bytes back, or where the last walk ended), never from the string's
+ * start, so the whole search stays linear, also in long runs of lead
+ * bytes. */
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle) {
-#if !defined(UTF8_NO_KERNELS)
+  if (!UTF8_PRIV_ON) {
+    return *p != 0 ? p : UTF8_PRIV_NULL;
+  }
   while (*p != 0) {
     const utf8_int8_t *candidate =
         needle[1] == 0 ? strchr(p, needle[0]) : strstr(p, needle);
     if (candidate == UTF8_PRIV_NULL) {
       return UTF8_PRIV_NULL;
     }
-    p = utf8_priv_reached_before(p, candidate);
+    p = utf8_kern_reached_before(p, candidate);
     while (p < candidate) {
       p = utf8_priv_lead_step(p);
     }
@@ -2066,203 +2349,16 @@ utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle) {
     /* A longer character covers the candidate: search on from the walk. */
   }
   return UTF8_PRIV_NULL;
-#else
-  (void)needle;
-  return *p != 0 ? p : UTF8_PRIV_NULL;
-#endif
-}
-
-
-/* For utf8casestr: learns from the needle what the search for attempts
- * needs (nothing in the plain build). first is the lower-case form of the
- * needle's first code point. bytes holds every byte that can begin a
- * character that decodes to a code point with that lower-case form: the
- * lead bytes of first and of each code point that maps to it (its
- * upper-case form, and U+03F4 for U+03B8: the mappings have no other such
- * pairs), C0, C1, E0 and F0, which begin overlong forms and the overlong
- * zero that ends a haystack; a negative first is its one lone byte. For
- * the vector search: the same forms as (lead, mask, value) of their first
- * two bytes, and when first is ASCII the needle's second code point as the
- * byte that the next character may begin with (a lead byte too). */
-UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
-                                             const utf8_int8_t *needle,
-                                             const utf8_int8_t *haystack) {
-  utf8_int32_t first, second;
-  size_t count = 0;
-  (void)utf8codepoint(utf8codepoint(needle, &first), &second);
-  first = utf8lwrcodepoint(first);
-  search->first = first;
-  search->end = haystack;
-  search->reach = 64;
-#if !defined(UTF8_NO_KERNELS)
-  {
-    utf8_int32_t forms[3];
-    size_t k;
-    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xC0);
-    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xC1);
-    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xE0);
-    search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, 0xF0);
-    forms[0] = first;
-    forms[1] = first < 0 ? first : utf8uprcodepoint(first);
-    forms[2] = first == 0x03B8 ? 0x03F4 : first;
-    for (k = 0; k < 3; k++) {
-      uint32_t c = UTF8_PRIV_CAST(uint32_t, forms[k]);
-      unsigned lead, mask = 0x3F, value;
-      if (forms[k] < 0 || c < 0x80) {
-        lead = c & 0xFF;
-        mask = value = 0;
-      } else if (c < 0x800) {
-        lead = 0xC0 | (c >> 6);
-        value = c & 0x3F;
-      } else if (c < 0x10000) {
-        lead = 0xE0 | (c >> 12);
-        value = (c >> 6) & 0x3F;
-      } else {
-        lead = 0xF0 | ((c >> 18) & 0x07);
-        value = (c >> 12) & 0x3F;
-      }
-      search->bytes[count++] = UTF8_PRIV_CAST(utf8_int8_t, lead);
-      search->lead[k] = UTF8_PRIV_CAST(unsigned char, lead);
-      search->mask[k] = UTF8_PRIV_CAST(unsigned char, mask);
-      search->value[k] = UTF8_PRIV_CAST(unsigned char, value);
-    }
-    /* The next character after an ASCII first one: second's byte (either
-     * case of a letter), or a lead byte, 0xC0 or above, which begins every
-     * other form; 0 (no filter) when second is not ASCII or ends the
-     * needle. */
-    search->next = 0;
-    search->next_fold = 0;
-    if (first >= 0 && first < 0x80 && second > 0 && second < 0x80) {
-      int letter = utf8_priv_ascii_lower(second) != utf8_priv_ascii_upper(second);
-      search->next = UTF8_PRIV_CAST(unsigned char, utf8_priv_ascii_lower(second));
-      search->next_fold = letter ? 0x20 : 0;
-    }
-  }
-#else
-  (void)second;
-#endif
-  search->bytes[count] = 0;
-}
-
-#if defined(UTF8_PRIV_SSE2) || defined(UTF8_PRIV_NEON)
-/* The positions among 16 at p (17 bytes are read) where an attempt of
- * utf8casestr may not fail at once: the first byte (and for a form of two
- * or more bytes the low bits of the second) of a form of first, a byte
- * C0, C1, E0 or F0, and for an ASCII first the byte after it one that the
- * needle's second character may begin with. */
-UTF8_PRIV_INLINE uint32_t utf8_priv_casestr16(const utf8_int8_t *p,
-                                              const utf8_kern_casestr *s) {
-  unsigned k;
-#if defined(UTF8_PRIV_SSE2)
-  __m128i v = utf8_priv_load16(p);
-  __m128i v1 = utf8_priv_load16(p + 1);
-  __m128i hit = _mm_or_si128(
-      _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(-2)), _mm_set1_epi8(-64)),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(-32)),
-                   _mm_cmpeq_epi8(v, _mm_set1_epi8(-16))));
-  __m128i forms = _mm_setzero_si128();
-  for (k = 0; k < 3; k++) {
-    __m128i low = _mm_and_si128(v1, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->mask[k])));
-    forms = _mm_or_si128(
-        forms, _mm_and_si128(
-                   _mm_cmpeq_epi8(v, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->lead[k]))),
-                   _mm_cmpeq_epi8(low, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->value[k])))));
-  }
-  if (s->next != 0) {
-    __m128i lead = _mm_cmpeq_epi8(_mm_and_si128(v1, _mm_set1_epi8(-64)),
-                                  _mm_set1_epi8(-64));
-    __m128i folded = _mm_or_si128(v1, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->next_fold)));
-    forms = _mm_and_si128(
-        forms, _mm_or_si128(lead, _mm_cmpeq_epi8(folded, _mm_set1_epi8(UTF8_PRIV_CAST(char, s->next)))));
-  }
-  return utf8_priv_mask16(_mm_or_si128(hit, forms));
-#else
-  uint8x16_t v = utf8_priv_load16(p);
-  uint8x16_t v1 = utf8_priv_load16(p + 1);
-  uint8x16_t hit = vorrq_u8(
-      vceqq_u8(vandq_u8(v, vdupq_n_u8(0xFE)), vdupq_n_u8(0xC0)),
-      vorrq_u8(vceqq_u8(v, vdupq_n_u8(0xE0)), vceqq_u8(v, vdupq_n_u8(0xF0))));
-  uint8x16_t forms = vdupq_n_u8(0);
-  for (k = 0; k < 3; k++) {
-    uint8x16_t low = vandq_u8(v1, vdupq_n_u8(s->mask[k]));
-    forms = vorrq_u8(forms, vandq_u8(vceqq_u8(v, vdupq_n_u8(s->lead[k])),
-                                     vceqq_u8(low, vdupq_n_u8(s->value[k]))));
-  }
-  if (s->next != 0) {
-    uint8x16_t lead = vcgeq_u8(v1, vdupq_n_u8(0xC0));
-    uint8x16_t folded = vorrq_u8(v1, vdupq_n_u8(s->next_fold));
-    forms = vandq_u8(forms, vorrq_u8(lead, vceqq_u8(folded, vdupq_n_u8(s->next))));
-  }
-  return utf8_priv_mask16(vorrq_u8(hit, forms));
-#endif
-}
-#endif
-
-/* For utf8casestr: p, or the first later position that the lead step
- * reaches from p at which an attempt does not fail at its first pair of
- * code points, or (for an ASCII first) at its second, or at which the
- * haystack ends; every attempt passed over fails there. Safe: the vector
- * search reads only inside a window that strnlen bounds, strcspn up to the
- * terminator, and the walk as in utf8_kern_next_attempt. Faster: blocks of
- * 16 positions are tested at once (elsewhere strcspn finds the bytes that
- * may begin the needle's first code point), and no other position is
- * decoded. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
-#if !defined(UTF8_NO_KERNELS)
-  const utf8_int8_t *from = p; /* reached */
-  if (search->first == 0) {
-    return p; /* a needle that decodes to 0 matches at once */
-  }
-  for (;;) {
-    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
-#if defined(UTF8_PRIV_SSE2) || defined(UTF8_PRIV_NEON)
-    for (;;) {
-      size_t left = search->end > p ? UTF8_PRIV_CAST(size_t, search->end - p) : 0;
-      uint32_t mask;
-      if (left < 17) {
-        left = utf8_kern_strnlen(p, search->reach);
-        search->end = p + left;
-        search->reach = search->reach < 16384 ? 4 * search->reach : search->reach;
-        if (left < 17) {
-          break;
-        }
-      }
-      mask = utf8_priv_casestr16(p, search);
-      if (mask != 0) {
-        candidate = p + utf8_priv_lowest(mask);
-        break;
-      }
-      p += 16;
-    }
-#endif
-    if (candidate == UTF8_PRIV_NULL) {
-      candidate = p + strcspn(p, search->bytes);
-    }
-    p = utf8_priv_reached_before(from, candidate);
-    while (p < candidate) {
-      p = utf8_priv_lead_step(p);
-    }
-    if (p == candidate) {
-      return p;
-    }
-    from = p;
-  }
-#else
-  (void)search;
-  return p;
-#endif
 }
 
 /* Maps the ASCII letters at the start of str in place, up to the first byte
  * that is not ASCII or is the terminator, and returns how many bytes it
- * passed. Safe: stops at the terminator. Faster: an ASCII letter maps within
- * its byte, with no decoding or encoding. */
+ * passed (none in the plain build). Safe: stops at the terminator. Faster:
+ * an ASCII letter maps within its byte, with no decoding or encoding. */
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
                                                  int to_upper) {
   size_t i = 0;
-#if !defined(UTF8_NO_KERNELS)
-  for (;; i++) {
+  for (; UTF8_PRIV_ON; i++) {
     utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str + i));
     utf8_int32_t mapped;
     if (b == 0 || b >= 0x80) {
@@ -2273,10 +2369,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
       str[i] = UTF8_PRIV_CAST(utf8_int8_t, mapped);
     }
   }
-#else
-  (void)str;
-  (void)to_upper;
-#endif
   return i;
 }
 
@@ -2290,7 +2382,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
                                                const utf8_int8_t *src2,
                                                size_t n) {
   size_t i = 0;
-#if !defined(UTF8_NO_KERNELS)
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
   if ((n == SIZE_MAX ? strcmp(src1, src2) : strncmp(src1, src2, n)) == 0) {
     return n;
   }
@@ -2303,11 +2397,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
     }
     i += block;
   }
-#else
-  (void)src1;
-  (void)src2;
-  (void)n;
-#endif
   return i;
 }
 
@@ -2318,86 +2407,29 @@ UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
 UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
                                          utf8_int8_t key,
                                          const utf8_int8_t **last) {
-#if !defined(UTF8_NO_KERNELS)
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
   *last = strrchr(src, key);
   return 1;
-#else
-  (void)src;
-  (void)key;
-  (void)last;
-  return 0;
-#endif
-}
-
-/* The number of bytes among the first bytes of p (known to lie before the
- * terminator) that are no continuation byte: vectors of 16 bytes summed in
- * byte lanes (at most 255 rounds before the lanes are added up), then words
- * of eight bytes. */
-UTF8_PRIV_INLINE size_t utf8_priv_count_starts(const utf8_int8_t *p,
-                                               size_t bytes) {
-  size_t count = 0;
-  size_t i = 0;
-#if defined(UTF8_PRIV_SSE2)
-  while (bytes - i >= 16) {
-    /* Continuation bytes are -128 to -65 read as signed: below -64. */
-    __m128i lanes = _mm_setzero_si128();
-    size_t rounds = (bytes - i) / 16 < 255 ? (bytes - i) / 16 : 255;
-    size_t r;
-    for (r = 0; r < rounds; r++, i += 16) {
-      lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(utf8_priv_load16(p + i),
-                                                 _mm_set1_epi8(-64)));
-    }
-    lanes = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += 16 * rounds -
-             UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
-             UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
-  }
-#elif defined(UTF8_PRIV_NEON)
-  while (bytes - i >= 16) {
-    uint8x16_t lanes = vdupq_n_u8(0);
-    size_t rounds = (bytes - i) / 16 < 255 ? (bytes - i) / 16 : 255;
-    size_t r;
-    for (r = 0; r < rounds; r++, i += 16) {
-      uint8x16_t v = utf8_priv_load16(p + i);
-      lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v, vdupq_n_u8(0xC0)),
-                                       vdupq_n_u8(0x80)));
-    }
-    count += 16 * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
-  }
-#endif
-  for (; bytes >= i + 8; i += 8) {
-    uint64_t word, continuation;
-    memcpy(&word, p + i, 8);
-    /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
-    continuation = (word & ~(word << 1) & UTF8_PRIV_HIGH_BITS) >> 7;
-    count += 8u - UTF8_PRIV_CAST(
-                      unsigned,
-                      (continuation * UINT64_C(0x0101010101010101)) >> 56);
-  }
-  for (; i < bytes; i++) {
-    if (!utf8_priv_is_continuation(utf8_priv_byte(p + i))) {
-      count++;
-    }
-  }
-  return count;
 }
 
 /* The members of three bytes (a lead 0xE0-0xEF and two continuation bytes)
  * of a simple set, up to 192 of them, in an open-addressed table of 256
  * keys on the stack; three_used counts them, 255 when the set has other
  * members from 0xE0 on, which are then searched member by member. */
-UTF8_PRIV_INLINE uint32_t utf8_priv_three_key(const utf8_int8_t *p) {
+UTF8_PRIV_INLINE uint32_t utf8_kern_three_key(const utf8_int8_t *p) {
   return (utf8_priv_byte(p) << 16) | (utf8_priv_byte(p + 1) << 8) |
          utf8_priv_byte(p + 2);
 }
 
-UTF8_PRIV_INLINE unsigned utf8_priv_three_slot(uint32_t key) {
+UTF8_PRIV_INLINE unsigned utf8_kern_three_slot(uint32_t key) {
   return (key * UINT32_C(2654435761)) >> 24;
 }
 
-UTF8_PRIV_INLINE void utf8_priv_three_insert(utf8_kern_set *set,
+UTF8_PRIV_INLINE void utf8_kern_three_insert(utf8_kern_set *set,
                                              uint32_t key) {
-  unsigned slot = utf8_priv_three_slot(key);
+  unsigned slot = utf8_kern_three_slot(key);
   if (set->three_used == 0) {
     memset(set->three, 0, sizeof set->three);
   }
@@ -2410,9 +2442,9 @@ UTF8_PRIV_INLINE void utf8_priv_three_insert(utf8_kern_set *set,
   }
 }
 
-UTF8_PRIV_INLINE int utf8_priv_three_has(const utf8_kern_set *set,
+UTF8_PRIV_INLINE int utf8_kern_three_has(const utf8_kern_set *set,
                                          uint32_t key) {
-  unsigned slot = utf8_priv_three_slot(key);
+  unsigned slot = utf8_kern_three_slot(key);
   while (set->three[slot] != 0) {
     if (set->three[slot] == key) {
       return 1;
@@ -2446,11 +2478,22 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
   set->three_used = 0;
   set->by_firsts = 0;
   set->bits[0] = set->bits[1] = set->bits[2] = set->bits[3] = 0;
-#if !defined(UTF8_NO_KERNELS)
+  if (!UTF8_PRIV_ON) {
+    return;
+  }
+  /* A set of ASCII bytes alone needs nothing more: seen first, so that a
+   * short span does not pay for the tables. */
+  while (*m != 0 && utf8_priv_byte(m) < 0x80) {
+    m++;
+  }
+  if (*m == 0) {
+    set->ascii_only = 1;
+    return;
+  }
+  m = members;
   {
     uint32_t seen[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     size_t count = 0;
-    set->ascii_only = 1;
     set->by_table = 1;
     set->simple = 1;
     set->by_firsts = 1;
@@ -2458,9 +2501,6 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
       const utf8_int8_t *end = utf8_priv_continuation_step(m);
       unsigned b0 = utf8_priv_byte(m);
       size_t size = UTF8_PRIV_CAST(size_t, end - m);
-      if (b0 >= 0x80 || size > 1) {
-        set->ascii_only = 0;
-      }
       if (b0 < 0x80) {
         if (size > 1) {
           set->by_table = 0;
@@ -2478,7 +2518,7 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
       } else if (b0 < 0xE0) {
         set->simple = 0;
       } else if (b0 < 0xF0 && size == 3 && set->three_used < 192) {
-        utf8_priv_three_insert(set, utf8_priv_three_key(m));
+        utf8_kern_three_insert(set, utf8_kern_three_key(m));
       } else {
         set->three_used = 255; /* searched member by member */
       }
@@ -2492,14 +2532,11 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
     }
     set->firsts[count] = 0;
   }
-#else
-  (void)m;
-#endif
 }
 
 /* The member of the simple set that stands at pos, found in its tables:
  * its length, or 0. */
-UTF8_PRIV_INLINE size_t utf8_priv_table_match(const utf8_kern_set *set,
+UTF8_PRIV_INLINE size_t utf8_kern_table_match(const utf8_kern_set *set,
                                               const utf8_int8_t *pos) {
   unsigned b0 = utf8_priv_byte(pos);
   if (b0 < 0x80) {
@@ -2512,7 +2549,7 @@ UTF8_PRIV_INLINE size_t utf8_priv_table_match(const utf8_kern_set *set,
     if (set->three_used != 0 && b0 < 0xF0 &&
         utf8_priv_is_continuation(utf8_priv_byte(pos + 1)) &&
         utf8_priv_is_continuation(utf8_priv_byte(pos + 2))) {
-      return utf8_priv_three_has(set, utf8_priv_three_key(pos)) ? 3 : 0;
+      return utf8_kern_three_has(set, utf8_kern_three_key(pos)) ? 3 : 0;
     }
     return 0;
   }
@@ -2534,7 +2571,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
                                             const utf8_int8_t *pos) {
   unsigned b = utf8_priv_byte(pos);
   if (set->simple) {
-    return utf8_priv_table_match(set, pos);
+    return utf8_kern_table_match(set, pos);
   }
   if (b < 0x80 && set->by_table) {
     return (set->bits[b >> 5] >> (b & 31)) & 1;
@@ -2552,18 +2589,12 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
                                            const utf8_int8_t *p,
                                            size_t *chars) {
   size_t bytes = 0;
-#if !defined(UTF8_NO_KERNELS)
-  if (set->by_firsts) {
+  if (UTF8_PRIV_ON && set->by_firsts) {
     bytes = strcspn(p, set->firsts);
     if (bytes != 0) {
-      *chars += 1 + utf8_priv_count_starts(p + 1, bytes - 1);
+      *chars += 1 + utf8_kern_count_starts(p + 1, bytes - 1);
     }
   }
-#else
-  (void)set;
-  (void)p;
-  (void)chars;
-#endif
   return bytes;
 }
 
@@ -2577,9 +2608,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
                                            const utf8_int8_t *p,
                                            size_t *chars) {
   size_t i = 0;
-#if !defined(UTF8_NO_KERNELS)
   size_t count = 0;
-  while (set->simple) {
+  while (UTF8_PRIV_ON && set->simple) {
     unsigned b0 = utf8_priv_byte(p + i);
     if (b0 < 0x80) {
       if (((set->bits[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
@@ -2595,7 +2625,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
       }
       i += 2;
     } else {
-      size_t matched = utf8_priv_table_match(set, p + i);
+      size_t matched = utf8_kern_table_match(set, p + i);
       if (matched == 0) {
         break;
       }
@@ -2604,150 +2634,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
     count++;
   }
   *chars += count;
-#else
-  (void)set;
-  (void)p;
-  (void)chars;
-#endif
   return i;
 }
 
-/* utf8cspn for a set of ASCII bytes. For a set of one to four bytes on SSE2
- * and NEON: blocks of 64 bytes inside a window that strnlen bounds, each
- * tested for the set's bytes and its bytes that are no continuation byte
- * counted in the same pass (in byte lanes, added up every 63 blocks);
- * otherwise, and for the last bytes, strcspn finds the first byte of the
- * set and the walk visits src and every later byte before it that is no
- * continuation byte. Safe: blocks lie inside the window, words before the
- * byte strcspn found. Faster: one pass over the bytes. */
-UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
-                                             const utf8_int8_t *reject) {
-  size_t bytes = 0;
-#if defined(UTF8_PRIV_SSE2) || defined(UTF8_PRIV_NEON)
-  size_t count = 0;
-  size_t members = 0, k;
-  int fits = 1;
-  utf8_int8_t set[4];
-  while (reject[members] != 0) {
-    if (members == 4) {
-      fits = 0;
-      break;
-    }
-    set[members] = reject[members];
-    members++;
-  }
-  for (k = members; k < 4 && members > 0; k++) {
-    set[k] = set[0]; /* the first again */
-  }
-  if (fits && members > 0) {
-    size_t reach = 256, end = 0;
-    size_t rounds = 0;
-#if defined(UTF8_PRIV_SSE2)
-    /* The set's bytes, the first repeated; continuation bytes are below
-     * -64 read as signed. */
-    __m128i m0 = _mm_set1_epi8(set[0]);
-    __m128i m1 = _mm_set1_epi8(set[1]);
-    __m128i m2 = _mm_set1_epi8(set[2]);
-    __m128i m3 = _mm_set1_epi8(set[3]);
-    __m128i low = _mm_set1_epi8(-64);
-    __m128i lanes = _mm_setzero_si128();
-#define UTF8_PRIV_HIT(v)                                                      \
-  _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m0), _mm_cmpeq_epi8(v, m1)),    \
-               _mm_or_si128(_mm_cmpeq_epi8(v, m2), _mm_cmpeq_epi8(v, m3)))
-#else
-    uint8x16_t m0 = vdupq_n_u8(UTF8_PRIV_CAST(uint8_t, utf8_priv_byte(set)));
-    uint8x16_t m1 = vdupq_n_u8(UTF8_PRIV_CAST(uint8_t, utf8_priv_byte(set + 1)));
-    uint8x16_t m2 = vdupq_n_u8(UTF8_PRIV_CAST(uint8_t, utf8_priv_byte(set + 2)));
-    uint8x16_t m3 = vdupq_n_u8(UTF8_PRIV_CAST(uint8_t, utf8_priv_byte(set + 3)));
-    uint8x16_t lanes = vdupq_n_u8(0);
-#define UTF8_PRIV_HIT(v)                                                      \
-  vorrq_u8(vorrq_u8(vceqq_u8(v, m0), vceqq_u8(v, m1)),                        \
-           vorrq_u8(vceqq_u8(v, m2), vceqq_u8(v, m3)))
-#endif
-    for (;;) {
-      if (end < bytes + 64) {
-        end = bytes + utf8_kern_strnlen(src + bytes, reach);
-        reach = reach < 16384 ? 4 * reach : reach;
-        if (end < bytes + 64) {
-          break;
-        }
-      }
-      {
-#if defined(UTF8_PRIV_SSE2)
-        __m128i v0 = utf8_priv_load16(src + bytes);
-        __m128i v1 = utf8_priv_load16(src + bytes + 16);
-        __m128i v2 = utf8_priv_load16(src + bytes + 32);
-        __m128i v3 = utf8_priv_load16(src + bytes + 48);
-        __m128i hit = _mm_or_si128(_mm_or_si128(UTF8_PRIV_HIT(v0), UTF8_PRIV_HIT(v1)),
-                                   _mm_or_si128(UTF8_PRIV_HIT(v2), UTF8_PRIV_HIT(v3)));
-        if (utf8_priv_mask16(hit) != 0) {
-          break;
-        }
-        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v0, low));
-        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v1, low));
-        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v2, low));
-        lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v3, low));
-        if (++rounds == 63) {
-          lanes = _mm_sad_epu8(lanes, _mm_setzero_si128());
-          count += 64 * rounds -
-                   UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
-                   UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
-          lanes = _mm_setzero_si128();
-          rounds = 0;
-        }
-#else
-        uint8x16_t v0 = utf8_priv_load16(src + bytes);
-        uint8x16_t v1 = utf8_priv_load16(src + bytes + 16);
-        uint8x16_t v2 = utf8_priv_load16(src + bytes + 32);
-        uint8x16_t v3 = utf8_priv_load16(src + bytes + 48);
-        uint8x16_t hit = vorrq_u8(vorrq_u8(UTF8_PRIV_HIT(v0), UTF8_PRIV_HIT(v1)),
-                                  vorrq_u8(UTF8_PRIV_HIT(v2), UTF8_PRIV_HIT(v3)));
-        uint8x16_t top = vdupq_n_u8(0xC0), cont = vdupq_n_u8(0x80);
-        if (vmaxvq_u8(hit) != 0) {
-          break;
-        }
-        lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v0, top), cont));
-        lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v1, top), cont));
-        lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v2, top), cont));
-        lanes = vsubq_u8(lanes, vceqq_u8(vandq_u8(v3, top), cont));
-        if (++rounds == 63) {
-          count += 64 * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
-          lanes = vdupq_n_u8(0);
-          rounds = 0;
-        }
-#endif
-        bytes += 64;
-      }
-    }
-#undef UTF8_PRIV_HIT
-#if defined(UTF8_PRIV_SSE2)
-    lanes = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += 64 * rounds - UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(lanes)) -
-             UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
-#else
-    count += 64 * rounds - UTF8_PRIV_CAST(size_t, vaddlvq_u8(lanes));
-#endif
-  }
-  if (bytes != 0) {
-    /* src begins a character even when it is a continuation byte; the
-     * rest by strcspn. */
-    size_t rest = strcspn(src + bytes, reject);
-    return count + utf8_priv_count_starts(src + bytes, rest) +
-           (utf8_priv_is_continuation(utf8_priv_byte(src)) ? 1u : 0u);
-  }
-#endif
-  bytes = strcspn(src, reject);
-  return bytes == 0 ? 0 : 1 + utf8_priv_count_starts(src + 1, bytes - 1);
-}
-
-/* stpncpy where the platform declares it. */
-#if defined(__USE_XOPEN2K8) || defined(__APPLE__)
-#define UTF8_PRIV_STPNCPY(dst, src, n) stpncpy(dst, src, n)
-#elif defined(_POSIX_C_SOURCE) && !defined(_MSC_VER)
-#if _POSIX_C_SOURCE >= 200809L
-#define UTF8_PRIV_STPNCPY(dst, src, n) stpncpy(dst, src, n)
-#endif
-#endif
 
 /* For utf8ncpy: copies the bytes of src before its terminator, at most n,
  * zero-fills the rest of the n bytes of dst, and returns how many it
@@ -2770,28 +2659,31 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
 UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             const utf8_int8_t *src,
                                             size_t n) {
-  size_t i = 0;
-#if !defined(UTF8_NO_KERNELS) && defined(UTF8_PRIV_STPNCPY)
-  i = UTF8_PRIV_CAST(size_t, UTF8_PRIV_STPNCPY(dst, src, n) - dst);
-#elif !defined(UTF8_NO_KERNELS)
-  i = utf8_kern_strnlen(src, n);
-  memcpy(dst, src, i);
-  memset(dst + i, 0, n - i);
-#else
-  size_t k;
+  size_t i = 0, k;
+#if defined(UTF8_PRIV_STPNCPY)
+  if (UTF8_PRIV_ON) {
+    return UTF8_PRIV_CAST(size_t, UTF8_PRIV_STPNCPY(dst, src, n) - dst);
+  }
+#endif
+  if (UTF8_PRIV_ON) {
+    i = utf8_kern_strnlen(src, n);
+    memcpy(dst, src, i);
+    memset(dst + i, 0, n - i);
+    return i;
+  }
   for (; i < n && src[i] != 0; i++) {
     dst[i] = src[i];
   }
   for (k = i; k < n; k++) {
     dst[k] = 0;
   }
-#endif
   return i;
 }
 #if defined(UTF8_PRIV_POP_DIAGNOSTIC)
 #pragma GCC diagnostic pop
 #undef UTF8_PRIV_POP_DIAGNOSTIC
 #endif
+
 
 #if defined(__cplusplus)
 }
@@ -2807,9 +2699,36 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_ONES
 #undef UTF8_PRIV_STRNLEN
 #undef UTF8_PRIV_STPNCPY
-#undef UTF8_PRIV_SSE2
-#undef UTF8_PRIV_NEON
-#undef UTF8_PRIV_WORDS
-#undef UTF8_PRIV_MASKS
+#undef UTF8_PRIV_ONE_WAY_TO_SMALL
+#undef UTF8_PRIV_ONE_WAY_TO_CAPITAL
+#undef UTF8_PRIV_ON
+#undef UTF8_PRIV_BLOCKS
+#undef UTF8_PRIV_DISPATCH
+#undef UTF8_PRIV_TARGET_AVX2
+#undef UTF8_PRIV_BODY
+#undef UTF8_PRIV_FORM_AVX2
+#undef UTF8_PRIV_FORM_SSE2
+#undef UTF8_PRIV_FORM_NEON
+#undef UTF8_PRIV_FORM_WORDS
+#undef UTF8_PRIV_W
+#undef UTF8_PRIV_FULL
+#undef UTF8_PRIV_V
+#undef UTF8_PRIV_SC
+#undef UTF8_PRIV_LOAD
+#undef UTF8_PRIV_ZERO
+#undef UTF8_PRIV_EQ
+#undef UTF8_PRIV_GT
+#undef UTF8_PRIV_EQC
+#undef UTF8_PRIV_GTC
+#undef UTF8_PRIV_LTC
+#undef UTF8_PRIV_AND
+#undef UTF8_PRIV_ANDC
+#undef UTF8_PRIV_OR
+#undef UTF8_PRIV_ORC
+#undef UTF8_PRIV_XOR
+#undef UTF8_PRIV_XORC
+#undef UTF8_PRIV_GEU
+#undef UTF8_PRIV_ANDNOT
+#undef UTF8_PRIV_SUB
 
 #endif /* UTF8_H_INCLUDED */
