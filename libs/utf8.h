@@ -1416,15 +1416,16 @@ extern "C" {
  * EQ, GT (signed greater) and their forms with a constant (EQC, GTC, LTC)
  * give bytes 0xFF where true and 0 elsewhere; AND, ANDC, OR, ORC, XOR,
  * XORC, ANDNOT (a and not b), SUB (byte lanes, modulo 256), and GEU (below,
- * unsigned at least c, built on them); utf8_kern_mask(&v)
- * gives bit i from the top bit of byte i, utf8_kern_sum(&v) the sum of the
- * bytes read as unsigned. They are macros (on vectors) and functions taking
- * a pointer, so that no vector of 32 bytes passes by value between
- * functions where the target has no AVX. */
+ * unsigned at least c, built on them); utf8_kern_mask(v)
+ * gives bit i from the top bit of byte i, utf8_kern_sum(v) the sum of the
+ * bytes read as unsigned; UTF8_PRIV_ZERO(v) clears v. A vector of 32 bytes
+ * exists only where the compiler targets AVX2: elsewhere a vector is two
+ * of 16 bytes or four words, and every operation is inlined into the
+ * kernel's loop, so that the vectors stay in registers. */
 #define UTF8_PRIV_W 32
 #define UTF8_PRIV_FULL UINT32_C(0xFFFFFFFF)
 
-#if !defined(UTF8_PRIV_FORM_WORDS)
+#if defined(UTF8_PRIV_FORM_AVX2)
 
 typedef signed char utf8_kern_v __attribute__((vector_size(32)));
 #if defined(__cplusplus)
@@ -1434,7 +1435,7 @@ typedef signed char utf8_kern_v __attribute__((vector_size(32)));
 #endif
 #define UTF8_PRIV_SC(c) UTF8_PRIV_CAST(signed char, c)
 #define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
-#define UTF8_PRIV_ZERO(v) memset(&(v), 0, UTF8_PRIV_W)
+#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_zero())
 #define UTF8_PRIV_EQ(a, b) UTF8_PRIV_V((a) == (b))
 #define UTF8_PRIV_GT(a, b) UTF8_PRIV_V((a) > (b))
 #define UTF8_PRIV_EQC(a, c) UTF8_PRIV_V((a) == UTF8_PRIV_SC(c))
@@ -1449,31 +1450,80 @@ typedef signed char utf8_kern_v __attribute__((vector_size(32)));
 #define UTF8_PRIV_ANDNOT(a, b) ((a) & ~(b))
 #define UTF8_PRIV_SUB(a, b) ((a) - (b))
 
-#if defined(UTF8_PRIV_FORM_AVX2)
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+UTF8_PRIV_BODY utf8_kern_v utf8_kern_zero(void) {
+  utf8_kern_v z = {0};
+  return z;
+}
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(utf8_kern_v v) {
   __m256i x;
-  memcpy(&x, v, 32);
+  memcpy(&x, &v, 32);
   return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));
 }
-UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
+UTF8_PRIV_BODY size_t utf8_kern_sum(utf8_kern_v v) {
   __m256i x, s;
-  memcpy(&x, v, 32);
+  __m128i t;
+  memcpy(&x, &v, 32);
   s = _mm256_sad_epu8(x, _mm256_setzero_si256());
-  return UTF8_PRIV_CAST(size_t, _mm256_extract_epi64(s, 0) + _mm256_extract_epi64(s, 1) +
-                                    _mm256_extract_epi64(s, 2) + _mm256_extract_epi64(s, 3));
+  t = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+  return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(t)) +
+         UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
 }
-#elif defined(UTF8_PRIV_FORM_SSE2)
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+
+#elif defined(UTF8_PRIV_FORM_SSE2) || defined(UTF8_PRIV_FORM_NEON)
+
+/* Two vectors of 16 bytes (GCC would take one of 32 through memory where
+ * the target has no AVX). The AVX2 entries of the run-time choice run the
+ * same operations with the AVX encoding. */
+typedef signed char utf8_kern_h __attribute__((vector_size(16)));
+typedef struct {
+  utf8_kern_h lo, hi;
+} utf8_kern_v;
+#if defined(__cplusplus)
+#define UTF8_PRIV_H(x) (x)
+#else
+#define UTF8_PRIV_H(x) ((utf8_kern_h)(x))
+#endif
+#define UTF8_PRIV_SC(c) UTF8_PRIV_CAST(signed char, c)
+
+/* Each operation on both halves; expr is that of the 32-byte form, on
+ * halves x and y. */
+#define UTF8_PRIV_HALVES(name, expr)                                          \
+  UTF8_PRIV_BODY utf8_kern_v name(utf8_kern_v a, utf8_kern_v b) {             \
+    utf8_kern_v r;                                                            \
+    utf8_kern_h x = a.lo, y = b.lo;                                           \
+    r.lo = UTF8_PRIV_H(expr);                                                 \
+    x = a.hi;                                                                 \
+    y = b.hi;                                                                 \
+    r.hi = UTF8_PRIV_H(expr);                                                 \
+    return r;                                                                 \
+  }
+UTF8_PRIV_HALVES(utf8_kern_h_eq, x == y)
+UTF8_PRIV_HALVES(utf8_kern_h_gt, x > y)
+UTF8_PRIV_HALVES(utf8_kern_h_and, x & y)
+UTF8_PRIV_HALVES(utf8_kern_h_or, x | y)
+UTF8_PRIV_HALVES(utf8_kern_h_xor, x ^ y)
+UTF8_PRIV_HALVES(utf8_kern_h_andnot, x & ~y)
+UTF8_PRIV_HALVES(utf8_kern_h_sub, x - y)
+#undef UTF8_PRIV_HALVES
+UTF8_PRIV_BODY utf8_kern_v utf8_kern_h_const(int c) {
+  utf8_kern_v v;
+  utf8_kern_h z = {0};
+  v.lo = v.hi = z + UTF8_PRIV_SC(c);
+  return v;
+}
+
+#if defined(UTF8_PRIV_FORM_SSE2)
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(utf8_kern_v v) {
   __m128i lo, hi;
-  memcpy(&lo, v, 16);
-  memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
+  memcpy(&lo, &v.lo, 16);
+  memcpy(&hi, &v.hi, 16);
   return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) |
          (UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(hi)) << 16);
 }
-UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
+UTF8_PRIV_BODY size_t utf8_kern_sum(utf8_kern_v v) {
   __m128i lo, hi, s;
-  memcpy(&lo, v, 16);
-  memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
+  memcpy(&lo, &v.lo, 16);
+  memcpy(&hi, &v.hi, 16);
   s = _mm_add_epi64(_mm_sad_epu8(lo, _mm_setzero_si128()),
                     _mm_sad_epu8(hi, _mm_setzero_si128()));
   return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(s)) +
@@ -1488,16 +1538,36 @@ UTF8_PRIV_BODY uint32_t utf8_kern_mask16(uint8x16_t v) {
   return UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_low_u8(bits))) |
          (UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_high_u8(bits))) << 8);
 }
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
-  const uint8_t *b = UTF8_PRIV_CAST(const uint8_t *, UTF8_PRIV_CAST(const void *, v));
-  return utf8_kern_mask16(vld1q_u8(b)) | (utf8_kern_mask16(vld1q_u8(b + 16)) << 16);
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(utf8_kern_v v) {
+  uint8x16_t lo, hi;
+  memcpy(&lo, &v.lo, 16);
+  memcpy(&hi, &v.hi, 16);
+  return utf8_kern_mask16(lo) | (utf8_kern_mask16(hi) << 16);
 }
-UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
-  const uint8_t *b = UTF8_PRIV_CAST(const uint8_t *, UTF8_PRIV_CAST(const void *, v));
-  return UTF8_PRIV_CAST(size_t, vaddlvq_u8(vld1q_u8(b))) +
-         UTF8_PRIV_CAST(size_t, vaddlvq_u8(vld1q_u8(b + 16)));
+UTF8_PRIV_BODY size_t utf8_kern_sum(utf8_kern_v v) {
+  uint8x16_t lo, hi;
+  memcpy(&lo, &v.lo, 16);
+  memcpy(&hi, &v.hi, 16);
+  return UTF8_PRIV_CAST(size_t, vaddlvq_u8(lo)) +
+         UTF8_PRIV_CAST(size_t, vaddlvq_u8(hi));
 }
 #endif
+
+#define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
+#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_h_const(0))
+#define UTF8_PRIV_EQ(a, b) utf8_kern_h_eq(a, b)
+#define UTF8_PRIV_GT(a, b) utf8_kern_h_gt(a, b)
+#define UTF8_PRIV_EQC(a, c) utf8_kern_h_eq(a, utf8_kern_h_const(c))
+#define UTF8_PRIV_GTC(a, c) utf8_kern_h_gt(a, utf8_kern_h_const(c))
+#define UTF8_PRIV_LTC(a, c) utf8_kern_h_gt(utf8_kern_h_const(c), a)
+#define UTF8_PRIV_AND(a, b) utf8_kern_h_and(a, b)
+#define UTF8_PRIV_ANDC(a, c) utf8_kern_h_and(a, utf8_kern_h_const(c))
+#define UTF8_PRIV_OR(a, b) utf8_kern_h_or(a, b)
+#define UTF8_PRIV_ORC(a, c) utf8_kern_h_or(a, utf8_kern_h_const(c))
+#define UTF8_PRIV_XOR(a, b) utf8_kern_h_xor(a, b)
+#define UTF8_PRIV_XORC(a, c) utf8_kern_h_xor(a, utf8_kern_h_const(c))
+#define UTF8_PRIV_ANDNOT(a, b) utf8_kern_h_andnot(a, b)
+#define UTF8_PRIV_SUB(a, b) utf8_kern_h_sub(a, b)
 
 #else /* UTF8_PRIV_FORM_WORDS: four words of eight bytes, bytes in lanes */
 
@@ -1554,31 +1624,31 @@ UTF8_PRIV_INLINE utf8_kern_v utf8_kern_w_const(int c) {
   v.w[0] = v.w[1] = v.w[2] = v.w[3] = utf8_kern_w_splat(c);
   return v;
 }
-UTF8_PRIV_INLINE uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+UTF8_PRIV_INLINE uint32_t utf8_kern_mask(utf8_kern_v v) {
   uint32_t mask = 0;
   size_t k;
   for (k = 0; k < 4; k++) {
     /* Bit 7 of each byte gathered into bits 0-7 (the products do not
      * overlap, so no carry disturbs them). */
-    mask |= UTF8_PRIV_CAST(uint32_t, (((v->w[k] & UTF8_PRIV_HIGH_BITS) >> 7) *
+    mask |= UTF8_PRIV_CAST(uint32_t, (((v.w[k] & UTF8_PRIV_HIGH_BITS) >> 7) *
                                       UINT64_C(0x0102040810204080)) >> 56)
             << (8 * k);
   }
   return mask;
 }
-UTF8_PRIV_INLINE size_t utf8_kern_sum(const utf8_kern_v *v) {
+UTF8_PRIV_INLINE size_t utf8_kern_sum(utf8_kern_v v) {
   size_t sum = 0;
   size_t k;
   for (k = 0; k < 4; k++) {
-    uint64_t pairs = (v->w[k] & UINT64_C(0x00FF00FF00FF00FF)) +
-                     ((v->w[k] >> 8) & UINT64_C(0x00FF00FF00FF00FF));
+    uint64_t pairs = (v.w[k] & UINT64_C(0x00FF00FF00FF00FF)) +
+                     ((v.w[k] >> 8) & UINT64_C(0x00FF00FF00FF00FF));
     sum += UTF8_PRIV_CAST(size_t, (pairs * UINT64_C(0x0001000100010001)) >> 48);
   }
   return sum;
 }
 
 #define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
-#define UTF8_PRIV_ZERO(v) memset(&(v), 0, UTF8_PRIV_W)
+#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_w_const(0))
 #define UTF8_PRIV_EQ(a, b) utf8_kern_w_op(a, b, 0)
 #define UTF8_PRIV_GT(a, b) utf8_kern_w_op(a, b, 1)
 #define UTF8_PRIV_EQC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 0)
@@ -1753,7 +1823,7 @@ UTF8_PRIV_INLINE unsigned utf8_kern_last_start(const utf8_int8_t *q) {
   uint32_t starts;
   UTF8_PRIV_LOAD(v, q);
   cont = UTF8_PRIV_LTC(v, -64);
-  starts = ~utf8_kern_mask(&cont);
+  starts = ~utf8_kern_mask(cont);
   return starts != 0 ? utf8_kern_highest(starts) : 0;
 }
 
@@ -1765,7 +1835,7 @@ UTF8_PRIV_BODY int utf8_kern_ascii4(const utf8_int8_t *q) {
   UTF8_PRIV_LOAD(c, q + 2 * UTF8_PRIV_W);
   UTF8_PRIV_LOAD(d, q + 3 * UTF8_PRIV_W);
   a = UTF8_PRIV_OR(UTF8_PRIV_OR(a, b), UTF8_PRIV_OR(c, d));
-  return utf8_kern_mask(&a) == 0;
+  return utf8_kern_mask(a) == 0;
 }
 
 /* For utf8nlen and utf8nvalid: passes over blocks from p (where the lead
@@ -1805,14 +1875,14 @@ UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
                    UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)),
                                 UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112)))));
     }
-    if (utf8_kern_mask(&bad) != 0) {
+    if (utf8_kern_mask(bad) != 0) {
       break;
     }
-    ascii = utf8_kern_mask(&cur) == 0;
+    ascii = utf8_kern_mask(cur) == 0;
     lanes = UTF8_PRIV_SUB(lanes, cont);
     done += UTF8_PRIV_W;
     if (++rounds == 255) {
-      conts += utf8_kern_sum(&lanes);
+      conts += utf8_kern_sum(lanes);
       UTF8_PRIV_ZERO(lanes);
       rounds = 0;
     }
@@ -1820,7 +1890,7 @@ UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
   if (done == 0) {
     return 0;
   }
-  conts += utf8_kern_sum(&lanes);
+  conts += utf8_kern_sum(lanes);
   *chars += done - conts - 1;
   return done - UTF8_PRIV_W + utf8_kern_last_start(p + done - UTF8_PRIV_W);
 }
@@ -1912,7 +1982,7 @@ UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
         UTF8_PRIV_EQC(x, 0),
         UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),
                       UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B))));
-    if (utf8_kern_mask(&va) == 0 && utf8_kern_mask(&ok) == UTF8_PRIV_FULL &&
+    if (utf8_kern_mask(va) == 0 && utf8_kern_mask(ok) == UTF8_PRIV_FULL &&
         !utf8_kern_announces(a + done)) {
       done += UTF8_PRIV_W; /* ASCII in a, and so in b */
       continue;
@@ -1924,12 +1994,12 @@ UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
                      UTF8_PRIV_EQC(p1, -16)),
         UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, 0x3F), 0));
     bad = UTF8_PRIV_OR(bad, zero);
-    bad_mask = utf8_kern_mask(&bad) | ~utf8_kern_mask(&ok);
+    bad_mask = utf8_kern_mask(bad) | ~utf8_kern_mask(ok);
     if (bad_mask != 0) {
       /* Before the first bad byte the structure holds: the bytes there
        * that no lead announces begin characters. */
       unsigned first = utf8_kern_lowest(bad_mask);
-      uint64_t starts = ~UTF8_PRIV_CAST(uint64_t, utf8_kern_mask(&must)) &
+      uint64_t starts = ~UTF8_PRIV_CAST(uint64_t, utf8_kern_mask(must)) &
                         ((UINT64_C(2) << first) - 1);
       *stop = done + first;
       if (starts != 0) {
@@ -2018,7 +2088,7 @@ UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
       UTF8_PRIV_LOAD(v, p + i);
       lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
     }
-    conts += utf8_kern_sum(&lanes);
+    conts += utf8_kern_sum(lanes);
   }
   for (; bytes >= i + 8; i += 8) {
     uint64_t word, continuation;
@@ -2064,18 +2134,18 @@ UTF8_PRIV_BODY size_t utf8_kern_cspn_body(const utf8_int8_t *p, size_t avail,
     UTF8_PRIV_LOAD(v, p + done);
     hit = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])),
                        UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3])));
-    if (utf8_kern_mask(&hit) != 0) {
+    if (utf8_kern_mask(hit) != 0) {
       break;
     }
     lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
     done += UTF8_PRIV_W;
     if (++rounds == 255) {
-      conts += utf8_kern_sum(&lanes);
+      conts += utf8_kern_sum(lanes);
       UTF8_PRIV_ZERO(lanes);
       rounds = 0;
     }
   }
-  conts += utf8_kern_sum(&lanes);
+  conts += utf8_kern_sum(lanes);
   *chars += done - conts;
   return done;
 }
@@ -2257,7 +2327,7 @@ UTF8_PRIV_BODY size_t utf8_kern_casestr_body(const utf8_int8_t *p,
           forms, UTF8_PRIV_OR(lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next)));
     }
     hit = UTF8_PRIV_OR(hit, forms);
-    mask = utf8_kern_mask(&hit);
+    mask = utf8_kern_mask(hit);
     if (mask != 0) {
       *found = 1;
       return done + utf8_kern_lowest(mask);
@@ -2713,6 +2783,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_W
 #undef UTF8_PRIV_FULL
 #undef UTF8_PRIV_V
+#undef UTF8_PRIV_H
 #undef UTF8_PRIV_SC
 #undef UTF8_PRIV_LOAD
 #undef UTF8_PRIV_ZERO
