@@ -40,8 +40,17 @@
  *                    are replaced by plain byte loops; the results are the
  *                    same, only slower. Meant for testing the rules alone.
  *   UTF8_WORD_KERNELS  the block kernels use words of eight bytes instead of
- *                    SSE2 or NEON; the results are the same. Meant for
+ *                    AVX2, SSE2 or NEON; the results are the same. Meant for
  *                    testing the word form on x86-64 and AArch64.
+ *   UTF8_NO_DISPATCH  no choice at run time: on x86-64 without -mavx2 the
+ *                    block kernels stay SSE2.
+ *
+ * Forms of the block kernels (length, validation, case-insensitive
+ * comparison, spans, utf8casestr), all giving the same results: AVX2 when
+ * the compiler targets it (-mavx2); on x86-64 with GCC or Clang otherwise
+ * SSE2, with AVX2 taken at the start of each long input when the processor
+ * has it (short strings never ask); NEON on AArch64; words of eight bytes
+ * on other little-endian targets and with MSVC; none on big-endian targets.
  *
  * Version: UTF8_VERSION_MAJOR, _MINOR and _PATCH, and UTF8_VERSION as one
  * number, MAJOR * 10000 + MINOR * 100 + PATCH (10100 for 1.1.0).
@@ -1642,7 +1651,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum(utf8_kern_v v) {
   for (k = 0; k < 4; k++) {
     uint64_t pairs = (v.w[k] & UINT64_C(0x00FF00FF00FF00FF)) +
                      ((v.w[k] >> 8) & UINT64_C(0x00FF00FF00FF00FF));
-    sum += UTF8_PRIV_CAST(size_t, (pairs * UINT64_C(0x0001000100010001)) >> 48);
+    sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48);
   }
   return sum;
 }
@@ -1772,7 +1781,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
     return UTF8_PRIV_STRNLEN(str, n);
   }
 #endif
-  while (i < n && str[i] != 0) {
+  while (i < n && str[i] != 0) { /* plain */
     i++;
   }
   return i;
@@ -1898,7 +1907,7 @@ UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
 UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
 utf8_kern_lead_avx2(const utf8_int8_t *p, size_t avail, int check,
                     size_t *chars) {
-  return utf8_kern_lead_body(p, avail, check, chars);
+  return utf8_kern_lead_body(p, avail, check, chars); /* AVX2 */
 }
 
 UTF8_PRIV_INLINE size_t utf8_kern_lead_blocks(const utf8_int8_t *p,
@@ -2095,7 +2104,7 @@ UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
     memcpy(&word, p + i, 8);
     /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
     continuation = (word & ~(word << 1) & UINT64_C(0x8080808080808080)) >> 7;
-    conts += UTF8_PRIV_CAST(size_t, (continuation * UINT64_C(0x0101010101010101)) >> 56);
+    conts += UTF8_PRIV_CAST(unsigned, (continuation * UINT64_C(0x0101010101010101)) >> 56);
   }
   for (; i < bytes; i++) {
     conts += utf8_priv_is_continuation(utf8_priv_byte(p + i)) ? 1u : 0u;

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Shows that each form of the block kernels is the one that ran: for each
+# form, the reference and long-input tests are built in that form from a
+# copy of the tree and pass; then one fault is planted in that form's own
+# code only (a substitution on one stable line of the header, which must
+# change the header) and the same tests, rebuilt, must fail. The fault of
+# the run-time choice (in an AVX2 entry) must also leave the build without
+# that choice (UTF8_NO_DISPATCH) passing. Needs a processor with AVX2.
+#   .ci/form-faults.sh [form ...]   forms: avx2 dispatch sse2 words plain
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! grep -qw avx2 /proc/cpuinfo; then
+  echo "form-faults: this processor has no AVX2; the AVX2 forms cannot run here" >&2
+  exit 1
+fi
+
+root="${UTF8_CI_BUILD_ROOT:-build}/ci-form-faults"
+mkdir -p "$root"
+targets=(reference_test)
+[ -f tests/long_input_test.cpp ] && targets+=(long_input_test)
+
+# form: compile flags | the line's pattern | its replacement
+declare -A flags pattern replacement
+flags[avx2]="-mavx2"
+pattern[avx2]='return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));'
+replacement[avx2]='return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x)) \& 0xFFFFu;'
+flags[dispatch]=""
+pattern[dispatch]='^  return utf8_kern_lead_body(p, avail, check, chars); \/\* AVX2 \*\/$'
+replacement[dispatch]='  return utf8_kern_lead_body(p, avail, check, chars) + (avail > 64 ? 1 : 0);'
+flags[sse2]="-DUTF8_NO_DISPATCH"
+pattern[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) |'
+replacement[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) \& 0u |'
+flags[words]="-DUTF8_WORD_KERNELS"
+pattern[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs \* UINT64_C(0x0001000100010001)) >> 48);'
+replacement[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48) + 1;'
+flags[plain]="-DUTF8_NO_KERNELS"
+pattern[plain]='^  while (i < n \&\& str\[i\] != 0) { \/\* plain \*\/$'
+replacement[plain]='  while (i + 1 < n \&\& str[i] != 0) {'
+
+forms=("$@")
+[ ${#forms[@]} -gt 0 ] || forms=(avx2 dispatch sse2 words plain)
+
+run_tests() {  # BUILD_DIR
+  local build="$1" name status=0
+  for name in "${targets[@]}"; do
+    "$build/tests/$name" --gtest_brief=1 > "$build/$name.log" 2>&1 || status=1
+  done
+  return $status
+}
+
+configure_build() {  # SOURCE BUILD FLAGS
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DUTF8_BUILD_PROGRAM=OFF -DCMAKE_C_FLAGS="$3" -DCMAKE_CXX_FLAGS="$3" >/dev/null
+  cmake --build "$2" -j4 --target "${targets[@]}" >/dev/null
+}
+
+failed=0
+for form in "${forms[@]}"; do
+  [ -n "${pattern[$form]+set}" ] || { echo "form-faults: unknown form $form" >&2; exit 2; }
+  tree="$root/$form/src"
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  git ls-files -z | xargs -0 cp --parents -t "$tree"
+  build="$root/$form/build"
+  configure_build "$tree" "$build" "${flags[$form]}"
+  if ! run_tests "$build"; then
+    echo "FAIL $form: the tests fail without a fault"; failed=1; continue
+  fi
+  cp "$tree/libs/utf8.h" "$root/$form/utf8.h.orig"
+  sed -i "s/${pattern[$form]}/${replacement[$form]}/" "$tree/libs/utf8.h"
+  if cmp -s "$tree/libs/utf8.h" "$root/$form/utf8.h.orig"; then
+    echo "FAIL $form: the fault's line was not found in the header"; failed=1; continue
+  fi
+  cmake --build "$build" -j4 --target "${targets[@]}" >/dev/null
+  if run_tests "$build"; then
+    echo "FAIL $form: the tests pass with a fault in this form"; failed=1; continue
+  fi
+  echo "ok $form: passes as it is, fails with the fault ${flags[$form]:+(${flags[$form]})}"
+  if [ "$form" = dispatch ]; then
+    configure_build "$tree" "$root/$form/build-off" "-DUTF8_NO_DISPATCH"
+    if ! run_tests "$root/$form/build-off"; then
+      echo "FAIL dispatch: UTF8_NO_DISPATCH still runs the AVX2 entry"; failed=1; continue
+    fi
+    echo "ok dispatch: with UTF8_NO_DISPATCH the fault does not run"
+  fi
+done
+exit $failed
