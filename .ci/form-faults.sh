@@ -16,6 +16,7 @@ if ! grep -qw avx2 /proc/cpuinfo; then
 fi
 
 root="${UTF8_CI_BUILD_ROOT:-build}/ci-form-faults"
+shared="$PWD/../shared/data" # the tests' data files, beside the checkout
 mkdir -p "$root"
 targets=(reference_test)
 [ -f tests/long_input_test.cpp ] && targets+=(long_input_test)
@@ -29,7 +30,7 @@ flags[dispatch]=""
 pattern[dispatch]='^  return utf8_kern_lead_body(p, avail, check, chars); \/\* AVX2 \*\/$'
 replacement[dispatch]='  return utf8_kern_lead_body(p, avail, check, chars) + (avail > 64 ? 1 : 0);'
 flags[sse2]="-DUTF8_NO_DISPATCH"
-pattern[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) |'
+pattern[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) |$'
 replacement[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) \& 0u |'
 flags[words]="-DUTF8_WORD_KERNELS"
 pattern[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs \* UINT64_C(0x0001000100010001)) >> 48);'
@@ -51,7 +52,8 @@ run_tests() {  # BUILD_DIR
 
 configure_build() {  # SOURCE BUILD FLAGS
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DUTF8_BUILD_PROGRAM=OFF -DCMAKE_C_FLAGS="$3" -DCMAKE_CXX_FLAGS="$3" >/dev/null
+    -DUTF8_BUILD_PROGRAM=OFF -DUTF8_TEST_SHARED_DATA="$shared" \
+    -DCMAKE_C_FLAGS="$3" -DCMAKE_CXX_FLAGS="$3" >/dev/null
   cmake --build "$2" -j4 --target "${targets[@]}" >/dev/null
 }
 

@@ -1434,17 +1434,21 @@ extern "C" {
 #define UTF8_PRIV_W 32
 #define UTF8_PRIV_FULL UINT32_C(0xFFFFFFFF)
 
-#if defined(UTF8_PRIV_FORM_AVX2)
+#if defined(UTF8_PRIV_FORM_AVX2) || UTF8_PRIV_DISPATCH
 
+/* One vector of 32 bytes: where the compiler targets AVX2, and in the
+ * build with the run-time choice, whose AVX2 entries run the kernels on
+ * it (its SSE2 entries too, as two halves: see utf8_kern_entry). */
 typedef signed char utf8_kern_v __attribute__((vector_size(32)));
 #if defined(__cplusplus)
 #define UTF8_PRIV_V(x) (x)
+#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_v())
 #else
 #define UTF8_PRIV_V(x) ((utf8_kern_v)(x))
+#define UTF8_PRIV_ZERO(v) ((v) = (utf8_kern_v){0})
 #endif
 #define UTF8_PRIV_SC(c) UTF8_PRIV_CAST(signed char, c)
 #define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
-#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_zero())
 #define UTF8_PRIV_EQ(a, b) UTF8_PRIV_V((a) == (b))
 #define UTF8_PRIV_GT(a, b) UTF8_PRIV_V((a) > (b))
 #define UTF8_PRIV_EQC(a, c) UTF8_PRIV_V((a) == UTF8_PRIV_SC(c))
@@ -1458,25 +1462,44 @@ typedef signed char utf8_kern_v __attribute__((vector_size(32)));
 #define UTF8_PRIV_XORC(a, c) ((a) ^ UTF8_PRIV_SC(c))
 #define UTF8_PRIV_ANDNOT(a, b) ((a) & ~(b))
 #define UTF8_PRIV_SUB(a, b) ((a) - (b))
+/* By address: a vector of 32 bytes passes by value only where the target
+ * has AVX. */
+#define UTF8_PRIV_MASK(v) utf8_kern_mask(&(v))
+#define UTF8_PRIV_SUM(v) utf8_kern_sum(&(v))
 
-UTF8_PRIV_BODY utf8_kern_v utf8_kern_zero(void) {
-  utf8_kern_v z = {0};
-  return z;
-}
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(utf8_kern_v v) {
+#if defined(UTF8_PRIV_FORM_AVX2)
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
   __m256i x;
-  memcpy(&x, &v, 32);
+  memcpy(&x, v, 32);
   return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));
 }
-UTF8_PRIV_BODY size_t utf8_kern_sum(utf8_kern_v v) {
+UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
   __m256i x, s;
   __m128i t;
-  memcpy(&x, &v, 32);
+  memcpy(&x, v, 32);
   s = _mm256_sad_epu8(x, _mm256_setzero_si256());
   t = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
   return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(t)) +
          UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
 }
+#else
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+  __m128i lo, hi;
+  memcpy(&lo, v, 16);
+  memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
+  return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) | /* run-time */
+         (UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(hi)) << 16);
+}
+UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
+  __m128i lo, hi, s;
+  memcpy(&lo, v, 16);
+  memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
+  s = _mm_add_epi64(_mm_sad_epu8(lo, _mm_setzero_si128()),
+                    _mm_sad_epu8(hi, _mm_setzero_si128()));
+  return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(s)) +
+         UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+}
+#endif
 
 #elif defined(UTF8_PRIV_FORM_SSE2) || defined(UTF8_PRIV_FORM_NEON)
 
@@ -1577,6 +1600,8 @@ UTF8_PRIV_BODY size_t utf8_kern_sum(utf8_kern_v v) {
 #define UTF8_PRIV_XORC(a, c) utf8_kern_h_xor(a, utf8_kern_h_const(c))
 #define UTF8_PRIV_ANDNOT(a, b) utf8_kern_h_andnot(a, b)
 #define UTF8_PRIV_SUB(a, b) utf8_kern_h_sub(a, b)
+#define UTF8_PRIV_MASK(v) utf8_kern_mask(v)
+#define UTF8_PRIV_SUM(v) utf8_kern_sum(v)
 
 #else /* UTF8_PRIV_FORM_WORDS: four words of eight bytes, bytes in lanes */
 
@@ -1671,6 +1696,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum(utf8_kern_v v) {
 #define UTF8_PRIV_XORC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 4)
 #define UTF8_PRIV_ANDNOT(a, b) utf8_kern_w_op(a, b, 5)
 #define UTF8_PRIV_SUB(a, b) utf8_kern_w_op(a, b, 6)
+#define UTF8_PRIV_MASK(v) utf8_kern_mask(v)
+#define UTF8_PRIV_SUM(v) utf8_kern_sum(v)
 
 #endif /* forms of the vector layer */
 
@@ -1703,16 +1730,26 @@ UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint32_t x) {
 #endif
 }
 
-/* 1 when the AVX2 entry of a block kernel is to run: the processor has
- * AVX2 (the builtin's own state is set up first, which a caller in a
- * constructor would otherwise miss); 0 where there is no run-time choice. */
-UTF8_PRIV_INLINE int utf8_kern_avx2(void) {
+/* Which entry of a block kernel runs on a long input: 2 its AVX2 entry,
+ * where the build has the run-time choice and the processor has AVX2 (the
+ * builtin's own state is set up first, which a caller in a constructor
+ * would otherwise miss); 1 its body in the unit's own form; 0 none, so that
+ * the rule body does the work: GCC compiles vectors of 32 bytes without
+ * AVX byte by byte, so its build with the run-time choice runs the blocks
+ * on AVX2 processors only (UTF8_NO_DISPATCH gives SSE2 everywhere). */
+#if UTF8_PRIV_DISPATCH && !defined(__clang__)
+#define UTF8_PRIV_OWN_FORM 0
+#else
+#define UTF8_PRIV_OWN_FORM 1
+#endif
+UTF8_PRIV_INLINE int utf8_kern_entry(void) {
 #if UTF8_PRIV_DISPATCH
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-#else
-  return 0;
+  if (__builtin_cpu_supports("avx2")) {
+    return 2;
+  }
 #endif
+  return UTF8_PRIV_OWN_FORM;
 }
 
 /* ---- The window ----------------------------------------------------------
@@ -1832,7 +1869,7 @@ UTF8_PRIV_INLINE unsigned utf8_kern_last_start(const utf8_int8_t *q) {
   uint32_t starts;
   UTF8_PRIV_LOAD(v, q);
   cont = UTF8_PRIV_LTC(v, -64);
-  starts = ~utf8_kern_mask(cont);
+  starts = ~UTF8_PRIV_MASK(cont);
   return starts != 0 ? utf8_kern_highest(starts) : 0;
 }
 
@@ -1844,7 +1881,7 @@ UTF8_PRIV_BODY int utf8_kern_ascii4(const utf8_int8_t *q) {
   UTF8_PRIV_LOAD(c, q + 2 * UTF8_PRIV_W);
   UTF8_PRIV_LOAD(d, q + 3 * UTF8_PRIV_W);
   a = UTF8_PRIV_OR(UTF8_PRIV_OR(a, b), UTF8_PRIV_OR(c, d));
-  return utf8_kern_mask(a) == 0;
+  return UTF8_PRIV_MASK(a) == 0;
 }
 
 /* For utf8nlen and utf8nvalid: passes over blocks from p (where the lead
@@ -1869,8 +1906,8 @@ UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
   }
   while (avail - done >= UTF8_PRIV_W) {
     utf8_kern_v cur, cont, must, bad;
-    if (ascii && avail - done >= 4 * UTF8_PRIV_W &&
-        utf8_kern_ascii4(p + done) && !utf8_kern_announces(p + done)) {
+    /* After an ASCII block (or at p) nothing is announced into the next. */
+    if (ascii && avail - done >= 4 * UTF8_PRIV_W && utf8_kern_ascii4(p + done)) {
       done += 4 * UTF8_PRIV_W;
       continue;
     }
@@ -1884,14 +1921,14 @@ UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
                    UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)),
                                 UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112)))));
     }
-    if (utf8_kern_mask(bad) != 0) {
+    if (UTF8_PRIV_MASK(bad) != 0) {
       break;
     }
-    ascii = utf8_kern_mask(cur) == 0;
+    ascii = UTF8_PRIV_MASK(cur) == 0;
     lanes = UTF8_PRIV_SUB(lanes, cont);
     done += UTF8_PRIV_W;
     if (++rounds == 255) {
-      conts += utf8_kern_sum(lanes);
+      conts += UTF8_PRIV_SUM(lanes);
       UTF8_PRIV_ZERO(lanes);
       rounds = 0;
     }
@@ -1899,7 +1936,7 @@ UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
   if (done == 0) {
     return 0;
   }
-  conts += utf8_kern_sum(lanes);
+  conts += UTF8_PRIV_SUM(lanes);
   *chars += done - conts - 1;
   return done - UTF8_PRIV_W + utf8_kern_last_start(p + done - UTF8_PRIV_W);
 }
@@ -1913,13 +1950,10 @@ utf8_kern_lead_avx2(const utf8_int8_t *p, size_t avail, int check,
 UTF8_PRIV_INLINE size_t utf8_kern_lead_blocks(const utf8_int8_t *p,
                                               size_t avail, int check,
                                               size_t *chars) {
-  if (!UTF8_PRIV_BLOCKS) {
-    return 0;
-  }
-  if (utf8_kern_avx2()) {
-    return utf8_kern_lead_avx2(p, avail, check, chars);
-  }
-  return utf8_kern_lead_body(p, avail, check, chars);
+  int entry = UTF8_PRIV_BLOCKS ? utf8_kern_entry() : 0;
+  return entry == 2   ? utf8_kern_lead_avx2(p, avail, check, chars)
+         : entry == 1 ? utf8_kern_lead_body(p, avail, check, chars)
+                      : 0;
 }
 
 /* For utf8nlen: counts into *chars the characters of the lead step from p
@@ -1961,10 +1995,38 @@ UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *p,
   return passed;
 }
 
+/* The bytes of the block at a that agree with those at b: equal, or ASCII
+ * letters of the two cases of one letter (a | 0x20 from 'a' to 'z', and
+ * a ^ b 0x20). */
+UTF8_PRIV_BODY void utf8_kern_fold_equal(const utf8_kern_v *va,
+                                         const utf8_kern_v *vb,
+                                         utf8_kern_v *ok) {
+  utf8_kern_v x = UTF8_PRIV_XOR(*va, *vb);
+  utf8_kern_v folded = UTF8_PRIV_ORC(*va, 0x20);
+  *ok = UTF8_PRIV_OR(
+      UTF8_PRIV_EQC(x, 0),
+      UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),
+                    UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B))));
+}
+
+/* 1 when the two blocks at a are ASCII and agree with those at b. */
+UTF8_PRIV_BODY int utf8_kern_ascii_agree2(const utf8_int8_t *a,
+                                          const utf8_int8_t *b) {
+  utf8_kern_v a0, a1, b0, b1, ok0, ok1, other;
+  UTF8_PRIV_LOAD(a0, a);
+  UTF8_PRIV_LOAD(a1, a + UTF8_PRIV_W);
+  UTF8_PRIV_LOAD(b0, b);
+  UTF8_PRIV_LOAD(b1, b + UTF8_PRIV_W);
+  utf8_kern_fold_equal(&a0, &b0, &ok0);
+  utf8_kern_fold_equal(&a1, &b1, &ok1);
+  other = UTF8_PRIV_OR(UTF8_PRIV_OR(a0, a1),
+                       UTF8_PRIV_XORC(UTF8_PRIV_AND(ok0, ok1), -1));
+  return UTF8_PRIV_MASK(other) == 0;
+}
+
 /* For the case-insensitive comparisons: passes over the bytes at which a
  * and b agree, from positions where characters begin in both, in blocks in
- * which the bytes are equal or ASCII letters of the two cases of one letter
- * (a | 0x20 from 'a' to 'z', and a ^ b 0x20), a's structure holds (so
+ * which the bytes agree (utf8_kern_fold_equal), a's structure holds (so
  * equal bytes decode to equal code points and both strings step alike), no
  * byte is 0xF8-0xFF (which decodes to a negative value whose size would not
  * be its bytes) and no C0, E0 or F0 stands before a byte whose low six bits
@@ -1976,26 +2038,33 @@ UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
                                            const utf8_int8_t *b, size_t avail,
                                            size_t *stop) {
   size_t done = 0;
+  int ascii = 1; /* the block before was ASCII, or none was */
   if (utf8_kern_announces(a)) {
     *stop = 0;
     return 0;
   }
   while (avail - done >= UTF8_PRIV_W) {
-    utf8_kern_v va, vb, x, folded, ok, cur, cont, must, bad, p1, zero;
+    utf8_kern_v va, vb, ok, cur, cont, must, bad, p1, zero, other;
     uint32_t bad_mask;
+    /* A run of agreeing ASCII passes two blocks at a time. */
+    while (ascii && avail - done >= 2 * UTF8_PRIV_W &&
+           utf8_kern_ascii_agree2(a + done, b + done)) {
+      done += 2 * UTF8_PRIV_W;
+    }
+    if (avail - done < UTF8_PRIV_W) {
+      break;
+    }
     UTF8_PRIV_LOAD(va, a + done);
     UTF8_PRIV_LOAD(vb, b + done);
-    x = UTF8_PRIV_XOR(va, vb);
-    folded = UTF8_PRIV_ORC(va, 0x20);
-    ok = UTF8_PRIV_OR(
-        UTF8_PRIV_EQC(x, 0),
-        UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),
-                      UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B))));
-    if (utf8_kern_mask(va) == 0 && utf8_kern_mask(ok) == UTF8_PRIV_FULL &&
-        !utf8_kern_announces(a + done)) {
-      done += UTF8_PRIV_W; /* ASCII in a, and so in b */
+    utf8_kern_fold_equal(&va, &vb, &ok);
+    other = UTF8_PRIV_OR(va, UTF8_PRIV_XORC(ok, -1));
+    if (UTF8_PRIV_MASK(other) == 0 &&
+        (ascii || !utf8_kern_announces(a + done))) {
+      done += UTF8_PRIV_W; /* ASCII in a, and so in b, all agreeing */
+      ascii = 1;
       continue;
     }
+    ascii = 0;
     utf8_kern_structure(a + done, &cur, &cont, &must, &bad);
     UTF8_PRIV_LOAD(p1, a + done - 1);
     zero = UTF8_PRIV_AND(
@@ -2003,12 +2072,12 @@ UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
                      UTF8_PRIV_EQC(p1, -16)),
         UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, 0x3F), 0));
     bad = UTF8_PRIV_OR(bad, zero);
-    bad_mask = utf8_kern_mask(bad) | ~utf8_kern_mask(ok);
+    bad_mask = UTF8_PRIV_MASK(bad) | ~UTF8_PRIV_MASK(ok);
     if (bad_mask != 0) {
       /* Before the first bad byte the structure holds: the bytes there
        * that no lead announces begin characters. */
       unsigned first = utf8_kern_lowest(bad_mask);
-      uint64_t starts = ~UTF8_PRIV_CAST(uint64_t, utf8_kern_mask(must)) &
+      uint64_t starts = ~UTF8_PRIV_CAST(uint64_t, UTF8_PRIV_MASK(must)) &
                         ((UINT64_C(2) << first) - 1);
       *stop = done + first;
       if (starts != 0) {
@@ -2053,10 +2122,14 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
   if (UTF8_PRIV_BLOCKS && at >= window->retry) {
     size_t block = n < window->reach ? n : window->reach;
     size_t avail = utf8_kern_bound(window, src1, src2, block);
-    size_t stop;
-    i = utf8_kern_avx2() ? utf8_kern_agree_avx2(src1, src2, avail, &stop)
-                         : utf8_kern_agree_body(src1, src2, avail, &stop);
-    if (stop < avail) {
+    size_t stop = avail;
+    int entry = utf8_kern_entry();
+    i = entry == 2   ? utf8_kern_agree_avx2(src1, src2, avail, &stop)
+        : entry == 1 ? utf8_kern_agree_body(src1, src2, avail, &stop)
+                     : 0;
+    if (entry == 0) {
+      window->retry = SIZE_MAX; /* the pairs do it all */
+    } else if (stop < avail) {
       window->retry = at + stop + 1; /* the rule passes the difference */
     } else if (avail == block && avail < n) {
       window->retry = at + i; /* only the bound stopped the blocks */
@@ -2085,9 +2158,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
  * bytes summed in byte lanes (added up before a lane can pass 255), then
  * words of eight bytes, then bytes. */
 UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
-                                            size_t bytes) {
+                                            size_t bytes, int blocks) {
   size_t i = 0, conts = 0;
-  while (UTF8_PRIV_BLOCKS && bytes - i >= UTF8_PRIV_W) {
+  while (blocks && bytes - i >= UTF8_PRIV_W) {
     utf8_kern_v lanes;
     size_t rounds = (bytes - i) / UTF8_PRIV_W < 255 ? (bytes - i) / UTF8_PRIV_W : 255;
     size_t r;
@@ -2097,7 +2170,7 @@ UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
       UTF8_PRIV_LOAD(v, p + i);
       lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
     }
-    conts += utf8_kern_sum(lanes);
+    conts += UTF8_PRIV_SUM(lanes);
   }
   for (; bytes >= i + 8; i += 8) {
     uint64_t word, continuation;
@@ -2114,15 +2187,16 @@ UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
 
 UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
 utf8_kern_starts_avx2(const utf8_int8_t *p, size_t bytes) {
-  return utf8_kern_starts_body(p, bytes);
+  return utf8_kern_starts_body(p, bytes, 1);
 }
 
 UTF8_PRIV_INLINE size_t utf8_kern_count_starts(const utf8_int8_t *p,
                                                size_t bytes) {
-  if (bytes >= 256 && utf8_kern_avx2()) {
+  int entry = UTF8_PRIV_BLOCKS && bytes >= 256 ? utf8_kern_entry() : 1;
+  if (entry == 2) {
     return utf8_kern_starts_avx2(p, bytes);
   }
-  return utf8_kern_starts_body(p, bytes);
+  return utf8_kern_starts_body(p, bytes, UTF8_PRIV_BLOCKS && entry == 1 && UTF8_PRIV_OWN_FORM);
 }
 
 /* For utf8cspn with a set of one to four ASCII bytes (set holds four, the
@@ -2143,18 +2217,18 @@ UTF8_PRIV_BODY size_t utf8_kern_cspn_body(const utf8_int8_t *p, size_t avail,
     UTF8_PRIV_LOAD(v, p + done);
     hit = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])),
                        UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3])));
-    if (utf8_kern_mask(hit) != 0) {
+    if (UTF8_PRIV_MASK(hit) != 0) {
       break;
     }
     lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
     done += UTF8_PRIV_W;
     if (++rounds == 255) {
-      conts += utf8_kern_sum(lanes);
+      conts += UTF8_PRIV_SUM(lanes);
       UTF8_PRIV_ZERO(lanes);
       rounds = 0;
     }
   }
-  conts += utf8_kern_sum(lanes);
+  conts += UTF8_PRIV_SUM(lanes);
   *chars += done - conts;
   return done;
 }
@@ -2181,7 +2255,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
   }
   if (UTF8_PRIV_BLOCKS && members > 0 && members <= 4) {
     utf8_kern_window window = {src, 0, 256, 0};
-    int avx2 = -1;
+    int entry = -1;
     size_t k, left;
     for (k = 0; k < 4; k++) {
       set[k] = reject[k < members ? k : 0];
@@ -2189,11 +2263,14 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
     while ((left = utf8_kern_window_left(&window, src + bytes, SIZE_MAX,
                                          2 * UTF8_PRIV_W)) != 0) {
       size_t passed;
-      if (avx2 < 0) {
-        avx2 = utf8_kern_avx2();
+      if (entry < 0) {
+        entry = utf8_kern_entry();
       }
-      passed = avx2 ? utf8_kern_cspn_avx2(src + bytes, left, set, &count)
-                    : utf8_kern_cspn_body(src + bytes, left, set, &count);
+      if (entry == 0) {
+        break;
+      }
+      passed = entry == 2 ? utf8_kern_cspn_avx2(src + bytes, left, set, &count)
+                          : utf8_kern_cspn_body(src + bytes, left, set, &count);
       bytes += passed;
       if (left - passed >= UTF8_PRIV_W) {
         break; /* a block holds a byte of the set */
@@ -2336,7 +2413,7 @@ UTF8_PRIV_BODY size_t utf8_kern_casestr_body(const utf8_int8_t *p,
           forms, UTF8_PRIV_OR(lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next)));
     }
     hit = UTF8_PRIV_OR(hit, forms);
-    mask = utf8_kern_mask(hit);
+    mask = UTF8_PRIV_MASK(hit);
     if (mask != 0) {
       *found = 1;
       return done + utf8_kern_lowest(mask);
@@ -2374,8 +2451,12 @@ utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
            (left = utf8_kern_window_left(&search->window, p, SIZE_MAX,
                                          UTF8_PRIV_W + 1)) != 0) {
       int found;
-      size_t passed = left >= 256 && utf8_kern_avx2()
-                          ? utf8_kern_casestr_avx2(p, left, search, &found)
+      int entry = left >= 256 ? utf8_kern_entry() : UTF8_PRIV_OWN_FORM;
+      size_t passed;
+      if (entry == 0) {
+        break;
+      }
+      passed = entry == 2 ? utf8_kern_casestr_avx2(p, left, search, &found)
                           : utf8_kern_casestr_body(p, left, search, &found);
       p += passed;
       if (found) {
@@ -2783,6 +2864,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_ON
 #undef UTF8_PRIV_BLOCKS
 #undef UTF8_PRIV_DISPATCH
+#undef UTF8_PRIV_OWN_FORM
 #undef UTF8_PRIV_TARGET_AVX2
 #undef UTF8_PRIV_BODY
 #undef UTF8_PRIV_FORM_AVX2
@@ -2810,5 +2892,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_GEU
 #undef UTF8_PRIV_ANDNOT
 #undef UTF8_PRIV_SUB
+#undef UTF8_PRIV_MASK
+#undef UTF8_PRIV_SUM
 
 #endif /* UTF8_H_INCLUDED */
