@@ -1464,16 +1464,25 @@ typedef signed char utf8_kern_v __attribute__((vector_size(32)));
 #define UTF8_PRIV_SUB(a, b) ((a) - (b))
 /* By address: a vector of 32 bytes passes by value only where the target
  * has AVX. */
-#define UTF8_PRIV_MASK(v) utf8_kern_mask(&(v))
-#define UTF8_PRIV_SUM(v) utf8_kern_sum(&(v))
+#define UTF8_PRIV_MASK(v) utf8_kern_mask(&(v), avx2)
+#define UTF8_PRIV_SUM(v) utf8_kern_sum(&(v), avx2)
 
+/* The mask and the sum in AVX2 instructions: the form's own where the
+ * compiler targets AVX2, else the AVX2 entries' (avx2 is 1 in them only,
+ * a constant once a body is inlined, so that the other entries never call
+ * these). */
 #if defined(UTF8_PRIV_FORM_AVX2)
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+#define UTF8_PRIV_AVX2_FN UTF8_PRIV_BODY
+#else
+#include <immintrin.h>
+#define UTF8_PRIV_AVX2_FN UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE
+#endif
+UTF8_PRIV_AVX2_FN uint32_t utf8_kern_mask_avx2(const utf8_kern_v *v) {
   __m256i x;
   memcpy(&x, v, 32);
   return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));
 }
-UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
+UTF8_PRIV_AVX2_FN size_t utf8_kern_sum_avx2(const utf8_kern_v *v) {
   __m256i x, s;
   __m128i t;
   memcpy(&x, v, 32);
@@ -1482,16 +1491,32 @@ UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
   return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(t)) +
          UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
 }
+#undef UTF8_PRIV_AVX2_FN
+#if defined(UTF8_PRIV_FORM_AVX2)
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v, int avx2) {
+  (void)avx2;
+  return utf8_kern_mask_avx2(v);
+}
+UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v, int avx2) {
+  (void)avx2;
+  return utf8_kern_sum_avx2(v);
+}
 #else
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v) {
+UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v, int avx2) {
   __m128i lo, hi;
+  if (avx2) {
+    return utf8_kern_mask_avx2(v);
+  }
   memcpy(&lo, v, 16);
   memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
   return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) | /* run-time */
          (UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(hi)) << 16);
 }
-UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v) {
+UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v, int avx2) {
   __m128i lo, hi, s;
+  if (avx2) {
+    return utf8_kern_sum_avx2(v);
+  }
   memcpy(&lo, v, 16);
   memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
   s = _mm_add_epi64(_mm_sad_epu8(lo, _mm_setzero_si128()),
@@ -1600,8 +1625,8 @@ UTF8_PRIV_BODY size_t utf8_kern_sum(utf8_kern_v v) {
 #define UTF8_PRIV_XORC(a, c) utf8_kern_h_xor(a, utf8_kern_h_const(c))
 #define UTF8_PRIV_ANDNOT(a, b) utf8_kern_h_andnot(a, b)
 #define UTF8_PRIV_SUB(a, b) utf8_kern_h_sub(a, b)
-#define UTF8_PRIV_MASK(v) utf8_kern_mask(v)
-#define UTF8_PRIV_SUM(v) utf8_kern_sum(v)
+#define UTF8_PRIV_MASK(v) ((void)avx2, utf8_kern_mask(v))
+#define UTF8_PRIV_SUM(v) ((void)avx2, utf8_kern_sum(v))
 
 #else /* UTF8_PRIV_FORM_WORDS: four words of eight bytes, bytes in lanes */
 
@@ -1696,8 +1721,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum(utf8_kern_v v) {
 #define UTF8_PRIV_XORC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 4)
 #define UTF8_PRIV_ANDNOT(a, b) utf8_kern_w_op(a, b, 5)
 #define UTF8_PRIV_SUB(a, b) utf8_kern_w_op(a, b, 6)
-#define UTF8_PRIV_MASK(v) utf8_kern_mask(v)
-#define UTF8_PRIV_SUM(v) utf8_kern_sum(v)
+#define UTF8_PRIV_MASK(v) ((void)avx2, utf8_kern_mask(v))
+#define UTF8_PRIV_SUM(v) ((void)avx2, utf8_kern_sum(v))
 
 #endif /* forms of the vector layer */
 
@@ -1864,7 +1889,7 @@ UTF8_PRIV_BODY void utf8_kern_structure(const utf8_int8_t *q, utf8_kern_v *cur,
 
 /* The offset of the last byte of the block at q that is no continuation
  * byte (where the structure holds, the last character start). */
-UTF8_PRIV_INLINE unsigned utf8_kern_last_start(const utf8_int8_t *q) {
+UTF8_PRIV_BODY unsigned utf8_kern_last_start(const utf8_int8_t *q, int avx2) {
   utf8_kern_v v, cont;
   uint32_t starts;
   UTF8_PRIV_LOAD(v, q);
@@ -1874,7 +1899,7 @@ UTF8_PRIV_INLINE unsigned utf8_kern_last_start(const utf8_int8_t *q) {
 }
 
 /* 1 when the four blocks at q are ASCII. */
-UTF8_PRIV_BODY int utf8_kern_ascii4(const utf8_int8_t *q) {
+UTF8_PRIV_BODY int utf8_kern_ascii4(const utf8_int8_t *q, int avx2) {
   utf8_kern_v a, b, c, d;
   UTF8_PRIV_LOAD(a, q);
   UTF8_PRIV_LOAD(b, q + UTF8_PRIV_W);
@@ -1895,7 +1920,7 @@ UTF8_PRIV_BODY int utf8_kern_ascii4(const utf8_int8_t *q) {
  * summed in byte lanes, added up before a lane can pass 255. A run of
  * ASCII passes four blocks at a time. */
 UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
-                                          int check, size_t *chars) {
+                                          int check, size_t *chars, int avx2) {
   size_t done = 0, conts = 0;
   unsigned rounds = 0;
   int ascii = 1;
@@ -1907,7 +1932,7 @@ UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
   while (avail - done >= UTF8_PRIV_W) {
     utf8_kern_v cur, cont, must, bad;
     /* After an ASCII block (or at p) nothing is announced into the next. */
-    if (ascii && avail - done >= 4 * UTF8_PRIV_W && utf8_kern_ascii4(p + done)) {
+    if (ascii && avail - done >= 4 * UTF8_PRIV_W && utf8_kern_ascii4(p + done, avx2)) {
       done += 4 * UTF8_PRIV_W;
       continue;
     }
@@ -1938,13 +1963,13 @@ UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
   }
   conts += UTF8_PRIV_SUM(lanes);
   *chars += done - conts - 1;
-  return done - UTF8_PRIV_W + utf8_kern_last_start(p + done - UTF8_PRIV_W);
+  return done - UTF8_PRIV_W + utf8_kern_last_start(p + done - UTF8_PRIV_W, avx2);
 }
 
 UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
 utf8_kern_lead_avx2(const utf8_int8_t *p, size_t avail, int check,
                     size_t *chars) {
-  return utf8_kern_lead_body(p, avail, check, chars); /* AVX2 */
+  return utf8_kern_lead_body(p, avail, check, chars, 1); /* AVX2 */
 }
 
 UTF8_PRIV_INLINE size_t utf8_kern_lead_blocks(const utf8_int8_t *p,
@@ -1952,7 +1977,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_blocks(const utf8_int8_t *p,
                                               size_t *chars) {
   int entry = UTF8_PRIV_BLOCKS ? utf8_kern_entry() : 0;
   return entry == 2   ? utf8_kern_lead_avx2(p, avail, check, chars)
-         : entry == 1 ? utf8_kern_lead_body(p, avail, check, chars)
+         : entry == 1 ? utf8_kern_lead_body(p, avail, check, chars, 0)
                       : 0;
 }
 
@@ -2011,7 +2036,7 @@ UTF8_PRIV_BODY void utf8_kern_fold_equal(const utf8_kern_v *va,
 
 /* 1 when the two blocks at a are ASCII and agree with those at b. */
 UTF8_PRIV_BODY int utf8_kern_ascii_agree2(const utf8_int8_t *a,
-                                          const utf8_int8_t *b) {
+                                          const utf8_int8_t *b, int avx2) {
   utf8_kern_v a0, a1, b0, b1, ok0, ok1, other;
   UTF8_PRIV_LOAD(a0, a);
   UTF8_PRIV_LOAD(a1, a + UTF8_PRIV_W);
@@ -2036,7 +2061,7 @@ UTF8_PRIV_BODY int utf8_kern_ascii_agree2(const utf8_int8_t *a,
  * byte the blocks did not pass, or avail when they ran out of bytes. */
 UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
                                            const utf8_int8_t *b, size_t avail,
-                                           size_t *stop) {
+                                           size_t *stop, int avx2) {
   size_t done = 0;
   int ascii = 1; /* the block before was ASCII, or none was */
   if (utf8_kern_announces(a)) {
@@ -2048,7 +2073,7 @@ UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
     uint32_t bad_mask;
     /* A run of agreeing ASCII passes two blocks at a time. */
     while (ascii && avail - done >= 2 * UTF8_PRIV_W &&
-           utf8_kern_ascii_agree2(a + done, b + done)) {
+           utf8_kern_ascii_agree2(a + done, b + done, avx2)) {
       done += 2 * UTF8_PRIV_W;
     }
     if (avail - done < UTF8_PRIV_W) {
@@ -2083,13 +2108,13 @@ UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
       if (starts != 0) {
         return done + utf8_kern_highest(UTF8_PRIV_CAST(uint32_t, starts));
       }
-      return done == 0 ? 0 : done - UTF8_PRIV_W + utf8_kern_last_start(a + done - UTF8_PRIV_W);
+      return done == 0 ? 0 : done - UTF8_PRIV_W + utf8_kern_last_start(a + done - UTF8_PRIV_W, avx2);
     }
     done += UTF8_PRIV_W;
   }
   *stop = avail;
   if (done != 0 && utf8_kern_announces(a + done)) {
-    return done - UTF8_PRIV_W + utf8_kern_last_start(a + done - UTF8_PRIV_W);
+    return done - UTF8_PRIV_W + utf8_kern_last_start(a + done - UTF8_PRIV_W, avx2);
   }
   return done;
 }
@@ -2097,7 +2122,7 @@ UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
 UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
 utf8_kern_agree_avx2(const utf8_int8_t *a, const utf8_int8_t *b, size_t avail,
                      size_t *stop) {
-  return utf8_kern_agree_body(a, b, avail, stop);
+  return utf8_kern_agree_body(a, b, avail, stop, 1);
 }
 
 /* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
@@ -2125,7 +2150,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
     size_t stop = avail;
     int entry = utf8_kern_entry();
     i = entry == 2   ? utf8_kern_agree_avx2(src1, src2, avail, &stop)
-        : entry == 1 ? utf8_kern_agree_body(src1, src2, avail, &stop)
+        : entry == 1 ? utf8_kern_agree_body(src1, src2, avail, &stop, 0)
                      : 0;
     if (entry == 0) {
       window->retry = SIZE_MAX; /* the pairs do it all */
@@ -2158,7 +2183,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
  * bytes summed in byte lanes (added up before a lane can pass 255), then
  * words of eight bytes, then bytes. */
 UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
-                                            size_t bytes, int blocks) {
+                                            size_t bytes, int blocks,
+                                            int avx2) {
   size_t i = 0, conts = 0;
   while (blocks && bytes - i >= UTF8_PRIV_W) {
     utf8_kern_v lanes;
@@ -2187,7 +2213,7 @@ UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
 
 UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
 utf8_kern_starts_avx2(const utf8_int8_t *p, size_t bytes) {
-  return utf8_kern_starts_body(p, bytes, 1);
+  return utf8_kern_starts_body(p, bytes, 1, 1);
 }
 
 UTF8_PRIV_INLINE size_t utf8_kern_count_starts(const utf8_int8_t *p,
@@ -2196,7 +2222,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_count_starts(const utf8_int8_t *p,
   if (entry == 2) {
     return utf8_kern_starts_avx2(p, bytes);
   }
-  return utf8_kern_starts_body(p, bytes, UTF8_PRIV_BLOCKS && entry == 1 && UTF8_PRIV_OWN_FORM);
+  return utf8_kern_starts_body(p, bytes, UTF8_PRIV_BLOCKS && entry == 1 && UTF8_PRIV_OWN_FORM, 0);
 }
 
 /* For utf8cspn with a set of one to four ASCII bytes (set holds four, the
@@ -2207,7 +2233,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_count_starts(const utf8_int8_t *p,
  * multiple of the block. */
 UTF8_PRIV_BODY size_t utf8_kern_cspn_body(const utf8_int8_t *p, size_t avail,
                                           const utf8_int8_t set[4],
-                                          size_t *chars) {
+                                          size_t *chars, int avx2) {
   size_t done = 0, conts = 0;
   unsigned rounds = 0;
   utf8_kern_v lanes;
@@ -2236,7 +2262,7 @@ UTF8_PRIV_BODY size_t utf8_kern_cspn_body(const utf8_int8_t *p, size_t avail,
 UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
 utf8_kern_cspn_avx2(const utf8_int8_t *p, size_t avail,
                     const utf8_int8_t set[4], size_t *chars) {
-  return utf8_kern_cspn_body(p, avail, set, chars);
+  return utf8_kern_cspn_body(p, avail, set, chars, 1);
 }
 
 /* utf8cspn for a set of ASCII bytes. For a set of one to four bytes: blocks
@@ -2270,7 +2296,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
         break;
       }
       passed = entry == 2 ? utf8_kern_cspn_avx2(src + bytes, left, set, &count)
-                          : utf8_kern_cspn_body(src + bytes, left, set, &count);
+                          : utf8_kern_cspn_body(src + bytes, left, set, &count, 0);
       bytes += passed;
       if (left - passed >= UTF8_PRIV_W) {
         break; /* a block holds a byte of the set */
@@ -2391,7 +2417,7 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
 UTF8_PRIV_BODY size_t utf8_kern_casestr_body(const utf8_int8_t *p,
                                              size_t avail,
                                              const utf8_kern_casestr *s,
-                                             int *found) {
+                                             int *found, int avx2) {
   size_t done = 0;
   while (avail - done >= UTF8_PRIV_W + 1) {
     utf8_kern_v v, v1, hit, forms;
@@ -2427,7 +2453,7 @@ UTF8_PRIV_BODY size_t utf8_kern_casestr_body(const utf8_int8_t *p,
 UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
 utf8_kern_casestr_avx2(const utf8_int8_t *p, size_t avail,
                        const utf8_kern_casestr *s, int *found) {
-  return utf8_kern_casestr_body(p, avail, s, found);
+  return utf8_kern_casestr_body(p, avail, s, found, 1);
 }
 
 /* For utf8casestr: p, or the first later position that the lead step
@@ -2457,7 +2483,7 @@ utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
         break;
       }
       passed = entry == 2 ? utf8_kern_casestr_avx2(p, left, search, &found)
-                          : utf8_kern_casestr_body(p, left, search, &found);
+                          : utf8_kern_casestr_body(p, left, search, &found, 0);
       p += passed;
       if (found) {
         candidate = p;
