@@ -1854,13 +1854,20 @@ UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
 #endif
 
 /* ---- Block kernels -------------------------------------------------------
- * Each is a body over the vector layer and an entry that runs it, as AVX2
- * when utf8_kern_avx2() says so. The bodies of length, validation and
- * comparison read the three bytes before p (the rule body passed them, so
- * they lie before the terminator) and check the lead structure of a block
- * at q in one pass: byte i must be a continuation byte exactly when a lead
- * byte among the three before it announces it (0xC0 and above one byte on,
- * 0xE0 and above two, 0xF0 and above three). */
+ * Each is a body over the vector layer (utf8_kern_*_body, written once),
+ * its AVX2 entry (utf8_kern_*_avx2: the body inlined under the target
+ * attribute) and a front that picks one by utf8_kern_entry() at the start
+ * of a long input. The bodies of length, validation and comparison read
+ * the three bytes before p (the rule body passed them, so they lie before
+ * the terminator) and check the lead structure of a block at q in one
+ * pass: byte i must be a continuation byte exactly when a lead byte among
+ * the three before it announces it (0xC0 and above one byte on, 0xE0 and
+ * above two, 0xF0 and above three). That is the check of the published
+ * vector validation (three nibble lookups a block) recast as comparisons,
+ * which every form has (SSE2 and the word form have no byte shuffle), for
+ * this library's rules: surrogates and four-byte values up to 0x1FFFFF
+ * pass, overlong forms and 0xF8-0xFF do not. Where a block fails, the rule
+ * body finds the exact position. */
 
 /* 1 when one of the three bytes before p announces a byte at p or later;
  * a block kernel then passes over nothing, since the structure check would
