@@ -449,7 +449,11 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
                                            const utf8_int8_t *p,
                                            size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
-                                             const utf8_int8_t *reject);
+                                             const utf8_kern_set *set);
+UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii(const utf8_int8_t *src,
+                                            const utf8_kern_set *set);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_pbrk_ascii(const utf8_int8_t *str, const utf8_kern_set *set);
 UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *p,
                                               size_t limit,
                                               utf8_kern_window *window,
@@ -1019,7 +1023,7 @@ UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
   utf8_kern_set set;
   utf8_kern_set_init(&set, accept);
   if (set.ascii_only) {
-    return utf8_priv_unconst(strpbrk(str, accept)); /* KERNEL: C library */
+    return utf8_priv_unconst(utf8_kern_pbrk_ascii(str, &set)); /* KERNEL */
   }
   for (;; str = utf8_priv_continuation_step(str)) {
     size_t passed = 0;
@@ -1040,7 +1044,7 @@ UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
   utf8_kern_set set;
   utf8_kern_set_init(&set, accept);
   if (set.ascii_only) {
-    return strspn(src, accept); /* KERNEL: one byte per character */
+    return utf8_kern_spn_ascii(src, &set); /* KERNEL: one byte a character */
   }
   for (;;) {
     size_t matched;
@@ -1060,7 +1064,7 @@ UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
   utf8_kern_set set;
   utf8_kern_set_init(&set, reject);
   if (set.ascii_only) {
-    return utf8_kern_cspn_ascii(src, reject); /* KERNEL: C library */
+    return utf8_kern_cspn_ascii(src, &set); /* KERNEL: C library */
   }
   for (;; src = utf8_priv_continuation_step(src)) {
     /* KERNEL: pass over the characters at which no member may stand. */
@@ -2272,6 +2276,46 @@ utf8_kern_cspn_avx2(const utf8_int8_t *p, size_t avail,
   return utf8_kern_cspn_body(p, avail, set, chars, 1);
 }
 
+/* The bytes at the start of p, at most 16, that are (in 1) or are not
+ * (in 0) in the ASCII set's table, up to the terminator; 16 when the span
+ * goes on. Safe: stops at the terminator, which is in no table (and ends
+ * a span of bytes outside the set too). Faster than the C library for a
+ * span that ends within a few bytes: no set-up per call. */
+UTF8_PRIV_INLINE size_t utf8_kern_ascii_prefix(const utf8_int8_t *p,
+                                               const utf8_kern_set *set,
+                                               unsigned in) {
+  size_t i;
+  for (i = 0; i < 16; i++) {
+    unsigned b = utf8_priv_byte(p + i);
+    unsigned member = b < 0x80 ? (set->bits[b >> 5] >> (b & 31)) & 1 : 0;
+    if (b == 0 || member != in) {
+      return i;
+    }
+  }
+  return i;
+}
+
+/* utf8spn for a set of ASCII bytes: each byte of the span is one character.
+ * The first 16 bytes by the set's table, the rest by strspn. Safe: both
+ * stop at the terminator. */
+UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii(const utf8_int8_t *src,
+                                            const utf8_kern_set *set) {
+  size_t first = utf8_kern_ascii_prefix(src, set, 1);
+  return first < 16 ? first : first + strspn(src + first, set->members);
+}
+
+/* utf8pbrk for a set of ASCII bytes: the continuation walk passes over no
+ * byte of the set, so the first byte of the set is the answer. The first
+ * 16 bytes by the set's table, the rest by strpbrk. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_pbrk_ascii(const utf8_int8_t *str, const utf8_kern_set *set) {
+  size_t first = utf8_kern_ascii_prefix(str, set, 0);
+  if (first < 16) {
+    return str[first] != 0 ? str + first : UTF8_PRIV_NULL;
+  }
+  return strpbrk(str + first, set->members);
+}
+
 /* utf8cspn for a set of ASCII bytes. For a set of one to four bytes: blocks
  * inside a window, each tested for the set's bytes with its bytes that are
  * no continuation byte counted in the same pass (utf8_kern_cspn_body);
@@ -2280,14 +2324,20 @@ utf8_kern_cspn_avx2(const utf8_int8_t *p, size_t avail,
  * continuation byte. Safe: blocks lie inside the window, strcspn reads up
  * to the terminator. Faster: one pass over the bytes. */
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
-                                             const utf8_int8_t *reject) {
+                                             const utf8_kern_set *members_set) {
+  const utf8_int8_t *reject = members_set->members;
   size_t bytes = 0, count = 0, members = 0;
   utf8_int8_t set[4];
+  /* A span that ends in its first 16 bytes is found by them alone. */
+  size_t first = utf8_kern_ascii_prefix(src, members_set, 0);
+  if (first < 16) {
+    return first == 0 ? 0 : 1 + utf8_kern_count_starts(src + 1, first - 1);
+  }
   while (members < 5 && reject[members] != 0) {
     members++;
   }
   if (UTF8_PRIV_BLOCKS && members > 0 && members <= 4) {
-    utf8_kern_window window = {src, 0, 256, 0};
+    utf8_kern_window window = {src, 0, 64, 0};
     int entry = -1;
     size_t k, left;
     for (k = 0; k < 4; k++) {
@@ -2674,14 +2724,24 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
   if (!UTF8_PRIV_ON) {
     return;
   }
-  /* A set of ASCII bytes alone needs nothing more: seen first, so that a
-   * short span does not pay for the tables. */
-  while (*m != 0 && utf8_priv_byte(m) < 0x80) {
-    m++;
-  }
-  if (*m == 0) {
-    set->ascii_only = 1;
-    return;
+  /* A set of ASCII bytes alone needs its table of bytes only: seen first,
+   * so that a short span does not pay for the other tables. */
+  {
+    uint64_t low = 0, high = 0; /* the bytes 0-63 and 64-127, in registers */
+    while (*m != 0 && utf8_priv_byte(m) < 0x80) {
+      unsigned b = utf8_priv_byte(m++);
+      uint64_t bit = UINT64_C(1) << (b & 63);
+      low |= b < 64 ? bit : 0;
+      high |= b < 64 ? 0 : bit;
+    }
+    if (*m == 0) {
+      set->ascii_only = 1;
+      set->bits[0] = UTF8_PRIV_CAST(uint32_t, low & 0xFFFFFFFFu);
+      set->bits[1] = UTF8_PRIV_CAST(uint32_t, low >> 32);
+      set->bits[2] = UTF8_PRIV_CAST(uint32_t, high & 0xFFFFFFFFu);
+      set->bits[3] = UTF8_PRIV_CAST(uint32_t, high >> 32);
+      return;
+    }
   }
   m = members;
   {
