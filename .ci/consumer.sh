@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Consumer test: installs the library (and, in a second build, the program)
 # into temporary prefixes, then builds and runs the C and C++ programs under
 # consumer/ against it with find_package, with pkg-config, with
@@ -68,7 +69,8 @@ installed_layout() {  # PREFIX
     test -f "$1/share/cmake/utf8/utf8Config.cmake" &&
     test -f "$1/share/cmake/utf8/utf8ConfigVersion.cmake" &&
     test -f "$1/share/cmake/utf8/utf8Targets.cmake" &&
-    test -f "$1/share/pkgconfig/utf8.pc"
+    test -f "$1/share/pkgconfig/utf8.pc" &&
+    test -f "$1/share/doc/libgapsearch-utf8-dev/copyright"
 }
 
 must_fail() { ! "$@"; }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross targets: s390x (big-endian), AArch64 and i386 under qemu-user, and
 # x86-64 Windows (MinGW-w64) under wine. Each target is built once with its
 # toolchain file from cmake/toolchains/ (GoogleTest built from

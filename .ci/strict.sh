@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Users' strict builds: compiles consumer/strict/strict.c as C99 and
 # consumer/strict/strict.cpp as C++11, each including the header and calling
 # every function, with gcc and clang at -O2 and every warning an error, under

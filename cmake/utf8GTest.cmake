@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GoogleTest for the tests: the installed package, or, with
 # UTF8_GTEST_FROM_SOURCE (on by default when cross-compiling), built here for
 # the target from the sources in UTF8_GTEST_SOURCE_DIR (Debian's googletest

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Brings utf8::utf8 into a consumer project in the way UTF8_CONSUMER_MODE
 # names, each the one line a user would write:
 #   package       find_package(utf8 CONFIG) of an install on CMAKE_PREFIX_PATH

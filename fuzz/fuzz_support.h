@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Helpers shared by the fuzz targets: a rule check that stops the run, heap
 // buffers of exactly the size a function may touch (so that AddressSanitizer
 // catches a read or write one byte past it), and a reader that cuts the fuzz

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The gapsearch authors */
+/* SPDX-License-Identifier: MIT */
 /*
  * utf8.h - a header-only UTF-8 string library for C and C++.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Helpers shared by the tests: exact-size heap copies of byte strings, so that
 // the sanitizer build catches a read past the end, and the shared test data.
 #ifndef TESTS_TEST_SUPPORT_H

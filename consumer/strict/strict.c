@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Compiled by .ci/strict.sh with every warning an error under the strictest
  * flag sets users build with: includes the header and calls each function
  * the way a C program does, short terminated sources with a larger n among

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Every function of the header called once or twice with a known result, in
  * code that is both C and C++, so that one source checks the header at
  * every language level the build compiles it for (C99, C11, C17, C++11,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # c_exports.sh NM C_UNIT_OBJECT C_STATIC_UNIT_OBJECT: the plain C unit
 # defines all 38 library functions as weak symbols and exports no strong one;
 # the unit built with UTF8_STATIC exports no library symbol at all.
