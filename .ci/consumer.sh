@@ -117,13 +117,28 @@ staged_install() {  # STAGE: install below DESTDIR=STAGE, then check the data
 
 fills_data_directory() {
   staged_install "$tmp/stage1" &&
-    cmp "$root/data/foovandrel.txt" "$tmp/stage1$data/foovandrel.txt"
+    cmp "$root/data/foovandrel.sample.txt" "$tmp/stage1$data/foovandrel.txt"
 }
 
 keeps_users_pattern() {
   mkdir -p "$tmp/stage2$data" && echo "mein _ Muster" >"$tmp/stage2$data/foovandrel.txt" &&
     staged_install "$tmp/stage2" &&
     test "$(cat "$tmp/stage2$data/foovandrel.txt")" = "mein _ Muster"
+}
+
+# A fresh clone of the committed tree, configured and run as the README's
+# quick start says, the pattern edited and the program run again: no tracked
+# file changes, and configuring again keeps the user's pattern.
+fresh_clone_run() {
+  local clone="$tmp/clone"
+  git clone -q --no-local "$root" "$clone" &&
+    (cd "$clone" && cmake --preset run -DGAPSEARCH_BOOK="$book" &&
+       cmake --build build/run -j "$jobs" && build/run/gapsearch/gapsearch) &&
+    cmp "$root/data/foovandrel.sample.txt" "$clone/data/foovandrel.txt" &&
+    echo "Alice _ an" >"$clone/data/foovandrel.txt" &&
+    (cd "$clone" && cmake --preset run >/dev/null && build/run/gapsearch/gapsearch) &&
+    test "$(cat "$clone/data/foovandrel.txt")" = "Alice _ an" &&
+    test -z "$(git -C "$clone" status --porcelain)"
 }
 
 step "library-only install" install_library
@@ -174,6 +189,9 @@ for language in c cpp; do
     -DFETCHCONTENT_SOURCE_DIR_UTF8="$root"
 done
 
+if [ -f "$book" ]; then
+  step "fresh clone: a run and an edited pattern leave the tracked files alone" fresh_clone_run
+fi
 step "program build and install" install_program
 step "installed program and header" sh -c \
   'test -x "$1/bin/gapsearch" && cmp "$2/libs/utf8.h" "$1/include/gapsearch/utf8.h"' sh "$full" "$root"

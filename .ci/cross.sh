@@ -64,7 +64,7 @@ native="$root/cross-native"
 configure "$native" -DUTF8_BUILD_TESTS=OFF
 cmake --build "$native" -j "$jobs" --target gapsearch >/dev/null
 
-sample="$(cat "$source_dir/data/foovandrel.txt"; printf x)"
+sample="$(cat "$source_dir/data/foovandrel.sample.txt"; printf x)"
 patterns=("${sample%x}"
           $'\xEF\xBB\xBFIHR _ _ _ _ _ _ _\r\n'
           $'die K\xC3\x96NIGIN'

@@ -172,6 +172,8 @@ step "making the packages leaves the data directory alone" test ! -e "$data"
 step "library package: file list and control fields" library_contents
 step "program package: file list, modes, control fields, conffiles" program_contents
 step "packages unpack with dpkg-deb -x" unpack
+step "program package: the pattern is the tracked sample" \
+  cmp "$root/data/foovandrel.sample.txt" "$unpacked$data/foovandrel.txt"
 step "library package: copyright file with the MIT licence" copyright_file libgapsearch-utf8-dev
 step "program package: copyright file with the MIT licence" copyright_file gapsearch
 for language in c cpp; do
