@@ -44,6 +44,18 @@
  *   UTF8_WORD_KERNELS  the block kernels use words of eight bytes instead of
  *                    SSE2 or NEON; the results are the same. Meant for
  *                    testing the word form on x86-64 and AArch64.
+ *   UTF8_INTERFACE_ONLY  the declarations alone, no definitions, so that the
+ *                    unit compiles none of the functions. Exactly one C
+ *                    unit of the program includes the header without it
+ *                    and holds the definitions, which in C are always
+ *                    emitted; the others call them. A C++ unit with it
+ *                    links against that C unit too (extern "C"), never
+ *                    against a C++ unit's inline definitions, which are
+ *                    emitted only where they are used; and as C++ wants a
+ *                    function inline in every unit or in none, let all C++
+ *                    units of such a program take the interface only.
+ *                    Refused with UTF8_STATIC, and under MSVC, whose C
+ *                    definitions are __inline and need not be emitted.
  *
  * Version: UTF8_VERSION_MAJOR, _MINOR and _PATCH, and UTF8_VERSION as one
  * number, MAJOR * 10000 + MINOR * 100 + PATCH (10100 for 1.1.0).
@@ -94,7 +106,15 @@
  * In C++ they are plain inline like the functions that call them: an inline
  * function of external linkage must not call a static one, since each unit
  * would then hold a different definition of it. */
+#if defined(UTF8_INTERFACE_ONLY)
 #if defined(UTF8_STATIC)
+#error "utf8.h: UTF8_INTERFACE_ONLY and UTF8_STATIC exclude each other (a static function is defined in each unit that calls it)"
+#endif
+#if defined(_MSC_VER)
+#error "utf8.h: UTF8_INTERFACE_ONLY needs the weak C definitions of gcc or clang; MSVC need not emit its __inline ones"
+#endif
+#define UTF8_PRIV_API
+#elif defined(UTF8_STATIC)
 #define UTF8_PRIV_API static inline
 #elif defined(__cplusplus)
 #define UTF8_PRIV_API inline
@@ -363,6 +383,8 @@ UTF8_PRIV_API utf8_int8_t *
 utf8ndup_ex(const utf8_int8_t *src, size_t n,
             utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
             utf8_int8_t *user_data);
+
+#if !defined(UTF8_INTERFACE_ONLY)
 
 /* ======================================================================== */
 /* Rule bodies                                                              */
@@ -2794,6 +2816,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #pragma GCC diagnostic pop
 #undef UTF8_PRIV_POP_DIAGNOSTIC
 #endif
+
+#endif /* !UTF8_INTERFACE_ONLY */
 
 #if defined(__cplusplus)
 }
