@@ -58,7 +58,7 @@
  *                    definitions are __inline and need not be emitted.
  *
  * Version: UTF8_VERSION_MAJOR, _MINOR and _PATCH, and UTF8_VERSION as one
- * number, MAJOR * 10000 + MINOR * 100 + PATCH (10100 for 1.1.0).
+ * number, MAJOR * 10000 + MINOR * 100 + PATCH (10200 for 1.2.0).
  *
  * The header has three parts: the interface (every function with its rule,
  * by family), the rule bodies (each function as its plain rule, in the same
@@ -70,7 +70,7 @@
 #define UTF8_H_INCLUDED
 
 #define UTF8_VERSION_MAJOR 1
-#define UTF8_VERSION_MINOR 1
+#define UTF8_VERSION_MINOR 2
 #define UTF8_VERSION_PATCH 0
 #define UTF8_VERSION                                                          \
   (UTF8_VERSION_MAJOR * 10000 + UTF8_VERSION_MINOR * 100 + UTF8_VERSION_PATCH)
