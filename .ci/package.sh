@@ -35,25 +35,8 @@ strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
         -DCMAKE_CXX_STANDARD=11 -DCMAKE_CXX_EXTENSIONS=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
         --no-warn-unused-cli)
 
-passed=0
-failed=0
-step_number=0
-# step NAME COMMAND...: runs the command with its output in a log, shown on
-# failure.
-step() {
-  local name="$1"
-  shift
-  step_number=$((step_number + 1))
-  local log="$tmp/step-$step_number.log"
-  if "$@" >"$log" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok    $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL  $name"
-    sed 's/^/      /' "$log" | tail -n 40
-  fi
-}
+# step NAME COMMAND... and steps_summary
+source "$root/.ci/steps.sh"
 
 make_packages() {
   (cd "$root" && cmake --preset package -B "$build" -DGAPSEARCH_DATA_DIR="$data" \
@@ -194,5 +177,4 @@ step "library alone: one package, no compiler" library_alone
 step "no program package while the data directory is the source tree" \
   no_program_package_from_source_data
 
-echo "package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+steps_summary package
