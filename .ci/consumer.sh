@@ -175,6 +175,13 @@ done
 if [ -f "$book" ]; then
   step "fresh clone: a run and an edited pattern leave the tracked files alone" fresh_clone_run
 fi
+# The commit that the README's FetchContent snippet names, cloned from this
+# repository and built into the C consumer.
+readme_commit="$(sed -n 's/.*GIT_TAG \([0-9a-f]\{40\}\).*/\1/p' "$root/README.md" | head -n 1)"
+step "the README's FetchContent commit ${readme_commit:-(none found)} builds the consumer (c)" \
+  configure_build_run "$root/consumer/c" "$tmp/fetchcontent-readme" consumer_c \
+  -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$root" -DUTF8_GIT_TAG="$readme_commit"
+
 step "program build and install" install_program
 step "installed program and header" sh -c \
   'test -x "$1/bin/gapsearch" && cmp "$2/libs/utf8.h" "$1/include/gapsearch/utf8.h"' sh "$full" "$root"

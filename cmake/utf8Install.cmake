@@ -65,8 +65,8 @@ string(FIND "${utf8_license}" "Permission" utf8_license_start)
 string(SUBSTRING "${utf8_license}" ${utf8_license_start} -1 utf8_license_body)
 string(STRIP "${utf8_license_body}" utf8_license_body)
 # Each line indented by one space, an empty one written as " .".
-string(REPLACE "\n" "\n " utf8_license_body " ${utf8_license_body}\n")
-string(REPLACE "\n \n" "\n .\n" utf8_license_body "${utf8_license_body}")
+string(REPLACE "\n" "\n " utf8_license_body " ${utf8_license_body}")
+string(REPLACE "\n \n" "\n .\n" utf8_license_body "${utf8_license_body}\n")
 set(utf8_copyright_common
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: gapsearch
