@@ -54,8 +54,10 @@
  *                    emitted only where they are used; and as C++ wants a
  *                    function inline in every unit or in none, let all C++
  *                    units of such a program take the interface only.
- *                    Refused with UTF8_STATIC, and under MSVC, whose C
- *                    definitions are __inline and need not be emitted.
+ *                    Refused with UTF8_STATIC, and on Windows, where the
+ *                    linker does not resolve a weak definition from
+ *                    another object file (PE/COFF) and MSVC's C
+ *                    definitions are __inline, which need not be emitted.
  *
  * Version: UTF8_VERSION_MAJOR, _MINOR and _PATCH, and UTF8_VERSION as one
  * number, MAJOR * 10000 + MINOR * 100 + PATCH (10200 for 1.2.0).
@@ -110,8 +112,8 @@
 #if defined(UTF8_STATIC)
 #error "utf8.h: UTF8_INTERFACE_ONLY and UTF8_STATIC exclude each other (a static function is defined in each unit that calls it)"
 #endif
-#if defined(_MSC_VER)
-#error "utf8.h: UTF8_INTERFACE_ONLY needs the weak C definitions of gcc or clang; MSVC need not emit its __inline ones"
+#if defined(_WIN32) || defined(__CYGWIN__)
+#error "utf8.h: UTF8_INTERFACE_ONLY needs weak definitions that other object files find: on Windows (PE/COFF) GNU ld does not resolve them, and MSVC need not emit its __inline ones"
 #endif
 #define UTF8_PRIV_API
 #elif defined(UTF8_STATIC)
