@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross targets: s390x (big-endian), AArch64 and i386 under qemu-user, and
 # x86-64 Windows (MinGW-w64) under wine. Each target is built once with its
 # toolchain file from cmake/toolchains/ (GoogleTest built from
@@ -63,7 +64,7 @@ native="$root/cross-native"
 configure "$native" -DUTF8_BUILD_TESTS=OFF
 cmake --build "$native" -j "$jobs" --target gapsearch >/dev/null
 
-sample="$(cat "$source_dir/data/foovandrel.txt"; printf x)"
+sample="$(cat "$source_dir/data/foovandrel.sample.txt"; printf x)"
 patterns=("${sample%x}"
           $'\xEF\xBB\xBFIHR _ _ _ _ _ _ _\r\n'
           $'die K\xC3\x96NIGIN'

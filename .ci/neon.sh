@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the library's unit tests for AArch64 (NEON kernels) with the cross
 # compiler and runs them under qemu-aarch64, once as they are and once with
 # UTF8_WORD_KERNELS (the word form of the block kernels). GoogleTest is

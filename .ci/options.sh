@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The build options add to the flags instead of replacing them: configures
 # the sanitize preset with plain char unsigned and the plain loops as well
 # and checks that every compile command of the project's targets has the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the tests with gcc, with clang, with gcc and plain char
 # unsigned (-funsigned-char) and with the word form of the block kernels
 # (UTF8_WORD_KERNELS), warnings as errors in each; the library reads bytes

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes the table of the benchmark suite: for each function and input, this
 library's throughput, the best peer's throughput and name, and the ratio
 ours / best peer (above 1 is faster). Prints the table; optionally writes

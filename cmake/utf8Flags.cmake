@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiler flags of this project's own targets (the program, the tests, the
 # fuzz targets, the benchmarks), never of a consumer's: the top level calls
 # utf8_project_flags_below() once at its end. Warnings as errors are not set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's phases on arbitrary files: read_text, read_pattern, search
 // and print_occurances, with the positions checked against a plain walk of
 // every start position. Input: the text, the line "%%", then

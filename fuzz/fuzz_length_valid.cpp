@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Length, size, validation and repair: utf8len, utf8nlen, utf8size,
 // utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid and utf8makevalid,
 // against the reference and their own properties.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the data files and making sure of the standard descriptors: the
 // part of the program that depends on the platform's file interface. The
 // flags that only some platforms have are used where they are defined.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The phases of the gap search program: read the text into a word table,
 // read the gap pattern, search, print. Each phase works on streams and
 // fixed-size tables that the caller owns, so it can be tested without files.

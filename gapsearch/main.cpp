@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gapsearch: reports every word position of the book at which the sentence
 // of the pattern file could stand, each underscore of the pattern standing
 // for one missing word. The files lie in the data directory fixed at build

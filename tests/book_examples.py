@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks the README's examples on the book by a second implementation.
 
 The rules of the program (byte filter, word table, pattern reading, search,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ordering comparisons: utf8cmp, utf8ncmp, utf8ncasecmp.
 //
 // Strings are run from heap buffers of exactly their bytes and terminator;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The phases of the gap search program on small in-memory inputs: the text
 // reader's byte filter and word table, the pattern reader's slots, the search
 // over all 30000 slots, and the printed lines.

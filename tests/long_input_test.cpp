@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long inputs: the results where blocks of 16 and 64 bytes begin, end and
 // hand over to the byte rules. Each case puts what matters (a broken
 // sequence, a limit, a match, a difference) after prefixes of every length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built gap search program. Each case has its own build of the
 // program with its own data directory under the build tree compiled in; the
 // test fills that directory, runs the program from an empty working

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference that the tests and the fuzz targets hold the library to: each
 // function of utf8.h written again as the plainest loop that states its rule,
 // one byte or one code point at a time, with no speed-up of any kind. It
