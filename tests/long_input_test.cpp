@@ -432,38 +432,50 @@ TEST(LongText, SearchesFindALateMatch) {
 }
 
 TEST(LongText, CaseInsensitiveComparisonFindsALateDifference) {
-  // The second string is the first in upper case up to the offset; there
-  // they differ (or not) by the pair.
+  // The second string is the first with the case of its ASCII letters
+  // swapped up to the offset, so that blocks agree by the case rule of
+  // ASCII or byte for byte (multi-byte letters of the two cases take the
+  // rule body character by character; the short tests above take them);
+  // at the offset they differ (or not) by the pair.
   struct Pair {
     std::string a, b;
   } const pairs[] = {{"", ""}, {"[", "{"}, {"\xD0\xB6", "\xD0\xB7"}, {"", "x"}};
   for (const Text_kind &kind : text_kinds()) {
     if (kind.piece == "\x80") {
-      continue;  // stray bytes have no case; the short tests above take them
+      continue;  // stray bytes take the rule body one by one
     }
     const std::string tail = tail_of(kind);
     for (std::size_t p : late_offsets()) {
       const std::string prefix = text_of(kind, p);
-      std::string upper = prefix;
-      reference::upr(&upper[0]);
+      std::string flipped = prefix;
+      for (char &c : flipped) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+          c = static_cast<char>(c ^ 0x20);
+        }
+      }
       for (const Pair &pair : pairs) {
         SCOPED_TRACE(std::string(kind.name) + " text, " + hex(pair.a) + "against " +
                      hex(pair.b) + "at " + std::to_string(p));
+        // The prefixes agree and end where a character ends, so the
+        // answers are the reference's on what follows them.
+        Exact_buffer ra = exact_string(pair.a + tail);
+        Exact_buffer rb = exact_string(pair.b + tail);
+        const int want = reference::casecmp(ra.get(), rb.get());
         const std::string a = prefix + pair.a + tail;
-        const std::string b = upper + pair.b + tail;
+        const std::string b = flipped + pair.b + tail;
         Exact_buffer ea = exact_string(a);
         Exact_buffer eb = exact_string(b);
-        const int want = reference::casecmp(ea.get(), eb.get());
         ASSERT_EQ(utf8casecmp(ea.get(), eb.get()), want);
         ASSERT_EQ(utf8casecmp(eb.get(), ea.get()), -want);
         ASSERT_EQ(utf8ncasecmp(ea.get(), eb.get(), SIZE_MAX), want);
         // Limits at the offset and just after it, on strings of exactly
         // that many bytes.
-        for (std::size_t n : {p, p + 1}) {
-          Exact_buffer ra(a.substr(0, n));
-          Exact_buffer rb(b.substr(0, n));
-          ASSERT_EQ(utf8ncasecmp(ra.get(), rb.get(), n),
-                    reference::ncasecmp(ea.get(), eb.get(), n))
+        for (std::size_t extra : {0u, 1u}) {
+          const std::size_t n = p + extra;
+          Exact_buffer xa(a.substr(0, n));
+          Exact_buffer xb(b.substr(0, n));
+          ASSERT_EQ(utf8ncasecmp(xa.get(), xb.get(), n),
+                    reference::ncasecmp(ra.get(), rb.get(), extra))
               << "n " << n;
         }
       }
