@@ -4,9 +4,9 @@
 // around the block sizes, so the expected result follows from the prefix
 // length; every string lies in an exact-size heap buffer.
 //
-// Then texts of up to 64 KiB and more, with the reference's answers: there
-// the kernels' byte-lane counters fill up and are flushed, after 255
-// vectors or after 63 rounds of four, so the thing that matters sits just
+// Then texts of 64 KiB and more, with the reference's answers: there the
+// kernels' counters in byte lanes (which hold at most 255) fill up and are
+// added up, and their windows grow, so the thing that matters sits just
 // before, at and after multiples of those spans.
 #include <gtest/gtest.h>
 
