@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data_files.h"
 #include "gapsearch.h"
 
 #ifndef GAPSEARCH_DATA_DIR
@@ -21,7 +22,7 @@ const char debug_path[] = GAPSEARCH_DATA_DIR "/debug.txt";
 const char text_path[] = GAPSEARCH_DATA_DIR "/Alice_im_Wunderland.txt";
 const char pattern_path[] = GAPSEARCH_DATA_DIR "/foovandrel.txt";
 
-const int status_refused = -1;  // a file cannot be opened, or the pattern is refused
+const int status_refused = -1;  // a file cannot be opened or read, or the pattern is refused
 const int status_output_lost = 1;
 const int status_usage = 2;
 
@@ -117,6 +118,11 @@ int main(int argc, char **argv) {
     return status_refused;
   }
   read_text(fp.file, text);
+  if (text.read_error != 0) {
+    std::fprintf(stderr, "Fehler: %s: Lesefehler: %s (Fehler %d des Systems)\n",
+                 text_path, std::strerror(text.read_error), text.read_error);
+    return status_refused;
+  }
 
   const Data_file gap_file = open_data_file(pattern_path, Data_file_use::read);
   if (gap_file.file == nullptr) {
@@ -127,8 +133,8 @@ int main(int argc, char **argv) {
   const Pattern_read_result pattern = read_pattern(gap_file.file, gap_sentence);
   std::fclose(gap_file.file);
 
-  if (const char *error = pattern_error_message(pattern.status)) {
-    std::fprintf(stderr, "%s\n", error);
+  if (pattern.status != Pattern_status::ok) {
+    print_pattern_refusal(stderr, pattern_path, pattern);
     return status_refused;
   }
   print_warnings(stderr, text, gap_sentence, pattern);
