@@ -11,16 +11,22 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "reference/gapsearch_reference.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +67,7 @@ struct Run_options {
   std::string stdout_redirect;
   std::string stderr_redirect;
   std::string stdin_redirect;
+  bool files_may_change = false;  // another thread changes the data directory
 };
 
 Run_options with_arguments(const std::string &arguments) {
@@ -132,7 +139,9 @@ class Program {
 #endif
     run.out = fs::exists(out) ? test_support::read_file(out.string()) : "";
     run.err = fs::exists(err) ? test_support::read_file(err.string()) : "";
-    EXPECT_EQ(entries(dir_), files_after) << "files in the data directory";
+    if (!options.files_may_change) {
+      EXPECT_EQ(entries(dir_), files_after) << "files in the data directory";
+    }
     EXPECT_TRUE(fs::is_empty(cwd_)) << "files in the working directory";
     return run;
   }
@@ -179,6 +188,7 @@ const char worked_example[] =
     "Am Abend sah sie den alten Hund im Garten\nund sah dann den Hund bellen\n";
 
 const std::set<std::string> all_three = {book_name, pattern_name, debug_name};
+const char sah_den_lines[] = "2\t1\tsah [sie] den\n10\t2\tsah [dann] den\n";
 
 // ---------------------------------------------------------------------------
 // Files that cannot be opened
@@ -285,9 +295,32 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   program.write(pattern_name, "in ein _ Loch unter der _ schl\xC3\xBCpfen\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "210\tin ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen\n");
+  EXPECT_EQ(run.out, "210\t25\tin ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen\n");
   EXPECT_EQ(run.err, "");  // the book's cut word is no reason to warn
   EXPECT_EQ(program.debug_file(), "");
+
+  // A sentence copied from the book with its punctuation, over two lines,
+  // is found where the book holds it: the position the reference counts,
+  // on the line that a count of line feeds before the sentence gives.
+  const std::string sentence = "\xC2\xBBMit wem redest du da?\xC2\xAB sagte der K\xC3\xB6nig,";
+  const std::string book_bytes = test_support::read_file(book);
+  const std::size_t at = book_bytes.find(sentence);
+  ASSERT_NE(at, std::string::npos);
+  const long line = 1 + std::count(book_bytes.begin(), book_bytes.begin() + static_cast<long>(at), '\n');
+  const std::string copied = sentence + " indem er an Alice herantrat\r\n"
+                             "und mit gro\xC3\x9F" "er Neugierde den Katzenkopf ansah.\r\n";
+  const std::string expected_line = gapsearch_reference::output(book_bytes, copied);
+  ASSERT_EQ(output_lines(expected_line).size(), 1u) << expected_line;
+  EXPECT_EQ(expected_line.substr(expected_line.find('\t') + 1,
+                                 expected_line.find('\t', expected_line.find('\t') + 1) -
+                                     expected_line.find('\t') - 1),
+            std::to_string(line));
+  program.write(pattern_name, copied);
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected_line);
+  EXPECT_NE(run.err.find("\"K\xC3\xB6nig,\" als \"K\xC3\xB6nig\""), std::string::npos) << run.err;
+  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
 
   // Saved by an editor with a byte order mark and CR LF: 166 positions, in
   // mixed case (ihr, Ihr), the last one at 25093 whose gap of 7 reaches one
@@ -323,7 +356,7 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
   const Program program = PROGRAM(cases);
   const std::vector<Run_case> cases = {
       {"LeadingGapReportsThePositionBeforeTheFirstWord", worked_example,
-       "_ den\n", 0, "3\t[sie] den\n11\t[dann] den\n", {}},
+       "_ den\n", 0, "3\t1\t[sie] den\n11\t2\t[dann] den\n", {}},
       {"LeadingGapNeverBeforeTheText", worked_example, "_ _ Abend", 0, "", {}},
       {"OnlyAGap", worked_example, "_", 255, "", {no_word}},
       {"OnlyGapsSpaced", worked_example, "_ _ _\n", 255, "", {no_word}},
@@ -332,21 +365,33 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
       {"ByteOrderMarkOnly", worked_example, "\xEF\xBB\xBF", 255, "", {no_word}},
       {"LineEndingOnly", worked_example, "\r\n", 255, "", {no_word}},
       {"SpacesOnly", worked_example, "  ", 255, "", {no_word}},
-      {"SpaceAtTheEndMatchesNothingAndIsNamed", worked_example, "bellen ", 0, "",
-       {"endet mit einem Leerzeichen"}},
-      {"SpaceAtTheStartMatchesNothingAndIsNamed", worked_example, " Am", 0, "",
-       {"beginnt mit einem Leerzeichen"}},
-      {"TwoSpacesMatchNothingAndAreNamed", worked_example, "sah  den", 0, "",
-       {"zwei Leerzeichen hintereinander (nach \"sah\")"}},
+      {"SpacesAndLineEndsAroundAreNotPattern", worked_example, " \n bellen \r\n\n", 0,
+       "14\t2\tbellen\n", {}},
+      {"RunOfSpacesSeparatesLikeOne", worked_example, "Am  Abend", 0, "0\t1\tAm Abend\n", {}},
+      {"CopiedWordsAreReadThroughTheBooksFilter",
+       "\xE2\x80\x9E" "Frosch-Lackei,\xE2\x80\x9C sagte\tsie. \xC2\xBBUnd", "FroschLackei sagte\tsie.\n\xC2\xBBUnd", 0,
+       "0\t1\tFroschLackei sagtesie Und\n",
+       {"Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird (nur Buchstaben, "
+        "Ziffern und Umlaute zaehlen): \"sagte\tsie.\" als \"sagtesie\", \"\xC2\xBBUnd\" als \"Und\"."}},
+      {"UnderscoreAgainstWordBytesIsRefused", worked_example, "sah den_", 255, "",
+       {"Fehler: Im 2. Teil des Musters, \"den_\", steht ein Unterstrich an einem Wort"}},
+      {"WordWithUnderscoresIsNoGap", worked_example, "nonexist_word_xyz", 255, "",
+       {"Fehler: Im 1. Teil des Musters, \"nonexist_word_xyz\""}},
+      {"WordsOfOtherScriptsLeaveValidUtf8",
+       "O\xC3\xB9 est ma chatte? \xD0\x93\xD0\xB4\xD0\xB5 \xCE\xB1\xCE\xB2\xCE\xB3 "
+       "Caf\xC3\xA9\xE2\x80\x9C Stra\xC3\x9F" "e",
+       "_ est _ _ _", 0, "0\t1\t[O] est [ma chatte Caf]\n", {}},
+      {"ZeroByteIsDroppedWithoutEndingAWord", std::string("ab\0cd \0 ef", 10), "abcd ef", 0,
+       "0\t1\tabcd ef\n", {}},
       {"GapPastTheEndStillMatches", worked_example, "Hund _ _", 0,
-       "6\tHund [im Garten]\n13\tHund [bellen]\n", {}},
+       "6\t1\tHund [im Garten]\n13\t2\tHund [bellen]\n", {}},
       {"CutWordFoundByTheWholeWord", cut_book, "Geburtstagsgeschenke", 0,
-       "1\tGeburtstagsgeschenk\xE2\x80\xA6\n", {"laenger als 19 Bytes"}},
+       "1\t1\tGeburtstagsgeschenk\xE2\x80\xA6\n", {"laenger als 19 Bytes"}},
       {"CutWordNotFoundByItsFirstNineteenBytes", cut_book, "Geburtstagsgeschenk",
        0, "", {}},
       {"EveryPositionPrinted", repeated_words("a", 150), "a", 0, [] {
          std::string lines;
-         for (int k = 0; k < 150; k++) lines += std::to_string(k) + "\ta\n";
+         for (int k = 0; k < 150; k++) lines += std::to_string(k) + "\t1\ta\n";
          return lines;
        }(), {}},
   };
@@ -404,7 +449,7 @@ TEST(ProgramArguments, HelpVersionAndOthers) {
 
 // The files are read in binary mode: a byte 0x1A (which ends a stream read in
 // text mode on Windows) is a byte like any other, in the book dropped by the
-// filter and in the pattern part of a word, and CR LF stays two bytes.
+// filter, in the pattern too, and CR LF stays two bytes.
 TEST(ProgramBinaryMode, ControlZAndCarriageReturnAreReadAsBytes) {
   const Program program = PROGRAM(binary_mode);
   program.write(book_name, "eins zwei\x1A drei\r\nvier\r\n");
@@ -412,13 +457,14 @@ TEST(ProgramBinaryMode, ControlZAndCarriageReturnAreReadAsBytes) {
   program.write(pattern_name, "zwei _ vier\r\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "1\tzwei [drei] vier\n");
+  EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\n");
 
-  // The pattern's last word is "vier" and 0x1A, which no text word equals.
+  // The pattern's 0x1A is dropped as the book's is, which is noted.
   program.write(pattern_name, "zwei _ vier\x1A");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\n");
+  EXPECT_NE(run.err.find("\"vier\x1A\" als \"vier\""), std::string::npos) << run.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -436,7 +482,7 @@ TEST(ProgramLimits, MillionByteWordMatchesAPatternWordByTheFirstNineteenBytes) {
   program.write(pattern_name, std::string(25, 'X') + " ende");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\n");
+  EXPECT_EQ(run.out, "0\t1\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\n");
   const std::vector<std::string> warnings = output_lines(run.err);
   ASSERT_EQ(warnings.size(), 1u) << run.err;
   EXPECT_NE(warnings[0].find("19 Bytes"), std::string::npos) << run.err;
@@ -448,7 +494,7 @@ TEST(ProgramLimits, WordsAfterTheThirtyThousandthAreLeftOutWithAWarning) {
   program.write(pattern_name, "ziel _");
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "29999\tziel\n");
+  EXPECT_EQ(run.out, "29999\t1\tziel\n");
   const std::vector<std::string> warnings = output_lines(run.err);
   ASSERT_EQ(warnings.size(), 1u) << run.err;
   EXPECT_NE(warnings[0].find("30000"), std::string::npos) << run.err;
@@ -461,7 +507,7 @@ TEST(ProgramLimits, PatternOfMoreThanHundredSlotsIsRefused) {
   program.write(pattern_name, repeated_words("A", 100) + "\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t" + repeated_words("a", 100) + "\n");
+  EXPECT_EQ(run.out, "0\t1\t" + repeated_words("a", 100) + "\n");
   EXPECT_EQ(run.err, "");
 
   program.write(pattern_name, repeated_words("A", 101));
@@ -480,8 +526,8 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "2\tsah [sie den alten Hund im Garten und sah dann den Hund bellen]\n"
-            "10\tsah [dann den Hund bellen]\n");
+            "2\t1\tsah [sie den alten Hund im Garten und sah dann den Hund bellen]\n"
+            "10\t2\tsah [dann den Hund bellen]\n");
   EXPECT_EQ(run.err, "");
 
   program.write(pattern_name, "sah " + std::string(256, '_'));
@@ -491,9 +537,9 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
 }
 
-// A sparse book of more than 2^31 zero bytes, which are all word bytes: one
-// word, cut, then the next. Costs no disk.
-TEST(ProgramLimits, WordOfMoreThanTwoGibibytesIsOneCutWord) {
+// A sparse book of more than 2^31 zero bytes, which are all dropped without
+// ending a word, and then one word. Costs no disk.
+TEST(ProgramLimits, MoreThanTwoGibibytesOfDroppedBytesAreReadThrough) {
   const Program program = PROGRAM(huge_word);
   program.write(book_name, "");
   fs::resize_file(program.dir() / book_name, (1ULL << 31) + 100);
@@ -501,10 +547,10 @@ TEST(ProgramLimits, WordOfMoreThanTwoGibibytesIsOneCutWord) {
     std::ofstream book(program.dir() / book_name, std::ios::binary | std::ios::app);
     book << " Ende\n";
   }
-  program.write(pattern_name, "_ ende");
+  program.write(pattern_name, "ende");
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t[\xE2\x80\xA6] Ende\n");  // the cut word holds no byte before its zero
+  EXPECT_EQ(run.out, "0\t1\tEnde\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -558,13 +604,13 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   EXPECT_EQ(run.status, 1);  // the results could not be written
   EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
 
-  program.write(pattern_name, "bellen ");  // warns
+  program.write(pattern_name, "bellen.");  // noted
   Run_options closed_err;
   closed_err.stderr_redirect = "2>&-";
   run = program.run(all_three, closed_err);
   EXPECT_EQ(program.debug_file(), "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "14\t2\tbellen\n");
 
   program.write(pattern_name, "sah _ den");
   Run_options closed_in;
@@ -572,7 +618,7 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   run = program.run(all_three, closed_in);
   EXPECT_EQ(program.debug_file(), "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+  EXPECT_EQ(run.out, sah_den_lines);
 
   Run_options all_closed = closed_out;
   all_closed.stderr_redirect = "2>&-";
@@ -583,50 +629,75 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
 }
 
 // Whoever may write the data directory must not make the user truncate or
-// create a file elsewhere through debug.txt.
-TEST(ProgramHostile, DebugFileIsOpenedOnlyAsARegularFileWithOneName) {
-  POSIX_ONLY("no O_NOFOLLOW: the debug file is opened through a symbolic link "
-             "like any path (see the README)");
+// create a file elsewhere through debug.txt: where the program may change the
+// directory's entries, whatever stands at the name is removed and a fresh
+// file created in its place.
+TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
+  POSIX_ONLY("no O_NOFOLLOW, and links need privileges on Windows");
   const Program program = PROGRAM(debug_links);
   program.write(book_name, worked_example);
   program.write(pattern_name, "sah _ den");
   const fs::path victim = program.dir().string() + "-victim";
   const fs::path not_created = program.dir().string() + "-not-created";
+  const fs::path debug = program.dir() / debug_name;
   write_file(victim, "wertvoll\n");
   fs::remove(not_created);
 
-  fs::create_symlink(victim, program.dir() / debug_name);
-  Outcome run = program.run(all_three);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
-  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
-  fs::remove(program.dir() / debug_name);
+  for (int kind = 0; kind < 3; kind++) {
+    SCOPED_TRACE(kind == 0 ? "symbolic link" : kind == 1 ? "dangling link" : "hard link");
+    fs::remove(debug);
+    if (kind == 0) {
+      fs::create_symlink(victim, debug);
+    } else if (kind == 1) {
+      fs::create_symlink(not_created, debug);
+    } else {
+      fs::create_hard_link(victim, debug);
+    }
+    const Outcome run = program.run(all_three);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, sah_den_lines);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fs::is_symlink(debug));
+    EXPECT_EQ(fs::hard_link_count(debug), 1u);
+    EXPECT_EQ(program.debug_file(), "");
+    EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+    EXPECT_FALSE(fs::exists(not_created));
+  }
 
-  fs::create_symlink(not_created, program.dir() / debug_name);
-  run = program.run(all_three);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
-  EXPECT_FALSE(fs::exists(not_created));
-  fs::remove(program.dir() / debug_name);
-
-  fs::create_hard_link(victim, program.dir() / debug_name);
-  run = program.run(all_three);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, open_failure(program, debug_name,
-                                  "Die Datei hat weitere harte Verknuepfungen (Namen) "
-                                  "und wird darum nicht geleert."));
+  // A link made and removed again and again while the program runs, so
+  // that some runs find it between their look and their open: the file
+  // elsewhere is never emptied.
+  std::atomic<bool> stop{false};
+  std::thread racer([&] {
+    for (long k = 0; !stop; k++) {
+      const std::string name = debug.string();
+      if (k % 2 == 0) {
+        static_cast<void>(link(victim.c_str(), name.c_str()));
+      } else {
+        static_cast<void>(symlink(victim.c_str(), name.c_str()));
+      }
+      static_cast<void>(unlink(name.c_str()));
+    }
+  });
+  Run_options racing;
+  racing.files_may_change = true;
+  for (int round = 0; round < 150; round++) {
+    program.run(all_three, racing);
+  }
+  stop = true;
+  racer.join();
   EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
-  fs::remove(program.dir() / debug_name);
+  fs::remove(debug);
+  program.write(debug_name, "");
 
   // The book and the pattern may be symbolic links.
   const fs::path book_elsewhere = program.dir().string() + "-book";
   write_file(book_elsewhere, worked_example);
   fs::remove(program.dir() / book_name);
   fs::create_symlink(book_elsewhere, program.dir() / book_name);
-  run = program.run(all_three);
+  const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+  EXPECT_EQ(run.out, sah_den_lines);
   EXPECT_EQ(program.debug_file(), "");
 }
 
@@ -641,9 +712,10 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
     const char *name;
     bool fifo;  // else a symbolic link to /dev/zero
   };
+  // (A FIFO as debug.txt in this writable directory is replaced by a fresh
+  // file, as every other thing at that name is.)
   for (const Case &c : {Case{book_name, true}, Case{pattern_name, true},
-                        Case{debug_name, true}, Case{book_name, false},
-                        Case{pattern_name, false}}) {
+                        Case{book_name, false}, Case{pattern_name, false}}) {
     SCOPED_TRACE(std::string(c.name) + (c.fifo ? " as a FIFO" : " as /dev/zero"));
     for (const char *name : {book_name, pattern_name, debug_name}) {
       fs::remove(program.dir() / name);
@@ -662,6 +734,32 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, open_failed);
     EXPECT_EQ(run.err, open_failure(program, c.name, not_regular));
+  }
+}
+
+// A read error is no end of file: on the book (which /proc/self/mem gives
+// at offset 0) or on the pattern, the file and the reason are named, and
+// nothing is searched.
+TEST(ProgramHostile, ReadErrorIsNamedAndNothingIsSearched) {
+  if (!fs::exists("/proc/self/mem")) {
+    GTEST_SKIP() << "no /proc/self/mem to fail a read";
+  }
+  const Program program = PROGRAM(read_error);
+  for (const char *name : {book_name, pattern_name}) {
+    SCOPED_TRACE(name);
+    for (const char *file : {book_name, pattern_name, debug_name}) {
+      fs::remove(program.dir() / file);
+    }
+    program.write(book_name, worked_example);
+    program.write(pattern_name, "sah _ den");
+    fs::remove(program.dir() / name);
+    fs::create_symlink("/proc/self/mem", program.dir() / name);
+    const Outcome run = program.run(all_three);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Fehler: " + (program.dir() / name).string() +
+                           ": Lesefehler: " + std::strerror(EIO) + " (Fehler " +
+                           std::to_string(EIO) + " des Systems)\n");
   }
 }
 
@@ -708,8 +806,8 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
 #endif
   fs::create_symlink(victim, program.dir() / debug_name);
   Outcome run = program.run(all_three, as_user);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(fs::is_symlink(program.dir() / debug_name));
   EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
   fs::remove(program.dir() / debug_name);
 
@@ -717,7 +815,7 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   // says so.
   run = program.run(all_three, as_user);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+  EXPECT_EQ(run.out, sah_den_lines);
   fs::permissions(program.dir() / book_name, fs::perms::none);
   run = program.run(all_three, as_user);
   fs::permissions(program.dir() / book_name, fs::perms::owner_read | fs::perms::owner_write |
@@ -725,16 +823,37 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.err, open_failure(program, book_name, "Keine Berechtigung."));
 
-  // A data directory that the user may not write: no debug file.
+  // A data directory that the user may not write: no debug file, and an
+  // existing one that the user may write (as a package brings it) is
+  // emptied in place, but not through a symbolic link.
+  const fs::perms read_only_dir = fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
   fs::remove(program.dir() / debug_name);
-  fs::permissions(program.dir(), fs::perms::owner_read | fs::perms::owner_exec |
-                                     fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(program.dir(), read_only_dir);
   run = program.run({book_name, pattern_name}, as_user);
   fs::permissions(program.dir(), fs::perms::owner_all);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, open_failed);
   EXPECT_EQ(run.err, open_failure(program, debug_name, "Keine Berechtigung."));
+
+  program.write(debug_name, "von gestern\n");
+  fs::permissions(program.dir() / debug_name, fs::perms::all);
+  fs::permissions(program.dir(), read_only_dir);
+  run = program.run(all_three, as_user);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(program.debug_file(), "");
+
+  fs::remove(program.dir() / debug_name);
+  fs::create_symlink(victim, program.dir() / debug_name);
+  fs::permissions(program.dir(), read_only_dir);
+  run = program.run(all_three, as_user);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+  fs::remove(program.dir() / debug_name);
 }
 
 // Random pattern files, from all byte values and from the bytes that drive
