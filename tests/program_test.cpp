@@ -589,6 +589,56 @@ TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   EXPECT_EQ(run.err, "");
 }
 
+// Output that a reader stops taking, or that a file-size limit cuts, ends
+// the program as it ends cat and grep: by SIGPIPE (status 141 in the shell)
+// or SIGXFSZ (153), without a message. Where the signal is ignored, the
+// failed write is reported and the status is 1.
+TEST(ProgramHostile, SignalsOfLostOutputEndTheProgramAsTheyEndCat) {
+  POSIX_ONLY("no signals");
+  const Program program = PROGRAM(signals);
+  program.write(book_name, repeated_words("a", 30000));  // 30000 lines, 240 kB
+  program.write(pattern_name, "a");
+  const fs::path scratch = fs::temp_directory_path() /
+                           ("gapsearch-signals." + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  const std::string status_file = (scratch / "status").string();
+  const std::string err_file = (scratch / "err").string();
+  struct Case {
+    const char *name;
+    std::string prefix;
+    std::string output;  // where standard output goes
+    int status;
+    bool message;
+  };
+  const std::string limited_file = "ulimit -f 8; ";  // 4 or 8 kB, as the shell counts
+  const std::string to_file = ">'" + (scratch / "out").string() + "'";
+  const std::string to_head = "| head -c1 >/dev/null";
+  for (const Case &c : {Case{"reader gone", "", to_head, 141, false},
+                        Case{"reader gone, SIGPIPE ignored", "trap '' PIPE; ", to_head, 1, true},
+                        Case{"file-size limit", limited_file, to_file, 153, false},
+                        Case{"file-size limit, SIGXFSZ ignored", limited_file + "trap '' XFSZ; ",
+                             to_file, 1, true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(status_file);
+    Run_options options;
+    options.prefix = "{ ( " + c.prefix;
+    options.stdout_redirect = "2>'" + err_file + "'; echo $? >'" + status_file + "'; ) " +
+                              c.output + "; }";
+    options.stderr_redirect = " ";
+    program.run(all_three, options);
+    EXPECT_EQ(test_support::read_file(status_file), std::to_string(c.status) + "\n");
+    const std::string err = test_support::read_file(err_file);
+    if (c.message) {
+      EXPECT_EQ(err.rfind(output_lost, 0), 0u) << err;
+      EXPECT_EQ(output_lines(err).size(), 1u) << err;
+    } else {
+      // Nothing of the program's; a shell may name the signal there.
+      EXPECT_EQ(err.find("Fehler"), std::string::npos) << err;
+    }
+  }
+  fs::remove_all(scratch);
+}
+
 // A closed standard descriptor must not be taken by the debug file: the
 // results and the warnings would land in it.
 TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
