@@ -32,21 +32,24 @@ void print_usage(std::FILE *out) {
       "\n"
       "Sucht im Buch jede Stelle, an der der Satz der Musterdatei stehen kann.\n"
       "Jeder Unterstrich im Muster steht fuer genau ein fehlendes Wort, zum\n"
-      "Beispiel: sah _ den. Gross- und Kleinschreibung zaehlen nicht.\n"
+      "Beispiel: sah _ den. Gross- und Kleinschreibung zaehlen nicht; das\n"
+      "Muster wird wie das Buch gelesen (nur Buchstaben, Ziffern und Umlaute).\n"
       "\n"
       "Die Dateien liegen im Datenverzeichnis " GAPSEARCH_DATA_DIR ":\n"
       "  Alice_im_Wunderland.txt  das Buch (UTF-8)\n"
       "  foovandrel.txt           das Muster, ein Satz mit Unterstrichen\n"
       "  debug.txt                wird bei jedem Lauf angelegt oder geleert\n"
       "\n"
-      "Ausgabe: eine Zeile je Stelle, in aufsteigender Folge: die Wortposition\n"
-      "im Buch (ab 0), ein Tabulator, dann die Woerter des Buches an dieser\n"
-      "Stelle, die Woerter jeder Luecke in eckigen Klammern. Warnungen und\n"
-      "Fehler stehen auf der Standardfehlerausgabe.\n"
+      "Ausgabe: eine Zeile je Stelle, in aufsteigender Folge, drei Felder,\n"
+      "durch Tabulatoren getrennt: die Wortposition im Buch (ab 0), die Zeile\n"
+      "des Buches, in der das Wort an dieser Position steht (ab 1), dann die\n"
+      "Woerter des Buches an dieser Stelle, die Woerter jeder Luecke in eckigen\n"
+      "Klammern. Hinweise, Warnungen und Fehler stehen auf der\n"
+      "Standardfehlerausgabe.\n"
       "\n"
       "Exit-Status: 0 gesucht (auch ohne Fund); 1 die Ausgabe konnte nicht\n"
       "geschrieben werden; 2 falscher Aufruf; 255 eine Datei kann nicht\n"
-      "geoeffnet werden, oder das Muster wird abgelehnt.\n",
+      "geoeffnet oder gelesen werden, oder das Muster wird abgelehnt.\n",
       out);
 }
 
