@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "reference/gapsearch_reference.h"
+#include "utf8.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -321,6 +322,26 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   EXPECT_EQ(run.out, expected_line);
   EXPECT_NE(run.err.find("\"K\xC3\xB6nig,\" als \"K\xC3\xB6nig\""), std::string::npos) << run.err;
   EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
+
+  // The book with Russian and Greek words besides its French ones: every
+  // line printed is valid UTF-8, and the lines are the reference's.
+  const std::string more = book_bytes +
+      "\r\n\xD0\x93\xD0\xB4\xD0\xB5 \xD0\xBC\xD0\xBE\xD1\x8F \xD0\xBA\xD0\xBE\xD1\x88\xD0\xBA\xD0\xB0? "
+      "\xCE\xA0\xCE\xBF\xE1\xBF\xA6 \xCE\xB5\xE1\xBC\xB6\xCE\xBD\xCE\xB1\xCE\xB9; "
+      "O\xC3\xB9 est ma chatte? Caf\xC3\xA9\xE2\x80\x9C und\r\n";
+  program.write(book_name, more);
+  const std::string broad = "_ _ und _ _";
+  program.write(pattern_name, broad);
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, gapsearch_reference::output(more, broad));
+  const std::vector<std::string> lines = output_lines(run.out);
+  EXPECT_GT(lines.size(), 500u);
+  for (const std::string &printed_line : lines) {
+    ASSERT_EQ(utf8valid(printed_line.c_str()), nullptr) << printed_line;
+  }
+  EXPECT_NE(run.out.find("\t[chatte Caf] und\n"), std::string::npos);
+  program.write(book_name, book_bytes);
 
   // Saved by an editor with a byte order mark and CR LF: 166 positions, in
   // mixed case (ihr, Ihr), the last one at 25093 whose gap of 7 reaches one
@@ -714,6 +735,7 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
     EXPECT_FALSE(fs::exists(not_created));
   }
 
+#if !defined(_WIN32)
   // A link made and removed again and again while the program runs, so
   // that some runs find it between their look and their open: the file
   // elsewhere is never emptied.
@@ -739,6 +761,7 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
   EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
   fs::remove(debug);
   program.write(debug_name, "");
+#endif
 
   // The book and the pattern may be symbolic links.
   const fs::path book_elsewhere = program.dir().string() + "-book";
