@@ -12,8 +12,8 @@ enum class Open_failure {
   no_permission,
   directory,
   not_regular,    // a FIFO, a device, a socket
-  symbolic_link,  // the debug file is not opened through one
-  several_links,  // the debug file has further hard links
+  symbolic_link,  // an existing debug file is not opened through one
+  several_links,  // an existing debug file has further hard links
   other,          // another error of the system, kept in error
 };
 
@@ -26,7 +26,11 @@ struct Data_file {
 enum class Data_file_use { read, debug };
 
 // Opens a data file: the book or the pattern for reading, or the debug file
-// for writing, created or emptied. Only a regular file counts as openable.
+// for writing, empty. Only a regular file counts as openable. Where the
+// directory's entries may be changed, the debug file is a fresh file made
+// in place of whatever stood at its name; elsewhere the existing file is
+// emptied, when it is a regular file with no other name and not a symbolic
+// link.
 Data_file open_data_file(const char *path, Data_file_use use);
 
 // Opens /dev/null on each of the descriptors 0 to 2 that is closed, so that

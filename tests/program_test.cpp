@@ -728,40 +728,12 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, sah_den_lines);
     EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(fs::is_symlink(debug));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(debug)));
     EXPECT_EQ(fs::hard_link_count(debug), 1u);
     EXPECT_EQ(program.debug_file(), "");
     EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
     EXPECT_FALSE(fs::exists(not_created));
   }
-
-#if !defined(_WIN32)
-  // A link made and removed again and again while the program runs, so
-  // that some runs find it between their look and their open: the file
-  // elsewhere is never emptied.
-  std::atomic<bool> stop{false};
-  std::thread racer([&] {
-    for (long k = 0; !stop; k++) {
-      const std::string name = debug.string();
-      if (k % 2 == 0) {
-        static_cast<void>(link(victim.c_str(), name.c_str()));
-      } else {
-        static_cast<void>(symlink(victim.c_str(), name.c_str()));
-      }
-      static_cast<void>(unlink(name.c_str()));
-    }
-  });
-  Run_options racing;
-  racing.files_may_change = true;
-  for (int round = 0; round < 150; round++) {
-    program.run(all_three, racing);
-  }
-  stop = true;
-  racer.join();
-  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
-  fs::remove(debug);
-  program.write(debug_name, "");
-#endif
 
   // The book and the pattern may be symbolic links.
   const fs::path book_elsewhere = program.dir().string() + "-book";
@@ -772,6 +744,43 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, sah_den_lines);
   EXPECT_EQ(program.debug_file(), "");
+}
+
+// A hard link made and removed again and again while the program runs, so
+// that some runs open the file elsewhere through it and find it gone when
+// they look at its link count: that file is never emptied.
+TEST(ProgramHostile, DebugFileRacedByALinkEmptiesNothingElsewhere) {
+  POSIX_ONLY("no link() on Windows");
+#if !defined(_WIN32)
+  const Program program = PROGRAM(debug_race);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  const fs::path victim = program.dir().string() + "-victim";
+  const fs::path debug = program.dir() / debug_name;
+  write_file(victim, "wertvoll\n");
+  std::atomic<bool> stop{false};
+  std::thread racer([&] {
+    const std::string name = debug.string();
+    while (!stop) {
+      static_cast<void>(link(victim.c_str(), name.c_str()));
+      static_cast<void>(unlink(name.c_str()));
+    }
+  });
+  Run_options racing;
+  racing.files_may_change = true;
+  int emptied_at = -1;
+  for (int round = 0; round < 300 && emptied_at < 0; round++) {
+    program.run(all_three, racing);
+    if (test_support::read_file(victim.string()) != "wertvoll\n") {
+      emptied_at = round;
+    }
+  }
+  stop = true;
+  racer.join();
+  EXPECT_EQ(emptied_at, -1) << "the file elsewhere was emptied";
+  fs::remove(debug);
+  program.write(debug_name, "");
+#endif
 }
 
 // A FIFO would block the program on open or on reading, a device such as
