@@ -496,7 +496,7 @@ bool word_matches(const Text_table &text, const char *pattern_word,
   }
   // Only the first bytes of the text word are known: a pattern word
   // matches when it is cut at the same place and begins with them.
-  char prefix[text_word_bytes];
+  char prefix[text_word_bytes] = {};
   return cut_word(pattern_word, prefix, text_word_bytes - 1) &&
          utf8casecmp(prefix, text_word) == 0;
 }
