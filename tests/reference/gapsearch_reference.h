@@ -114,6 +114,7 @@ struct Text_word {
   std::string word;  // cut to 19 bytes
   bool cut;
   int line;
+  std::string lower;  // word in lower case, for comparing
 };
 
 struct Text {
@@ -133,7 +134,7 @@ inline Text read_text(const std::string &bytes) {
       break;
     }
     const std::string word = cut_to(kept, text_word_limit);
-    text.words.push_back({word, word.size() < kept.size(), raw.line});
+    text.words.push_back({word, word.size() < kept.size(), raw.line, folded(word)});
   }
   return text;
 }
@@ -200,12 +201,13 @@ inline Pattern read_pattern(std::string bytes) {
   return pattern;
 }
 
-inline bool word_matches(const std::string &pattern_word, const Text_word &text_word) {
+// pattern_lower is the pattern word in lower case.
+inline bool word_matches(const std::string &pattern_lower, const Text_word &text_word) {
   if (!text_word.cut) {
-    return folded(pattern_word) == folded(text_word.word);
+    return pattern_lower == text_word.lower;
   }
-  const std::string start = cut_to(pattern_word, text_word_limit);
-  return start.size() < pattern_word.size() && folded(start) == folded(text_word.word);
+  const std::string start = cut_to(pattern_lower, text_word_limit);
+  return start.size() < pattern_lower.size() && start == text_word.lower;
 }
 
 // Every start position at which every word slot, counted from there past
@@ -215,15 +217,20 @@ inline std::vector<int> search(const Text &text, const Pattern &pattern) {
   if (pattern.status != Status::ok) {
     return positions;
   }
+  std::vector<std::string> lower;
+  for (const Slot &slot : pattern.slots) {
+    lower.push_back(folded(slot.word));
+  }
   for (std::size_t start = 0; start < text.words.size(); start++) {
     std::size_t at = start;
     bool fits = true;
-    for (const Slot &slot : pattern.slots) {
+    for (std::size_t k = 0; k < pattern.slots.size(); k++) {
+      const Slot &slot = pattern.slots[k];
       if (slot.gap > 0) {
         at += static_cast<std::size_t>(slot.gap);
         continue;
       }
-      if (at >= text.words.size() || !word_matches(slot.word, text.words[at])) {
+      if (at >= text.words.size() || !word_matches(lower[k], text.words[at])) {
         fits = false;
       }
       at++;
