@@ -129,7 +129,7 @@ pkg_config_consumer() {  # COMPILER LANGUAGE SOURCES...
 run_program() {
   mkdir -p "$(dirname "$data")" && ln -s "$unpacked$data" "$data" &&
     "$unpacked/usr/bin/gapsearch" >"$tmp/gapsearch.out" &&
-    grep -q "^210	in ein \[großes\] Loch unter der \[Hecke\] schlüpfen$" "$tmp/gapsearch.out"
+    grep -q "^210	25	in ein \[großes\] Loch unter der \[Hecke\] schlüpfen$" "$tmp/gapsearch.out"
 }
 
 library_alone() {  # no compiler language enabled, one package

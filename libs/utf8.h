@@ -336,7 +336,8 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n);
  * 0xF8-0xFF) becomes the low eight bits of replacement; complete sequences
  * are rewritten in their shortest form (an overlong zero ends the string).
  * The string never grows. Returns 0, or -1 with str untouched when
- * replacement is greater than 127. */
+ * replacement is negative or greater than 127 (no byte outside ASCII can
+ * stand alone in valid UTF-8). */
 UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
                                 const utf8_int32_t replacement);
 
@@ -1220,7 +1221,7 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
   const utf8_int8_t replacement_byte =
       UTF8_PRIV_CAST(utf8_int8_t, replacement & 0xFF);
 
-  if (replacement > 127) {
+  if (replacement < 0 || replacement > 127) {
     return -1;
   }
   while (*read != 0) {
