@@ -4,9 +4,9 @@
 # each for a bounded time, starting from its committed seeds and, when the
 # shared test data is there, from small pieces of the decoder stress test.
 # Fails on the first finding and prints its input. Then the grown corpora
-# are replayed by a build with plain char unsigned and by one with each
-# x86-64 form of the kernels forced (the fuzz build itself chooses AVX2 or
-# SSE2 at run time), where every rule must hold as well.
+# are replayed by a build with plain char unsigned and by builds with the
+# plain loops, the word form and AVX2 code, where every rule must hold as
+# well.
 #
 #   .ci/fuzz.sh                     every target, 20 seconds each
 #   UTF8_FUZZ_SECONDS=600 .ci/fuzz.sh search copy
@@ -58,8 +58,8 @@ done
 # well: with plain char unsigned (the library reads bytes as signed numbers
 # either way), and with each form of the kernels forced: the header's plain
 # loops in place of its speed kernels (UTF8_NO_KERNELS), words of eight
-# bytes (UTF8_WORD_KERNELS), SSE2 with no run-time choice (UTF8_NO_DISPATCH)
-# and AVX2 at compile time (UTF8_AVX2, where the processor has it).
+# bytes (UTF8_WORD_KERNELS), and the SSE2 form compiled for AVX2
+# (UTF8_AVX2, where the processor has it).
 replay() {
   local name="$1"
   shift
@@ -81,7 +81,6 @@ replay() {
 replay unsigned-char -DUTF8_UNSIGNED_CHAR=ON
 replay plain-loops -DUTF8_NO_KERNELS=ON
 replay words -DUTF8_WORD_KERNELS=ON
-replay sse2 -DUTF8_NO_DISPATCH=ON
 if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
   replay avx2 -DUTF8_AVX2=ON
 else

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds and runs the tests with gcc, with clang, with gcc and plain char
-# unsigned (-funsigned-char), and with each x86-64 form of the block kernels
-# forced: words of eight bytes (UTF8_WORD_KERNELS), SSE2 with no run-time
-# choice (UTF8_NO_DISPATCH) and AVX2 at compile time (-mavx2, only where the
-# processor has AVX2); warnings as errors in each. The plain loops run in
-# CI's plain step. The library reads bytes as signed numbers whatever the
+# unsigned (-funsigned-char), with the block kernels in words of eight bytes
+# instead of SSE2 (UTF8_WORD_KERNELS) and compiled for AVX2 (-mavx2, only
+# where the processor has AVX2); warnings as errors in each. The plain loops
+# run in CI's plain step. The library reads bytes as signed numbers whatever the
 # sign of char, and every form of a kernel gives the same result, so every
 # build must pass the same tests and the program must print the same result
 # on the book in all of them.
@@ -15,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root="${UTF8_CI_BUILD_ROOT:-build}"
-builds=(dev clang unsigned-char word-kernels sse2)
+builds=(dev clang unsigned-char word-kernels)
 if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
   builds+=(avx2)
 else

@@ -24,6 +24,10 @@
 #include "inputs.h"
 #include "utf8.h"
 
+#ifdef UTF8_BENCH_SIMDUTF
+#include "simdutf.h"
+#endif
+
 #ifndef UTF8_BENCH_BOOK
 #define UTF8_BENCH_BOOK ""
 #endif
@@ -269,6 +273,61 @@ void add(const char *function, const char *impl, Body body,
 
 int32_t i32(std::size_t n) { return static_cast<int32_t>(n); }
 
+#ifdef UTF8_BENCH_SIMDUTF
+// simdutf's AVX2 kernel ("haswell"), so that the ratio is like for like on
+// a machine that also has AVX-512; null where the processor lacks AVX2.
+const simdutf::implementation *simdutf_avx2() {
+  static const simdutf::implementation *impl = [] {
+    for (const simdutf::implementation *i : simdutf::get_available_implementations()) {
+      if (i->name() == "haswell" && i->supported_by_runtime_system()) return i;
+    }
+    return static_cast<const simdutf::implementation *>(nullptr);
+  }();
+  return impl;
+}
+#endif
+
+// The words of an input (split at ASCII spaces and line ends), each in a
+// buffer of its own, with its ASCII case flipped, and where each begins in
+// the text: the rows "@words" call a function once per word.
+struct Words {
+  std::vector<std::string> words, flipped;
+  std::vector<std::size_t> starts;
+  std::size_t bytes = 0;
+};
+
+const Words &words_of(const Case &c) {
+  static std::deque<std::pair<const Case *, Words>> made;
+  for (auto &m : made) {
+    if (m.first == &c) return m.second;
+  }
+  Words w;
+  std::size_t i = 0;
+  while (i < c.len) {
+    while (i < c.len && (c.s[i] == ' ' || c.s[i] == '\n' || c.s[i] == '\r')) i++;
+    std::size_t start = i;
+    while (i < c.len && c.s[i] != ' ' && c.s[i] != '\n' && c.s[i] != '\r') i++;
+    if (i > start) {
+      std::string word(c.s + start, i - start), flip = word;
+      for (char &ch : flip) {
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) ch ^= 0x20;
+      }
+      w.words.push_back(word);
+      w.flipped.push_back(flip);
+      w.starts.push_back(start);
+      w.bytes += word.size();
+    }
+  }
+  made.emplace_back(&c, std::move(w));
+  return made.back().second;
+}
+
+std::size_t word_bytes(const Case &c) { return words_of(c).bytes; }
+
+const char short_letters[] =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char short_stops[] = " \n.,;:!?";
+
 // ---- peers shared by several functions ------------------------------------
 
 std::size_t icu_count(const char *s, std::size_t len) {
@@ -371,6 +430,114 @@ void register_all() {
       for (auto _ : st) benchmark::DoNotOptimize(icu_count(c.s, c.len));
     });
   }
+#ifdef UTF8_BENCH_SIMDUTF
+  if (simdutf_avx2() != nullptr) {
+    for (const char *f : {"utf8len", "utf8nlen"}) {
+      add(f, "simdutf.count_utf8", [](benchmark::State &st, Case &c) {
+        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
+      }, true);
+    }
+  }
+#endif
+  // The book's words (and each input's), one call each.
+  add("utf8len@words", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (const std::string &word : w.words) benchmark::DoNotOptimize(utf8len(word.c_str()));
+  }, false, word_bytes);
+  add("utf8len@words", "icu.U8_NEXT", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (const std::string &word : w.words)
+        benchmark::DoNotOptimize(icu_count(word.c_str(), word.size()));
+  }, false, word_bytes);
+  add("utf8len@words", "utfcpp.distance", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (const std::string &word : w.words)
+        benchmark::DoNotOptimize(utf8::distance(word.c_str(), word.c_str() + word.size()));
+  }, true, word_bytes);
+  add("utf8len@words", "utfcpp.unchecked.distance", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (const std::string &word : w.words)
+        benchmark::DoNotOptimize(
+            utf8::unchecked::distance(word.c_str(), word.c_str() + word.size()));
+  }, false, word_bytes);
+  add("utf8valid@words", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (const std::string &word : w.words) benchmark::DoNotOptimize(utf8valid(word.c_str()));
+  }, false, word_bytes);
+  add("utf8valid@words", "utfcpp.find_invalid", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (const std::string &word : w.words)
+        benchmark::DoNotOptimize(utf8::find_invalid(word.c_str(), word.c_str() + word.size()));
+  }, false, word_bytes);
+  add("utf8valid@words", "icu.u_strFromUTF8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (const std::string &word : w.words) {
+        UErrorCode err = U_ZERO_ERROR;
+        int32_t length = 0;
+        u_strFromUTF8(nullptr, 0, &length, word.c_str(), i32(word.size()), &err);
+        benchmark::DoNotOptimize(err);
+        benchmark::DoNotOptimize(length);
+      }
+  }, false, word_bytes);
+  add("utf8casecmp@words", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t k = 0; k < w.words.size(); k++)
+        benchmark::DoNotOptimize(utf8casecmp(w.words[k].c_str(), w.flipped[k].c_str()));
+  }, false, word_bytes);
+  add("utf8casecmp@words", "strcasecmp", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t k = 0; k < w.words.size(); k++)
+        benchmark::DoNotOptimize(strcasecmp(w.words[k].c_str(), w.flipped[k].c_str()));
+  }, false, word_bytes);
+  add("utf8casecmp@words", "utf8proc_tolower", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t k = 0; k < w.words.size(); k++)
+        benchmark::DoNotOptimize(utf8proc_casecmp(w.words[k].c_str(), w.flipped[k].c_str(),
+                                                  w.words[k].size(), utf8proc_tolower));
+  }, false, word_bytes);
+  // Spans with an ASCII set that end after a few bytes: from each word's
+  // start, over its ASCII letters (utf8spn), or up to the next space or
+  // punctuation (utf8cspn, utf8pbrk).
+  add("utf8spn@short", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8spn(c.s + at, short_letters));
+  }, false, word_bytes);
+  add("utf8spn@short", "strspn", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strspn(c.s + at, short_letters));
+  }, false, word_bytes);
+  add("utf8cspn@short", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8cspn(c.s + at, short_stops));
+  }, false, word_bytes);
+  add("utf8cspn@short", "strcspn", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strcspn(c.s + at, short_stops));
+  }, false, word_bytes);
+  add("utf8pbrk@short", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8pbrk(c.s + at, short_stops));
+  }, false, word_bytes);
+  add("utf8pbrk@short", "strpbrk", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strpbrk(c.s + at, short_stops));
+  }, false, word_bytes);
   add("utf8size", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8size(c.s));
   });
@@ -394,6 +561,15 @@ void register_all() {
   add("utf8nvalid", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8nvalid(c.s, c.len));
   }, false, valid_prefix);
+#ifdef UTF8_BENCH_SIMDUTF
+  if (simdutf_avx2() != nullptr) {
+    for (const char *f : {"utf8valid", "utf8nvalid"}) {
+      add(f, "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
+        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+      }, false, valid_prefix);
+    }
+  }
+#endif
   for (const char *f : {"utf8valid", "utf8nvalid"}) {
     add(f, "utfcpp.find_invalid", [](benchmark::State &st, Case &c) {
       for (auto _ : st)

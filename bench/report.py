@@ -222,6 +222,77 @@ def targets(results):
     return text
 
 
+def vector_targets(results):
+    """The targets of the vector kernels (one layer, AVX2 at run time), each
+    with the rows it counts on, how many meet it and the lowest ratio."""
+    ours = {(f, c, z): v for (f, i, c, z), v in results.items() if i == "utf8"}
+    lines = ["| target | rows | met | lowest ratio (row) | verdict |",
+             "|---|---:|---:|---|---|"]
+    misses = {}
+
+    def add(name, ratios, need):
+        if not ratios:
+            return
+        low = min(ratios, key=lambda r: r[0])
+        met = sum(1 for r in ratios if r[0] >= need)
+        lines.append(f"| {name} | {len(ratios)} | {met} | {low[0]:.2f} ({low[1]}) | "
+                     f"{'met' if met == len(ratios) else 'missed'} |")
+        misses[name] = sorted((r for r in ratios if r[0] < need), key=lambda r: r[0])
+
+    def against(pairs, classes, sizes):
+        out = []
+        for f, peer in pairs:
+            for c in classes:
+                for z in sizes:
+                    b = results.get((f, peer, c, z))
+                    if b and (f, c, z) in ours:
+                        out.append((ours[(f, c, z)] / b, f"{f} vs {peer} {c} {z}"))
+        return out
+
+    def best_unicode(functions, classes, sizes):
+        out = []
+        for f in functions:
+            for c in classes:
+                for z in sizes:
+                    peers = [(b, i) for (f2, i, c2, z2), b in results.items()
+                             if f2 == f and c2 == c and z2 == z and i.startswith(UNICODE_PEERS)]
+                    if peers and (f, c, z) in ours:
+                        b, i = max(peers)
+                        out.append((ours[(f, c, z)] / b, f"{f} vs {i} {c} {z}"))
+        return out
+
+    texts = ["book", "ascii", "greek", "cyrillic", "cjk"]
+    big = ["4KiB", "1MiB"]
+    add("length and validation at least 0.5 x simdutf's AVX2 kernel",
+        against([("utf8len", "simdutf.count_utf8"), ("utf8nlen", "simdutf.count_utf8"),
+                 ("utf8valid", "simdutf.validate_utf8"),
+                 ("utf8nvalid", "simdutf.validate_utf8")], texts, big), 0.5)
+    add("case-insensitive comparison at least 0.5 x glibc (ASCII 4 KiB and more, "
+        "the book's words)",
+        against([("utf8casecmp", "strcasecmp"), ("utf8ncasecmp", "strncasecmp")],
+                ["ascii"], big)
+        + against([("utf8casecmp@words", "strcasecmp")], ["book"], SIZES), 0.5)
+    add("the book's words, one call each, at least 1.0 x the best Unicode peer",
+        best_unicode(["utf8len@words", "utf8valid@words", "utf8casecmp@words"],
+                     ["book"], SIZES), 1.0)
+    add("spans with an ASCII set at least 0.8 x glibc (every size, short spans too)",
+        against([("utf8spn", "strspn")], ["ascii"], SIZES)
+        + against([("utf8cspn", "strcspn"), ("utf8pbrk", "strpbrk")], CLASSES, SIZES)
+        + against([("utf8spn@short", "strspn"), ("utf8cspn@short", "strcspn"),
+                   ("utf8pbrk@short", "strpbrk")], CLASSES, SIZES), 0.8)
+    add("spans with a multi-byte set at least 1.0 x ICU's frozen set",
+        against([("utf8spn", "icu.uset_spanUTF8")], ["book", "greek", "cyrillic", "cjk"], SIZES)
+        + against([("utf8cspn@mixed", "icu.uset_spanUTF8"),
+                   ("utf8pbrk@mixed", "icu.uset_spanUTF8")], CLASSES, SIZES), 1.0)
+    text = "\n".join(lines) + "\n"
+    for name, rs in misses.items():
+        if rs:
+            shown = ", ".join(f"{r[1]} {r[0]:.2f}" for r in rs[:40])
+            more = f" and {len(rs) - 40} more" if len(rs) > 40 else ""
+            text += f"\n- below, {name}: {shown}{more}\n"
+    return text
+
+
 def program_section(path):
     with open(path) as f:
         data = json.load(f)
@@ -302,6 +373,7 @@ def main():
     below = [r for r in table_rows if r[6] < 1.0]
     print(f"\n{len(table_rows) - len(below)} of {len(table_rows)} rows at "
           f"least 1.0 x the best peer")
+    print("\n" + vector_targets(results))
 
     if a.markdown:
         machine = open(a.machine).read().strip() if a.machine else ""
@@ -332,6 +404,10 @@ def main():
                "Each target of the work on speed over the rows it counts on "
                "(medians of this run); the notes above say why a missed one "
                "is missed.", "", targets(results), "",
+               "## Targets of the vector kernels", "",
+               "The targets of one vector layer with AVX2 chosen at run time, "
+               "over the rows they count on (medians of this run); simdutf is "
+               "its AVX2 kernel (`haswell`).", "", vector_targets(results), "",
                "## Close to glibc on ASCII", "", glibc_targets(table_rows), "",
                "## Summary per function", "",
                ("The last column is the median ratio in " + a.baseline_label + ".\n"
