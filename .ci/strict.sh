@@ -47,14 +47,8 @@ build() {  # NAME COMPILER SOURCE DEFINITIONS_OBJECT FLAGS...
     local exe="$tmp/$name${variant:+-${variant#-D}}"
     local objects=()
     [ "$variant" = -DUTF8_INTERFACE_ONLY ] && objects=("$definitions")
-    # Known: gcc 12 at -O2 takes the 16-byte loads of utf8cspn's SSE2 kernel
-    # for reads past a short literal when the function has internal linkage
-    # (the loads only run where strnlen has found 64 bytes); the warning is
-    # printed, not yet an error.
-    local known=()
-    [ "$variant" = -DUTF8_STATIC ] && [[ "$compiler" == g* ]] && known=(-Wno-error=array-bounds)
     echo "== $name ${variant:-(default)}"
-    "$compiler" "$@" "${known[@]}" $variant -DEVERY_FUNCTION_EXPECTED_VERSION="$expected" -I libs \
+    "$compiler" "$@" $variant -DEVERY_FUNCTION_EXPECTED_VERSION="$expected" -I libs \
       -o "$exe" "$source" "${objects[@]}"
     "$exe" >/dev/null || { "$exe"; exit 1; }
     builds=$((builds + 1))

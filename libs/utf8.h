@@ -2646,7 +2646,16 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
  * otherwise, and for the last bytes, strcspn finds the first byte of the
  * set and the walk visits src and every later byte before it that is no
  * continuation byte. Safe: blocks lie inside the window, words before the
- * byte strcspn found. Faster: one pass over the bytes. */
+ * byte strcspn found. Faster: one pass over the bytes. gcc 12, where the
+ * function has internal linkage and src is a short array, takes the block
+ * loads for reads past the array (-Warray-bounds), though they run only
+ * once strnlen has found 64 bytes before the terminator: that warning is
+ * silenced here alone. */
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#define UTF8_PRIV_POP_DIAGNOSTIC
+#endif
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                                              const utf8_int8_t *reject) {
   size_t bytes = 0;
@@ -2766,6 +2775,10 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
   bytes = strcspn(src, reject);
   return bytes == 0 ? 0 : 1 + utf8_priv_count_starts(src + 1, bytes - 1);
 }
+#if defined(UTF8_PRIV_POP_DIAGNOSTIC)
+#pragma GCC diagnostic pop
+#undef UTF8_PRIV_POP_DIAGNOSTIC
+#endif
 
 /* stpncpy where the platform declares it. */
 #if defined(__USE_XOPEN2K8) || defined(__APPLE__)
