@@ -1290,10 +1290,7 @@ UTF8_PRIV_API utf8_int8_t *utf8ncat(utf8_int8_t *dst, const utf8_int8_t *src,
   /* strncat would give the same bytes, but gcc warns (stringop-truncation)
    * at a plain call whose n is shorter than a literal src. */
   utf8_int8_t *end = dst + strlen(dst);
-  size_t bytes = 0;
-  while (bytes < n && src[bytes] != 0) {
-    bytes++;
-  }
+  size_t bytes = utf8nsize_lazy(src, n); /* the bytes before src's end, at most n */
   memcpy(end, src, bytes);
   end[bytes] = 0;
   return dst;
