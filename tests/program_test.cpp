@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -752,6 +753,12 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
 // they look at its link count: that file is never emptied.
 TEST(ProgramHostile, DebugFileRacedByALinkEmptiesNothingElsewhere) {
   POSIX_ONLY("no link() on Windows");
+#if defined(GAPSEARCH_RUNNER)
+  // qemu-user stops every thread of the test while one forks, and a thread
+  // racing link and unlink keeps it from stopping: the test hangs there.
+  // Every native build runs it.
+  GTEST_SKIP() << "under an emulator: a racing thread and fork hang it";
+#endif
 #if !defined(_WIN32)
   const Program program = PROGRAM(debug_race);
   program.write(book_name, worked_example);
@@ -770,7 +777,13 @@ TEST(ProgramHostile, DebugFileRacedByALinkEmptiesNothingElsewhere) {
   Run_options racing;
   racing.files_may_change = true;
   int emptied_at = -1;
-  for (int round = 0; round < 300 && emptied_at < 0; round++) {
+  // At most 300 runs, and at most 20 seconds of them: under an emulator a
+  // run takes long, and a few dozen rounds still catch the former
+  // open-then-check at once.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int round = 0; round < 300 && emptied_at < 0 &&
+                      std::chrono::steady_clock::now() < give_up;
+       round++) {
     program.run(all_three, racing);
     if (test_support::read_file(victim.string()) != "wertvoll\n") {
       emptied_at = round;
