@@ -153,22 +153,40 @@ CASE_GLIBC = [("utf8casecmp", "strcasecmp"), ("utf8ncasecmp", "strncasecmp"),
 LENGTHS = ["utf8len", "utf8nlen", "utf8valid", "utf8nvalid"]
 
 
-def targets(results):
-    """The targets of the work on speed, each with the rows it counts on,
-    how many meet it and the lowest ratio."""
-    ours = {(f, c, z): v for (f, i, c, z), v in results.items() if i == "utf8"}
-    lines = ["| target | rows | met | lowest ratio (row) | verdict |",
-             "|---|---:|---:|---|---|"]
-    misses = {}
+class Target_table:
+    """A table of targets: each with the rows it counts on (ratio, row name),
+    how many meet it and the lowest ratio, then the rows below each."""
 
-    def add(name, ratios, need):
+    def __init__(self):
+        self.lines = ["| target | rows | met | lowest ratio (row) | verdict |",
+                      "|---|---:|---:|---|---|"]
+        self.misses = {}
+
+    def add(self, name, ratios, need):
         if not ratios:
             return
         low = min(ratios, key=lambda r: r[0])
         met = sum(1 for r in ratios if r[0] >= need)
-        lines.append(f"| {name} | {len(ratios)} | {met} | {low[0]:.2f} ({low[1]}) | "
-                     f"{'met' if met == len(ratios) else 'missed'} |")
-        misses[name] = sorted((r for r in ratios if r[0] < need), key=lambda r: r[0])
+        self.lines.append(f"| {name} | {len(ratios)} | {met} | {low[0]:.2f} ({low[1]}) | "
+                          f"{'met' if met == len(ratios) else 'missed'} |")
+        self.misses[name] = sorted((r for r in ratios if r[0] < need), key=lambda r: r[0])
+
+    def text(self):
+        text = "\n".join(self.lines) + "\n"
+        for name, rs in self.misses.items():
+            if rs:
+                shown = ", ".join(f"{r[1]} {r[0]:.2f}" for r in rs[:40])
+                more = f" and {len(rs) - 40} more" if len(rs) > 40 else ""
+                text += f"\n- below, {name}: {shown}{more}\n"
+        return text
+
+
+def targets(results):
+    """The targets of the work on speed, each with the rows it counts on,
+    how many meet it and the lowest ratio."""
+    ours = {(f, c, z): v for (f, i, c, z), v in results.items() if i == "utf8"}
+    table = Target_table()
+    add = table.add
 
     unicode = []
     for (f, c, z), v in ours.items():
@@ -213,31 +231,15 @@ def targets(results):
                     twice.append((ours[(f, c, z)] / max(peers), f"{f} {c} {z}"))
     add("length and validation at least 2 x the best Unicode peer on Greek, "
         "Cyrillic, CJK", twice, 2.0)
-    text = "\n".join(lines) + "\n"
-    for name, rs in misses.items():
-        if rs:
-            shown = ", ".join(f"{r[1]} {r[0]:.2f}" for r in rs[:40])
-            more = f" and {len(rs) - 40} more" if len(rs) > 40 else ""
-            text += f"\n- below, {name}: {shown}{more}\n"
-    return text
+    return table.text()
 
 
 def vector_targets(results):
     """The targets of the vector kernels (one layer, AVX2 at run time), each
     with the rows it counts on, how many meet it and the lowest ratio."""
     ours = {(f, c, z): v for (f, i, c, z), v in results.items() if i == "utf8"}
-    lines = ["| target | rows | met | lowest ratio (row) | verdict |",
-             "|---|---:|---:|---|---|"]
-    misses = {}
-
-    def add(name, ratios, need):
-        if not ratios:
-            return
-        low = min(ratios, key=lambda r: r[0])
-        met = sum(1 for r in ratios if r[0] >= need)
-        lines.append(f"| {name} | {len(ratios)} | {met} | {low[0]:.2f} ({low[1]}) | "
-                     f"{'met' if met == len(ratios) else 'missed'} |")
-        misses[name] = sorted((r for r in ratios if r[0] < need), key=lambda r: r[0])
+    table = Target_table()
+    add = table.add
 
     def against(pairs, classes, sizes):
         out = []
@@ -284,13 +286,7 @@ def vector_targets(results):
         against([("utf8spn", "icu.uset_spanUTF8")], ["book", "greek", "cyrillic", "cjk"], SIZES)
         + against([("utf8cspn@mixed", "icu.uset_spanUTF8"),
                    ("utf8pbrk@mixed", "icu.uset_spanUTF8")], CLASSES, SIZES), 1.0)
-    text = "\n".join(lines) + "\n"
-    for name, rs in misses.items():
-        if rs:
-            shown = ", ".join(f"{r[1]} {r[0]:.2f}" for r in rs[:40])
-            more = f" and {len(rs) - 40} more" if len(rs) > 40 else ""
-            text += f"\n- below, {name}: {shown}{more}\n"
-    return text
+    return table.text()
 
 
 def program_section(path):
