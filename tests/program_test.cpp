@@ -837,6 +837,7 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
 // at offset 0) or on the pattern, the file and the reason are named, and
 // nothing is searched.
 TEST(ProgramHostile, ReadErrorIsNamedAndNothingIsSearched) {
+  POSIX_ONLY("no symbolic link to /proc/self/mem on Windows");
   if (!fs::exists("/proc/self/mem")) {
     GTEST_SKIP() << "no /proc/self/mem to fail a read";
   }
