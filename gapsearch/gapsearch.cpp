@@ -626,6 +626,11 @@ void print_warnings(std::FILE *err, const Text_table &text,
   }
 }
 
+void print_read_error(std::FILE *err, const char *path, int error) {
+  std::fprintf(err, "Fehler: %s: Lesefehler: %s (Fehler %d des Systems)\n", path,
+               std::strerror(error), error);
+}
+
 void print_pattern_refusal(std::FILE *err, const char *path,
                            const Pattern_read_result &pattern) {
   switch (pattern.status) {
@@ -652,8 +657,7 @@ void print_pattern_refusal(std::FILE *err, const char *path,
                  pattern.refused_slot + 1, pattern.refused_word);
     break;
   case Pattern_status::read_error:
-    std::fprintf(err, "Fehler: %s: Lesefehler: %s (Fehler %d des Systems)\n", path,
-                 std::strerror(pattern.error), pattern.error);
+    print_read_error(err, path, pattern.error);
     break;
   case Pattern_status::ok:
     break;

@@ -113,6 +113,10 @@ void print_warnings(std::FILE *err, const Text_table &text,
                     const Gap_sentence &gap_sentence,
                     const Pattern_read_result &pattern);
 
+// The one line for a read error on the file at path: no end of file, so
+// nothing read from it is searched.
+void print_read_error(std::FILE *err, const char *path, int error);
+
 // The one line that refuses a pattern that cannot be searched; nothing for
 // ok. The file is named for a read error.
 void print_pattern_refusal(std::FILE *err, const char *path,

@@ -123,8 +123,7 @@ int main(int argc, char **argv) {
   }
   read_text(fp.file, text);
   if (text.read_error != 0) {
-    std::fprintf(stderr, "Fehler: %s: Lesefehler: %s (Fehler %d des Systems)\n",
-                 text_path, std::strerror(text.read_error), text.read_error);
+    print_read_error(stderr, text_path, text.read_error);
     return status_refused;
   }
 
