@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI smoke run of the benchmarks: installs what they need, builds the bench
 # preset and runs every benchmark once for a very short time (under a
 # minute), so that the suite keeps building and running. The numbers of

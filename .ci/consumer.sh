@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Consumer test: installs the library (and, in a second build, the program)
 # into temporary prefixes, then builds and runs the C and C++ programs under
 # consumer/ against it with find_package, with pkg-config, with
@@ -34,25 +35,8 @@ strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
         -DCMAKE_CXX_STANDARD=11 -DCMAKE_CXX_EXTENSIONS=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
         --no-warn-unused-cli)
 
-passed=0
-failed=0
-step_number=0
-# step NAME COMMAND...: runs the command with its output in a log, shown on
-# failure.
-step() {
-  local name="$1"
-  shift
-  step_number=$((step_number + 1))
-  local log="$tmp/step-$step_number.log"
-  if "$@" >"$log" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok    $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL  $name"
-    sed 's/^/      /' "$log" | tail -n 40
-  fi
-}
+# step NAME COMMAND... and steps_summary
+source "$root/.ci/steps.sh"
 
 configure_build_run() {  # SOURCE BUILD_DIR EXECUTABLE CMAKE_ARGS...
   local source="$1" build="$2" executable="$3"
@@ -68,7 +52,8 @@ installed_layout() {  # PREFIX
     test -f "$1/share/cmake/utf8/utf8Config.cmake" &&
     test -f "$1/share/cmake/utf8/utf8ConfigVersion.cmake" &&
     test -f "$1/share/cmake/utf8/utf8Targets.cmake" &&
-    test -f "$1/share/pkgconfig/utf8.pc"
+    test -f "$1/share/pkgconfig/utf8.pc" &&
+    test -f "$1/share/doc/libgapsearch-utf8-dev/copyright"
 }
 
 must_fail() { ! "$@"; }
@@ -115,13 +100,28 @@ staged_install() {  # STAGE: install below DESTDIR=STAGE, then check the data
 
 fills_data_directory() {
   staged_install "$tmp/stage1" &&
-    cmp "$root/data/foovandrel.txt" "$tmp/stage1$data/foovandrel.txt"
+    cmp "$root/data/foovandrel.sample.txt" "$tmp/stage1$data/foovandrel.txt"
 }
 
 keeps_users_pattern() {
   mkdir -p "$tmp/stage2$data" && echo "mein _ Muster" >"$tmp/stage2$data/foovandrel.txt" &&
     staged_install "$tmp/stage2" &&
     test "$(cat "$tmp/stage2$data/foovandrel.txt")" = "mein _ Muster"
+}
+
+# A fresh clone of the committed tree, configured and run as the README's
+# quick start says, the pattern edited and the program run again: no tracked
+# file changes, and configuring again keeps the user's pattern.
+fresh_clone_run() {
+  local clone="$tmp/clone"
+  git clone -q --no-local "$root" "$clone" &&
+    (cd "$clone" && cmake --preset run -DGAPSEARCH_BOOK="$book" &&
+       cmake --build build/run -j "$jobs" && build/run/gapsearch/gapsearch) &&
+    cmp "$root/data/foovandrel.sample.txt" "$clone/data/foovandrel.txt" &&
+    echo "Alice _ an" >"$clone/data/foovandrel.txt" &&
+    (cd "$clone" && cmake --preset run >/dev/null && build/run/gapsearch/gapsearch) &&
+    test "$(cat "$clone/data/foovandrel.txt")" = "Alice _ an" &&
+    test -z "$(git -C "$clone" status --porcelain)"
 }
 
 step "library-only install" install_library
@@ -172,6 +172,16 @@ for language in c cpp; do
     -DFETCHCONTENT_SOURCE_DIR_UTF8="$root"
 done
 
+if [ -f "$book" ]; then
+  step "fresh clone: a run and an edited pattern leave the tracked files alone" fresh_clone_run
+fi
+# The commit that the README's FetchContent snippet names, cloned from this
+# repository and built into the C consumer.
+readme_commit="$(sed -n 's/.*GIT_TAG \([0-9a-f]\{40\}\).*/\1/p' "$root/README.md" | head -n 1)"
+step "the README's FetchContent commit ${readme_commit:-(none found)} builds the consumer (c)" \
+  configure_build_run "$root/consumer/c" "$tmp/fetchcontent-readme" consumer_c \
+  -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$root" -DUTF8_GIT_TAG="$readme_commit"
+
 step "program build and install" install_program
 step "installed program and header" sh -c \
   'test -x "$1/bin/gapsearch" && cmp "$2/libs/utf8.h" "$1/include/gapsearch/utf8.h"' sh "$full" "$root"
@@ -183,5 +193,4 @@ fi
 step "staged install fills the data directory" fills_data_directory
 step "staged install keeps a user's pattern" keeps_users_pattern
 
-echo "consumer: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+steps_summary consumer

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross targets: s390x (big-endian), AArch64 and i386 under qemu-user, and
 # x86-64 Windows (MinGW-w64) under wine. Each target is built once with its
 # toolchain file from cmake/toolchains/ (GoogleTest built from
 # /usr/src/googletest for it) and its tests run once through the emulator.
-# Then each target's program runs on the book with a few patterns, and its
-# output must be the same bytes as a native build's.
+# AArch64 builds its unit tests a second time with the word form of the
+# block kernels (UTF8_WORD_KERNELS) in place of NEON and runs them under
+# qemu too. Then each target's program runs on the book with a few
+# patterns, and its output must be the same bytes as a native build's.
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the build directories go;
-# UTF8_CROSS_TARGETS (default: all four) picks targets by toolchain name.
+# UTF8_CROSS_TARGETS (default: all four) picks targets by toolchain name;
+# UTF8_CI_JOBS (default: the number of processors) sets the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir="$(pwd)"
@@ -21,7 +25,7 @@ root="${UTF8_CI_BUILD_ROOT:-build}"
 mkdir -p "$root"
 root="$(cd "$root" && pwd)"
 read -r -a targets <<<"${UTF8_CROSS_TARGETS:-s390x-linux-gnu aarch64-linux-gnu i686-linux-gnu x86_64-w64-mingw32}"
-jobs="$(nproc)"
+jobs="${UTF8_CI_JOBS:-$(nproc)}"
 
 # wine keeps its configuration in a prefix of its own here, made before the
 # tests so that the first test program does not pay for it.
@@ -50,6 +54,29 @@ for target in "${targets[@]}"; do
   echo "$target: built and tested in $((SECONDS - start)) s"
 done
 
+# The word kernels on AArch64: the unit tests only, run directly under the
+# emulator; the program's tests, which start built programs, are left to
+# the NEON build above.
+if [[ " ${targets[*]} " == *" aarch64-linux-gnu "* ]]; then
+  target=aarch64-linux-gnu
+  dir="$root/cross-$target-words"
+  echo "== $target, word kernels"
+  start=$SECONDS
+  configure "$dir" --toolchain "$source_dir/cmake/toolchains/$target.cmake" \
+    -DUTF8_WORD_KERNELS=ON
+  unit_tests=()
+  for source in "$source_dir"/tests/*_test.cpp; do
+    name="$(basename "$source" .cpp)"
+    case "$name" in program_test|gapsearch_test) continue ;; esac
+    unit_tests+=("$name")
+  done
+  cmake --build "$dir" -j "$jobs" --target "${unit_tests[@]}"
+  for name in "${unit_tests[@]}"; do
+    qemu-aarch64 -L "/usr/$target" "$dir/tests/$name" --gtest_brief=1
+  done
+  echo "$target with word kernels: built and tested in $((SECONDS - start)) s"
+fi
+
 # The program on the book: the sample pattern, a pattern saved with a byte
 # order mark and CR LF, two in upper case with umlauts, and gaps alone
 # (every empty slot past the end of the book).
@@ -63,7 +90,7 @@ native="$root/cross-native"
 configure "$native" -DUTF8_BUILD_TESTS=OFF
 cmake --build "$native" -j "$jobs" --target gapsearch >/dev/null
 
-sample="$(cat "$source_dir/data/foovandrel.txt"; printf x)"
+sample="$(cat "$source_dir/data/foovandrel.sample.txt"; printf x)"
 patterns=("${sample%x}"
           $'\xEF\xBB\xBFIHR _ _ _ _ _ _ _\r\n'
           $'die K\xC3\x96NIGIN'

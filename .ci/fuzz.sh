@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (fuzz preset: clang, ASan, UBSan) and runs
 # each for a bounded time, starting from its committed seeds and, when the
 # shared test data is there, from small pieces of the decoder stress test.
 # Fails on the first finding and prints its input. Then the grown corpora
-# are replayed by a build with plain char unsigned and by one with the
-# header's plain loops only (UTF8_NO_KERNELS), where every rule must hold as
+# are replayed by a build with plain char unsigned and by builds with the
+# plain loops, the word form and AVX2 code, where every rule must hold as
 # well.
 #
 #   .ci/fuzz.sh                     every target, 20 seconds each
@@ -53,10 +54,12 @@ for target in "${targets[@]}"; do
   grep -E '^Done|stat::number_of_executed_units' "$work/log" | tail -1 || true
 done
 
-# The same inputs replayed by two more builds, where every rule must hold as
+# The same inputs replayed by more builds, where every rule must hold as
 # well: with plain char unsigned (the library reads bytes as signed numbers
-# either way), and with the header's plain loops in place of its speed
-# kernels (UTF8_NO_KERNELS).
+# either way), and with each form of the kernels forced: the header's plain
+# loops in place of its speed kernels (UTF8_NO_KERNELS), words of eight
+# bytes (UTF8_WORD_KERNELS), and the SSE2 form compiled for AVX2
+# (UTF8_AVX2, where the processor has it).
 replay() {
   local name="$1"
   shift
@@ -77,3 +80,9 @@ replay() {
 }
 replay unsigned-char -DUTF8_UNSIGNED_CHAR=ON
 replay plain-loops -DUTF8_NO_KERNELS=ON
+replay words -DUTF8_WORD_KERNELS=ON
+if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
+  replay avx2 -DUTF8_AVX2=ON
+else
+  echo "this processor has no AVX2: no replay with the AVX2 form" >&2
+fi

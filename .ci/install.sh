@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the CI scripts: install_missing PACKAGE... installs with apt-get
 # those of the Debian packages that are not installed yet (through sudo when
 # not root), so that a machine that has them all needs no network.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Package test: makes the Debian packages with the package preset (the data
 # directory moved to a temporary path, so that the program can run from the
 # unpacked package), checks their file lists and control fields, unpacks
@@ -34,25 +35,8 @@ strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
         -DCMAKE_CXX_STANDARD=11 -DCMAKE_CXX_EXTENSIONS=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
         --no-warn-unused-cli)
 
-passed=0
-failed=0
-step_number=0
-# step NAME COMMAND...: runs the command with its output in a log, shown on
-# failure.
-step() {
-  local name="$1"
-  shift
-  step_number=$((step_number + 1))
-  local log="$tmp/step-$step_number.log"
-  if "$@" >"$log" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok    $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL  $name"
-    sed 's/^/      /' "$log" | tail -n 40
-  fi
-}
+# step NAME COMMAND... and steps_summary
+source "$root/.ci/steps.sh"
 
 make_packages() {
   (cd "$root" && cmake --preset package -B "$build" -DGAPSEARCH_DATA_DIR="$data" \
@@ -77,13 +61,15 @@ library_contents() {
     ./usr/share/cmake/utf8/utf8Config.cmake \
     ./usr/share/cmake/utf8/utf8ConfigVersion.cmake \
     ./usr/share/cmake/utf8/utf8Targets.cmake \
-    ./usr/share/pkgconfig/utf8.pc &&
+    ./usr/share/pkgconfig/utf8.pc \
+    ./usr/share/doc/libgapsearch-utf8-dev/copyright &&
     test "$(dpkg-deb -f "$library_deb" Package)" = libgapsearch-utf8-dev &&
     test "$(dpkg-deb -f "$library_deb" Architecture)" = all
 }
 
 program_contents() {
-  local expected=(./usr/bin/gapsearch ".$data/foovandrel.txt" ".$data/debug.txt")
+  local expected=(./usr/bin/gapsearch ./usr/share/doc/gapsearch/copyright
+                  ".$data/foovandrel.txt" ".$data/debug.txt")
   [ -f "$book" ] && expected+=(".$data/Alice_im_Wunderland.txt")
   # Each output is taken whole before it is searched: grep -q in a pipe
   # would stop its writer early, which pipefail counts as a failure.
@@ -101,6 +87,23 @@ program_contents() {
 }
 
 unpack() { dpkg-deb -x "$library_deb" "$unpacked" && dpkg-deb -x "$program_deb" "$unpacked"; }
+
+# The licence of LICENSE, as the paragraph "Files: *" of a Debian copyright
+# file gives it: each line indented by one space, an empty one as " .".
+license_of_copyright_file() {  # FILE
+  awk '/^Files: \*$/ {files = 1; next}
+       files && /^License: / {body = 1; next}
+       body && /^ / {print ($0 == " ." ? "" : substr($0, 2)); next}
+       body {exit}' "$1"
+}
+
+copyright_file() {  # PACKAGE: its copyright file names the MIT licence of LICENSE
+  local file="$unpacked/usr/share/doc/$1/copyright"
+  head -n 1 "$file" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' &&
+    grep -q '^License: Expat$' "$file" &&
+    grep -q "^Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")$" "$file" &&
+    diff <(sed -n '/^Permission/,$p' "$root/LICENSE") <(license_of_copyright_file "$file")
+}
 
 find_package_consumer() {  # LANGUAGE
   cmake -S "$root/consumer/$1" -B "$tmp/package-$1" "${strict[@]}" \
@@ -126,7 +129,7 @@ pkg_config_consumer() {  # COMPILER LANGUAGE SOURCES...
 run_program() {
   mkdir -p "$(dirname "$data")" && ln -s "$unpacked$data" "$data" &&
     "$unpacked/usr/bin/gapsearch" >"$tmp/gapsearch.out" &&
-    grep -q "^210	in ein \[großes\] Loch unter der \[Hecke\] schlüpfen$" "$tmp/gapsearch.out"
+    grep -q "^210	25	in ein \[großes\] Loch unter der \[Hecke\] schlüpfen$" "$tmp/gapsearch.out"
 }
 
 library_alone() {  # no compiler language enabled, one package
@@ -152,6 +155,10 @@ step "making the packages leaves the data directory alone" test ! -e "$data"
 step "library package: file list and control fields" library_contents
 step "program package: file list, modes, control fields, conffiles" program_contents
 step "packages unpack with dpkg-deb -x" unpack
+step "program package: the pattern is the tracked sample" \
+  cmp "$root/data/foovandrel.sample.txt" "$unpacked$data/foovandrel.txt"
+step "library package: copyright file with the MIT licence" copyright_file libgapsearch-utf8-dev
+step "program package: copyright file with the MIT licence" copyright_file gapsearch
 for language in c cpp; do
   step "find_package consumer of the unpacked library ($language)" find_package_consumer "$language"
 done
@@ -170,5 +177,4 @@ step "library alone: one package, no compiler" library_alone
 step "no program package while the data directory is the source tree" \
   no_program_package_from_source_data
 
-echo "package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+steps_summary package

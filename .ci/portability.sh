@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the tests with gcc, with clang, with gcc and plain char
-# unsigned (-funsigned-char) and with the word form of the block kernels
-# (UTF8_WORD_KERNELS), warnings as errors in each; the library reads bytes
-# as signed numbers whatever the sign of char, and every form of a kernel
-# gives the same result, so every build must pass the same tests and the
-# program must print the same result on the book in all of them.
+# unsigned (-funsigned-char), with the block kernels in words of eight bytes
+# instead of SSE2 (UTF8_WORD_KERNELS) and compiled for AVX2 (-mavx2, only
+# where the processor has AVX2); warnings as errors in each. The plain loops
+# run in CI's plain step. The library reads bytes as signed numbers whatever the
+# sign of char, and every form of a kernel gives the same result, so every
+# build must pass the same tests and the program must print the same result
+# on the book in all of them.
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the build directories go.
 set -euo pipefail
@@ -12,6 +15,11 @@ cd "$(dirname "$0")/.."
 
 root="${UTF8_CI_BUILD_ROOT:-build}"
 builds=(dev clang unsigned-char word-kernels)
+if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
+  builds+=(avx2)
+else
+  echo "this processor has no AVX2: the avx2 build is left out" >&2
+fi
 
 for preset in "${builds[@]}"; do
   dir="$root/ci-$preset"

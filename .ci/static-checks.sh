@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # clang-tidy (the checks chosen in .clang-tidy) and cppcheck over the
 # program, the fuzz targets and the C and C++ units that include the header;
 # the C unit compiles every function of the header, so the whole library is

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Users' strict builds: compiles consumer/strict/strict.c as C99 and
-# consumer/strict/strict.cpp as C++11, each including the header and calling
-# every function, with gcc and clang at -O2 and every warning an error, under
-# the flag sets below; once as they are, once with UTF8_NO_KERNELS and once
-# with UTF8_STATIC. Each program is run too. Exits non-zero on the first
-# warning or failure.
+# SPDX-License-Identifier: MIT
+# Users' strict builds: compiles tests/levels/every_function.c as C99 and
+# as C++11 (every_function.cpp), which call every function of the header,
+# with gcc and clang at -O2 and every warning an error, under the flag sets
+# below; once as they are, once with UTF8_NO_KERNELS, once with UTF8_STATIC
+# and once with UTF8_INTERFACE_ONLY, linked with tests/levels/definitions.c
+# (built as C under the same warnings), which holds the definitions. Each
+# program is run too. Exits non-zero on the first warning or failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,24 +32,35 @@ everything_cxx=(-std=c++11 -O2 -Werror -Weverything -Wno-c++98-compat
 IFS=. read -r major minor patch < <(sed -n 's/^project(utf8 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 expected=$((major * 10000 + minor * 100 + patch))
 
+# The definitions for the UTF8_INTERFACE_ONLY builds, one object per C
+# compiler and flag set.
+echo "== definitions"
+gcc "${c_flags[@]}" -I libs -c -o "$tmp/gcc.o" tests/levels/definitions.c
+clang "${c_flags[@]}" -I libs -c -o "$tmp/clang.o" tests/levels/definitions.c
+clang "${everything_c[@]}" -I libs -c -o "$tmp/clang-everything.o" tests/levels/definitions.c
+
 builds=0
-build() {  # NAME COMPILER SOURCE FLAGS...
-  local name="$1" compiler="$2" source="$3"
-  shift 3
-  for variant in "" -DUTF8_NO_KERNELS -DUTF8_STATIC; do
+build() {  # NAME COMPILER SOURCE DEFINITIONS_OBJECT FLAGS...
+  local name="$1" compiler="$2" source="$3" definitions="$4"
+  shift 4
+  for variant in "" -DUTF8_NO_KERNELS -DUTF8_STATIC -DUTF8_INTERFACE_ONLY; do
     local exe="$tmp/$name${variant:+-${variant#-D}}"
+    local objects=()
+    [ "$variant" = -DUTF8_INTERFACE_ONLY ] && objects=("$definitions")
     echo "== $name ${variant:-(default)}"
-    "$compiler" "$@" $variant -DSTRICT_EXPECTED_VERSION="$expected" -I libs \
-      -o "$exe" "$source"
-    "$exe"
+    "$compiler" "$@" $variant -DEVERY_FUNCTION_EXPECTED_VERSION="$expected" -I libs \
+      -o "$exe" "$source" "${objects[@]}"
+    "$exe" >/dev/null || { "$exe"; exit 1; }
     builds=$((builds + 1))
   done
 }
 
-build gcc-c gcc consumer/strict/strict.c "${c_flags[@]}"
-build gxx-cxx g++ consumer/strict/strict.cpp "${gxx_flags[@]}"
-build clang-c clang consumer/strict/strict.c "${c_flags[@]}"
-build clangxx-cxx clang++ consumer/strict/strict.cpp "${cxx_flags[@]}"
-build clang-c-everything clang consumer/strict/strict.c "${everything_c[@]}"
-build clangxx-cxx-everything clang++ consumer/strict/strict.cpp "${everything_cxx[@]}"
+c=tests/levels/every_function.c
+cxx=tests/levels/every_function.cpp
+build gcc-c gcc "$c" "$tmp/gcc.o" "${c_flags[@]}"
+build gxx-cxx g++ "$cxx" "$tmp/gcc.o" "${gxx_flags[@]}"
+build clang-c clang "$c" "$tmp/clang.o" "${c_flags[@]}"
+build clangxx-cxx clang++ "$cxx" "$tmp/clang.o" "${cxx_flags[@]}"
+build clang-c-everything clang "$c" "$tmp/clang-everything.o" "${everything_c[@]}"
+build clangxx-cxx-everything clang++ "$cxx" "$tmp/clang-everything.o" "${everything_cxx[@]}"
 echo "strict builds clean: $builds"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's two commands, as a user runs them: the program on the book,
 # then the tests. Neither build may turn warnings into errors, so that a
 # newer compiler with a new warning does not stop a user; the developer and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of every library function beside the C library, ICU, utf8proc
 // and utfcpp doing the same job on the same bytes. Each benchmark is named
 // <function>/<implementation>/<input class>/<size>; the implementation "utf8"

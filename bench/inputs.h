@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmark inputs, made at run time: the book (or German-like text when the
 // book is absent), pure ASCII, Greek, Cyrillic, CJK and a malformed mix, each
 // cut to about 64 B, 4 KiB and 1 MiB. No input holds a zero byte, '~' or '^',

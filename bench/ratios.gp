@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Heat map of ours / best peer for every function and input, from the files
 # that report.py writes into the current directory.
 set terminal pngcairo size 1600,900 font ",10" noenhanced

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes the table of the benchmark suite: for each function and input, this
 library's throughput, the best peer's throughput and name, and the ratio
 ours / best peer (above 1 is faster). Prints the table; optionally writes
@@ -152,22 +153,40 @@ CASE_GLIBC = [("utf8casecmp", "strcasecmp"), ("utf8ncasecmp", "strncasecmp"),
 LENGTHS = ["utf8len", "utf8nlen", "utf8valid", "utf8nvalid"]
 
 
-def targets(results):
-    """The targets of the work on speed, each with the rows it counts on,
-    how many meet it and the lowest ratio."""
-    ours = {(f, c, z): v for (f, i, c, z), v in results.items() if i == "utf8"}
-    lines = ["| target | rows | met | lowest ratio (row) | verdict |",
-             "|---|---:|---:|---|---|"]
-    misses = {}
+class Target_table:
+    """A table of targets: each with the rows it counts on (ratio, row name),
+    how many meet it and the lowest ratio, then the rows below each."""
 
-    def add(name, ratios, need):
+    def __init__(self):
+        self.lines = ["| target | rows | met | lowest ratio (row) | verdict |",
+                      "|---|---:|---:|---|---|"]
+        self.misses = {}
+
+    def add(self, name, ratios, need):
         if not ratios:
             return
         low = min(ratios, key=lambda r: r[0])
         met = sum(1 for r in ratios if r[0] >= need)
-        lines.append(f"| {name} | {len(ratios)} | {met} | {low[0]:.2f} ({low[1]}) | "
-                     f"{'met' if met == len(ratios) else 'missed'} |")
-        misses[name] = sorted((r for r in ratios if r[0] < need), key=lambda r: r[0])
+        self.lines.append(f"| {name} | {len(ratios)} | {met} | {low[0]:.2f} ({low[1]}) | "
+                          f"{'met' if met == len(ratios) else 'missed'} |")
+        self.misses[name] = sorted((r for r in ratios if r[0] < need), key=lambda r: r[0])
+
+    def text(self):
+        text = "\n".join(self.lines) + "\n"
+        for name, rs in self.misses.items():
+            if rs:
+                shown = ", ".join(f"{r[1]} {r[0]:.2f}" for r in rs[:40])
+                more = f" and {len(rs) - 40} more" if len(rs) > 40 else ""
+                text += f"\n- below, {name}: {shown}{more}\n"
+        return text
+
+
+def targets(results):
+    """The targets of the work on speed, each with the rows it counts on,
+    how many meet it and the lowest ratio."""
+    ours = {(f, c, z): v for (f, i, c, z), v in results.items() if i == "utf8"}
+    table = Target_table()
+    add = table.add
 
     unicode = []
     for (f, c, z), v in ours.items():
@@ -212,13 +231,62 @@ def targets(results):
                     twice.append((ours[(f, c, z)] / max(peers), f"{f} {c} {z}"))
     add("length and validation at least 2 x the best Unicode peer on Greek, "
         "Cyrillic, CJK", twice, 2.0)
-    text = "\n".join(lines) + "\n"
-    for name, rs in misses.items():
-        if rs:
-            shown = ", ".join(f"{r[1]} {r[0]:.2f}" for r in rs[:40])
-            more = f" and {len(rs) - 40} more" if len(rs) > 40 else ""
-            text += f"\n- below, {name}: {shown}{more}\n"
-    return text
+    return table.text()
+
+
+def vector_targets(results):
+    """The targets of the vector kernels (one layer, AVX2 at run time), each
+    with the rows it counts on, how many meet it and the lowest ratio."""
+    ours = {(f, c, z): v for (f, i, c, z), v in results.items() if i == "utf8"}
+    table = Target_table()
+    add = table.add
+
+    def against(pairs, classes, sizes):
+        out = []
+        for f, peer in pairs:
+            for c in classes:
+                for z in sizes:
+                    b = results.get((f, peer, c, z))
+                    if b and (f, c, z) in ours:
+                        out.append((ours[(f, c, z)] / b, f"{f} vs {peer} {c} {z}"))
+        return out
+
+    def best_unicode(functions, classes, sizes):
+        out = []
+        for f in functions:
+            for c in classes:
+                for z in sizes:
+                    peers = [(b, i) for (f2, i, c2, z2), b in results.items()
+                             if f2 == f and c2 == c and z2 == z and i.startswith(UNICODE_PEERS)]
+                    if peers and (f, c, z) in ours:
+                        b, i = max(peers)
+                        out.append((ours[(f, c, z)] / b, f"{f} vs {i} {c} {z}"))
+        return out
+
+    texts = ["book", "ascii", "greek", "cyrillic", "cjk"]
+    big = ["4KiB", "1MiB"]
+    add("length and validation at least 0.5 x simdutf's AVX2 kernel",
+        against([("utf8len", "simdutf.count_utf8"), ("utf8nlen", "simdutf.count_utf8"),
+                 ("utf8valid", "simdutf.validate_utf8"),
+                 ("utf8nvalid", "simdutf.validate_utf8")], texts, big), 0.5)
+    add("case-insensitive comparison at least 0.5 x glibc (ASCII 4 KiB and more, "
+        "the book's words)",
+        against([("utf8casecmp", "strcasecmp"), ("utf8ncasecmp", "strncasecmp")],
+                ["ascii"], big)
+        + against([("utf8casecmp@words", "strcasecmp")], ["book"], SIZES), 0.5)
+    add("the book's words, one call each, at least 1.0 x the best Unicode peer",
+        best_unicode(["utf8len@words", "utf8valid@words", "utf8casecmp@words"],
+                     ["book"], SIZES), 1.0)
+    add("spans with an ASCII set at least 0.8 x glibc (every size, short spans too)",
+        against([("utf8spn", "strspn")], ["ascii"], SIZES)
+        + against([("utf8cspn", "strcspn"), ("utf8pbrk", "strpbrk")], CLASSES, SIZES)
+        + against([("utf8spn@short", "strspn"), ("utf8cspn@short", "strcspn"),
+                   ("utf8pbrk@short", "strpbrk")], CLASSES, SIZES), 0.8)
+    add("spans with a multi-byte set at least 1.0 x ICU's frozen set",
+        against([("utf8spn", "icu.uset_spanUTF8")], ["book", "greek", "cyrillic", "cjk"], SIZES)
+        + against([("utf8cspn@mixed", "icu.uset_spanUTF8"),
+                   ("utf8pbrk@mixed", "icu.uset_spanUTF8")], CLASSES, SIZES), 1.0)
+    return table.text()
 
 
 def vector_targets(results):

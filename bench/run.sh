@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the benchmark suite and the program timing, then writes the table
 # (printed and in RESULTS.md) and the chart of the ratios.
 #   bench/run.sh --bench <utf8_bench> [--program <gapsearch> --data <dir>]

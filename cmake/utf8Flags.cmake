@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiler flags of this project's own targets (the program, the tests, the
 # fuzz targets, the benchmarks), never of a consumer's: the top level calls
 # utf8_project_flags_below() once at its end. Warnings as errors are not set
@@ -6,6 +7,7 @@
 #
 #   UTF8_SANITIZERS      comma-separated -fsanitize= list, e.g. address,undefined
 #   UTF8_UNSIGNED_CHAR   plain char unsigned (-funsigned-char, MSVC /J)
+#   UTF8_AVX2            code for processors with AVX2 (-mavx2, MSVC /arch:AVX2)
 #
 # Each option adds its own flags, so they combine with each other and with
 # CMAKE_<LANG>_FLAGS from the command line.
@@ -28,6 +30,9 @@ foreach(lang C CXX)
     if(UTF8_UNSIGNED_CHAR)
       list(APPEND flags /J)
     endif()
+    if(UTF8_AVX2)
+      list(APPEND flags /arch:AVX2)
+    endif()
     if(UTF8_SANITIZERS STREQUAL "address")
       list(APPEND flags /fsanitize=address)
     elseif(UTF8_SANITIZERS)
@@ -37,6 +42,9 @@ foreach(lang C CXX)
     list(APPEND flags -Wall -Wextra -Wpedantic)
     if(UTF8_UNSIGNED_CHAR)
       list(APPEND flags -funsigned-char)
+    endif()
+    if(UTF8_AVX2)
+      list(APPEND flags -mavx2)
     endif()
     if(UTF8_SANITIZERS)
       # Stop at the first report, with stacks that name every frame.
@@ -53,9 +61,9 @@ foreach(lang C CXX)
   endforeach()
 endforeach()
 
-# utf8_project_flags(TARGET...): the project's warnings, sanitizers and
-# char signedness on each target, before the target's own options, so that
-# a target can still turn a warning off; and UTF8_NO_KERNELS and
+# utf8_project_flags(TARGET...): the project's warnings, sanitizers, char
+# signedness and AVX2 on each target, before the target's own options, so
+# that a target can still turn a warning off; and UTF8_NO_KERNELS and
 # UTF8_WORD_KERNELS when they are on.
 function(utf8_project_flags)
   foreach(target IN LISTS ARGN)

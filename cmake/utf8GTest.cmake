@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GoogleTest for the tests: the installed package, or, with
 # UTF8_GTEST_FROM_SOURCE (on by default when cross-compiling), built here for
 # the target from the sources in UTF8_GTEST_SOURCE_DIR (Debian's googletest
@@ -20,8 +21,14 @@ endif()
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+# SYSTEM (CMake 3.25): GoogleTest's headers as system headers, so that the
+# project's warnings do not reach into them.
+set(utf8_gtest_system "")
+if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.25)
+  set(utf8_gtest_system SYSTEM)
+endif()
 add_subdirectory("${UTF8_GTEST_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/googletest"
-                 EXCLUDE_FROM_ALL SYSTEM)
+                 EXCLUDE_FROM_ALL ${utf8_gtest_system})
 foreach(target gtest gtest_main)
   # Not this project's code: its warnings are no errors here.
   set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules for the library, all of them the install component
 # "library": utf8.h in include/gapsearch/ (UTF8_INCLUDE_SUBDIR), the
 # exported target utf8::utf8 with a config and a version file for
@@ -53,3 +54,40 @@ install(CODE "
 install(FILES "${PROJECT_BINARY_DIR}/utf8.pc"
         DESTINATION "${UTF8_INSTALL_PKGCONFIGDIR}"
         COMPONENT library)
+
+# The licence as Debian's machine-readable copyright file, one per package
+# (share/doc/<package>/copyright), made from LICENSE: the program's also
+# names the book, which its package holds when configuring found it.
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" utf8_license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" utf8_copyright_line "${utf8_license}")
+set(utf8_copyright_holder "${CMAKE_MATCH_1}")
+string(FIND "${utf8_license}" "Permission" utf8_license_start)
+string(SUBSTRING "${utf8_license}" ${utf8_license_start} -1 utf8_license_body)
+string(STRIP "${utf8_license_body}" utf8_license_body)
+# Each line indented by one space, an empty one written as " .".
+string(REPLACE "\n" "\n " utf8_license_body " ${utf8_license_body}")
+string(REPLACE "\n \n" "\n .\n" utf8_license_body "${utf8_license_body}\n")
+set(utf8_copyright_common
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: gapsearch
+
+Files: *
+Copyright: ${utf8_copyright_holder}
+License: Expat
+${utf8_license_body}")
+file(WRITE "${PROJECT_BINARY_DIR}/package/library/copyright" "${utf8_copyright_common}")
+install(FILES "${PROJECT_BINARY_DIR}/package/library/copyright"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/libgapsearch-utf8-dev"
+        COMPONENT library)
+if(UTF8_BUILD_PROGRAM)
+  file(WRITE "${PROJECT_BINARY_DIR}/package/program/copyright" "${utf8_copyright_common}
+Files: */Alice_im_Wunderland.txt
+Copyright: none (Lewis Carroll, Alice's Abenteuer im Wunderland, in the
+ German translation of 1869; Project Gutenberg eBook 19778)
+License: public-domain
+ The book is in the public domain.
+")
+  install(FILES "${PROJECT_BINARY_DIR}/package/program/copyright"
+          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/gapsearch"
+          COMPONENT program)
+endif()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages made by `cpack -G DEB` from the install rules, one per
 # install component:
 #   libgapsearch-utf8-dev  the library: include/gapsearch/utf8.h, the CMake

@@ -1,15 +1,19 @@
+# SPDX-License-Identifier: MIT
 # Brings utf8::utf8 into a consumer project in the way UTF8_CONSUMER_MODE
 # names, each the one line a user would write:
 #   package       find_package(utf8 CONFIG) of an install on CMAKE_PREFIX_PATH
 #   subdirectory  add_subdirectory of the checkout UTF8_CHECKOUT
-#   fetchcontent  FetchContent of UTF8_CHECKOUT (FETCHCONTENT_SOURCE_DIR_UTF8
-#                 points it at the working tree without cloning)
+#   fetchcontent  FetchContent of the commit UTF8_GIT_TAG of UTF8_CHECKOUT
+#                 (FETCHCONTENT_SOURCE_DIR_UTF8 points it at the working
+#                 tree without cloning)
 # As a subproject, utf8 must add only the library: no program, no tests, no
 # install rules and no compiler language the consumer did not enable.
 set(UTF8_CONSUMER_MODE package CACHE STRING
     "How to bring in utf8: package, subdirectory or fetchcontent")
 set(UTF8_CHECKOUT "${CMAKE_CURRENT_LIST_DIR}/.." CACHE PATH
     "The utf8 checkout for subdirectory and fetchcontent")
+set(UTF8_GIT_TAG HEAD CACHE STRING
+    "The commit that fetchcontent takes from UTF8_CHECKOUT")
 set(UTF8_REQUIRED_VERSION 1.0 CACHE STRING
     "Version asked of find_package(utf8)")
 
@@ -21,7 +25,7 @@ elseif(UTF8_CONSUMER_MODE STREQUAL "subdirectory")
   add_subdirectory("${UTF8_CHECKOUT}" utf8)
 elseif(UTF8_CONSUMER_MODE STREQUAL "fetchcontent")
   include(FetchContent)
-  FetchContent_Declare(utf8 GIT_REPOSITORY "file://${UTF8_CHECKOUT}" GIT_TAG HEAD)
+  FetchContent_Declare(utf8 GIT_REPOSITORY "file://${UTF8_CHECKOUT}" GIT_TAG "${UTF8_GIT_TAG}")
   FetchContent_MakeAvailable(utf8)
 else()
   message(FATAL_ERROR "UTF8_CONSUMER_MODE: unknown mode '${UTF8_CONSUMER_MODE}'")

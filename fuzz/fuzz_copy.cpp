@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying, concatenation and duplication: utf8cpy, utf8ncpy, utf8cat,
 // utf8ncat, utf8dup, utf8dup_ex, utf8ndup and utf8ndup_ex, the last two
 // with an allocation hook that fails when the input says so. Input: a limit

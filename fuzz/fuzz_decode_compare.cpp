@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding, case mapping and comparison on arbitrary bytes: utf8codepoint,
 // utf8lwrcodepoint, utf8uprcodepoint, utf8casecmp, utf8cmp, utf8ncmp and
 // utf8ncasecmp, against the reference and their own properties. Input: a

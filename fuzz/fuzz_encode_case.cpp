@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding, sizes, backward decoding and in-place case conversion:
 // utf8codepointsize, utf8codepointcalcsize, utf8catcodepoint,
 // utf8rcodepoint, utf8lwr, utf8upr, utf8islower and utf8isupper, against the

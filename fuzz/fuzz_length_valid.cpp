@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Length, size, validation and repair: utf8len, utf8nlen, utf8size,
 // utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid and utf8makevalid,
 // against the reference and their own properties.
@@ -43,7 +44,7 @@ void check_bounded(const std::string &bytes, std::size_t n) {
 void check_repair(const std::string &text, std::int32_t replacement) {
   fuzz::Buffer buffer = fuzz::exact_string(text);
   const int status = utf8makevalid(buffer.get(), replacement);
-  if (replacement > 127) {
+  if (replacement < 0 || replacement > 127) {
     FUZZ_CHECK(status == -1);
     FUZZ_CHECK(buffer.str() == text + std::string(1, '\0'));
     return;

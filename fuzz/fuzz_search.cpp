@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Searching: utf8str, utf8casestr, utf8chr, utf8rchr, utf8pbrk, utf8spn and
 // utf8cspn, each against the reference. Input: the haystack, the
 // needle and the set, each ended by a zero byte, then four bytes of a code

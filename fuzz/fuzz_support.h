@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the fuzz targets: a rule check that stops the run, heap
 // buffers of exactly the size a function may touch (so that AddressSanitizer
 // catches a read or write one byte past it), and a reader that cuts the fuzz
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "exact_buffer.h"
 #include "reference/utf8_reference.h"
 #include "utf8.h"
 
@@ -30,30 +32,9 @@
 
 namespace fuzz {
 
-// A heap buffer of exactly size bytes; no byte before or after it is ours.
-class Buffer {
- public:
-  explicit Buffer(std::size_t size) : size_(size), data_(new char[size]) {}
-  Buffer(const char *bytes, std::size_t size) : Buffer(size) {
-    if (size != 0) {
-      std::memcpy(data_.get(), bytes, size);
-    }
-  }
-  char *get() { return data_.get(); }
-  const char *get() const { return data_.get(); }
-  char *end() { return data_.get() + size_; }
-  std::size_t size() const { return size_; }
-  std::string str() const { return std::string(data_.get(), size_); }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<char[]> data_;
-};
-
-// The string text and its terminator, in a buffer of exactly that size.
-inline Buffer exact_string(const std::string &text) {
-  return Buffer(text.c_str(), text.size() + 1);
-}
+// The tests' exact-size heap buffer (tests/exact_buffer.h).
+using Buffer = test_support::Exact_buffer;
+using test_support::exact_string;
 
 // The first min(n, size of text with its terminator) bytes of text and its
 // terminator, in a buffer of exactly that size: all that a function with

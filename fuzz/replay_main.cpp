@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over files and directories of inputs without libFuzzer,
 // so that the committed seeds and the inputs of past findings replay in the
 // plain test build. A broken rule aborts, which fails the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the data files and making sure of the standard descriptors: the
 // part of the program that depends on the platform's file interface. The
 // flags that only some platforms have are used where they are defined.
@@ -8,12 +9,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <io.h>
 #endif
 
-#include "gapsearch.h"
+#include "data_files.h"
 
 #ifndef O_BINARY
 #define O_BINARY 0  // bytes are read as they are (no CR LF or 0x1A rules)
@@ -69,30 +71,57 @@ Data_file failed(Open_failure failure, int error) {
   return {nullptr, failure, error};
 }
 
+
+// Opens a descriptor for the file at path; for the debug file one that no
+// one else can have chosen. Where the program may change the directory's
+// entries, the old name is removed and a fresh file created exclusively,
+// not through a link: whatever stood at the name (a link to a file
+// elsewhere, a file with further names) is left as it is. Only where the
+// directory's entries cannot be changed (a directory that only root
+// writes) is the existing file opened, never through a symbolic link.
+int open_descriptor(const char *path, Data_file_use use, bool &fresh) {
+  // Without blocking, so that a FIFO cannot hold the program on open; it is
+  // turned away below.
+  int flags = O_BINARY | O_CLOEXEC | O_NONBLOCK;
+  fresh = false;
+  if (use == Data_file_use::read) {
+    return open(path, flags | O_RDONLY);
+  }
+  flags |= O_WRONLY;
+#ifdef O_NOFOLLOW
+  flags |= O_NOFOLLOW;
+#endif
+  // A name put back between the removal and the creation is removed again,
+  // a few times, before the program gives up.
+  for (int attempt = 0; attempt < 3; attempt++) {
+    if (unlink(path) != 0 && errno != ENOENT) {
+      if (errno == EACCES || errno == EPERM || errno == EROFS) {
+        return open(path, flags);  // the directory's entries cannot be changed
+      }
+      return -1;
+    }
+    const int fd = open(path, flags | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0 || errno != EEXIST) {
+      fresh = fd >= 0;
+      return fd;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 Data_file open_data_file(const char *path, Data_file_use use) {
   const bool debug = use == Data_file_use::debug;
-  // Without blocking, so that a FIFO cannot hold the program on open; it is
-  // turned away below. The debug file is not opened through a symbolic
-  // link, nor emptied before it is known to be a regular file, so that
-  // whoever may write the data directory cannot make the user truncate or
-  // create a file elsewhere.
-  int flags = O_BINARY | O_CLOEXEC | O_NONBLOCK;
-  if (debug) {
-    flags |= O_WRONLY | O_CREAT;
-#ifdef O_NOFOLLOW
-    flags |= O_NOFOLLOW;
-#endif
-  } else {
-    flags |= O_RDONLY;
-  }
-  const int fd = open(path, flags, 0644);
+  bool fresh = false;
+  const int fd = open_descriptor(path, use, fresh);
   if (fd < 0) {
     const int error = errno;
-    // Windows refuses to open a directory with EACCES.
+    // Windows refuses to open a directory with EACCES, and Linux to unlink
+    // one with EISDIR.
     struct stat status;
-    if (error == EACCES && stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if ((error == EACCES || error == EISDIR) && stat(path, &status) == 0 &&
+        S_ISDIR(status.st_mode)) {
       return failed(Open_failure::directory, EISDIR);
     }
     return failed(failure_of(error, use), error);
@@ -104,7 +133,9 @@ Data_file open_data_file(const char *path, Data_file_use use) {
   } else {
     result.failure = failure_of(status, use);
   }
-  if (result.failure == Open_failure::none && debug && ftruncate(fd, 0) != 0) {
+  // An existing debug file is emptied only once it is known to be a
+  // regular file with this one name.
+  if (result.failure == Open_failure::none && debug && !fresh && ftruncate(fd, 0) != 0) {
     result = failed(Open_failure::other, errno);
   }
 #if defined(F_GETFL) && defined(F_SETFL)
@@ -148,4 +179,38 @@ void binary_standard_streams() {
   _setmode(_fileno(stdout), O_BINARY);
   _setmode(_fileno(stderr), O_BINARY);
 #endif
+}
+
+void print_open_failure(std::FILE *err, const char *path, const Data_file &file) {
+  const char *reason = "";
+  switch (file.failure) {
+  case Open_failure::missing:
+    reason = "Die Datei gibt es nicht.";
+    break;
+  case Open_failure::no_permission:
+    reason = "Keine Berechtigung.";
+    break;
+  case Open_failure::directory:
+    reason = "Das ist ein Verzeichnis, keine Datei.";
+    break;
+  case Open_failure::not_regular:
+    reason = "Das ist keine gewoehnliche Datei (sondern etwa eine benannte "
+             "Pipe oder ein Geraet).";
+    break;
+  case Open_failure::symbolic_link:
+    reason = "Das ist eine symbolische Verknuepfung; die Debug-Datei wird "
+             "nicht ueber eine Verknuepfung geoeffnet.";
+    break;
+  case Open_failure::several_links:
+    reason = "Die Datei hat weitere harte Verknuepfungen (Namen) und wird "
+             "darum nicht geleert.";
+    break;
+  case Open_failure::other:
+    std::fprintf(err, "Fehler: %s: %s (Fehler %d des Systems)\n", path,
+                 std::strerror(file.error), file.error);
+    return;
+  case Open_failure::none:
+    return;
+  }
+  std::fprintf(err, "Fehler: %s: %s\n", path, reason);
 }

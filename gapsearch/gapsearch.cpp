@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "gapsearch.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "../libs/utf8.h"
@@ -21,9 +23,9 @@ unsigned short arrContains(char checkForVal, const char *checkInArr,
 namespace {
 
 // A stream read in blocks of its own, for both readers: byte by byte with a
-// look-ahead of up to three bytes (the pattern's space rule, byte order mark
-// and final line ending), and a quick pass over the rest of a word that has
-// been cut, whatever its length.
+// look-ahead of up to three bytes (the pattern's byte order mark), and a
+// quick pass over the rest of a word that has been cut, whatever its length.
+// A read error ends the stream and is kept.
 class Block_input {
  public:
   // The block is left unset: only the bytes that a read filled are used.
@@ -83,9 +85,13 @@ class Block_input {
     }
   }
 
+ // errno of a read that failed, 0 while none has.
+  int error() const { return error_; }
+
  private:
   // Moves the unread bytes to the front and reads more after them.
   void refill() {
+    errno = 0;
     const int left = end_ - next_;
     std::memmove(block_, block_ + next_, static_cast<std::size_t>(left));
     next_ = 0;
@@ -94,13 +100,17 @@ class Block_input {
       const std::size_t got = std::fread(block_ + end_, 1,
                                          sizeof block_ - static_cast<std::size_t>(end_), file_);
       if (got == 0) {
-        at_end_ = true;  // end of file or a read error, which ends it alike
+        at_end_ = true;
+        if (std::ferror(file_) != 0) {
+          error_ = errno != 0 ? errno : EIO;
+        }
       }
       end_ += static_cast<int>(got);
     }
   }
 
   static constexpr int kept_ahead = 3;
+  int error_ = 0;
   std::FILE *file_;
   char block_[1 << 16];
   int next_ = 0;
@@ -108,26 +118,66 @@ class Block_input {
   bool at_end_ = false;
 };
 
-// What the text reader does with each byte value, inside a word or between
-// words, worked out once from arrContains(b, allowedChars, 79), so that the
-// filter is one look-up instead of a scan of 79 bytes.
-enum Text_step : unsigned char {
-  pass,        // a dropped byte, or a separator between words
-  begin_word,  // an accepted byte after a separator
-  add_byte,    // an accepted byte inside a word
-  end_word,    // a space or line feed after a word
+// The filter that the text and the pattern share. Each byte value falls in
+// one class, worked out once from arrContains(b, allowedChars, 79).
+enum Byte_class : unsigned char {
+  dropped,    // not in the table, the zero byte included
+  separator,  // space or line feed
+  single,     // a letter or digit of one byte
+  lead,       // 0xC3, the first byte of ä, ö, ü, Ä, Ö, Ü and ß
+  trail,      // the second byte of one of them
 };
 
-struct Text_steps {
-  Text_step step[2][256];  // [inside a word][byte]
-  Text_steps() : step() {
+struct Byte_classes {
+  Byte_class of[256];
+  Byte_classes() : of() {
     for (int b = 0; b < 256; b++) {
-      const bool accepted = arrContains(static_cast<char>(b), allowedChars, 79) != 0;
-      const bool separator = b == ' ' || b == '\n';
-      step[0][b] = accepted && !separator ? begin_word : pass;
-      step[1][b] = !accepted ? pass : (separator ? end_word : add_byte);
+      const bool accepted =
+          b != 0 && arrContains(static_cast<char>(b), allowedChars, 79) != 0;
+      if (!accepted) {
+        of[b] = dropped;
+      } else if (b == ' ' || b == '\n') {
+        of[b] = separator;
+      } else if (b < 0x80) {
+        of[b] = single;
+      } else {
+        of[b] = b == 0xC3 ? lead : trail;
+      }
     }
   }
+};
+
+const Byte_classes byte_classes;
+
+// Keeps whole characters only: a lead byte waits for its trail byte, and
+// both are kept together or not at all. A trail byte without a lead byte
+// just before it belongs to another character (0x9C of the quotation mark
+// U+201C) and is dropped.
+class Char_filter {
+ public:
+  // Takes the next byte of a word (not a separator); puts the kept bytes
+  // into kept and returns their number, 0 to 2.
+  int take(unsigned char byte, char (&kept)[2]) {
+    const Byte_class cls = byte_classes.of[byte];
+    const bool after_lead = waiting_;
+    waiting_ = cls == lead;
+    if (cls == single) {
+      kept[0] = static_cast<char>(byte);
+      return 1;
+    }
+    if (cls == trail && after_lead) {
+      kept[0] = static_cast<char>(0xC3);
+      kept[1] = static_cast<char>(byte);
+      return 2;
+    }
+    return 0;
+  }
+  // At a separator or the end: a waiting lead byte is dropped.
+  void reset() { waiting_ = false; }
+  bool waiting() const { return waiting_; }
+
+ private:
+  bool waiting_ = false;
 };
 
 // The first space or line feed in [begin, end), or end.
@@ -153,6 +203,23 @@ bool is_gap(const Gap_sentence &gap_sentence, int slot) {
   return gap_sentence.gapsizes[slot] > 0;
 }
 
+// Copies word into buffer, cut after at most limit bytes of whole kept
+// characters (a kept character is one byte, or 0xC3 and one more); returns
+// whether it was cut.
+bool cut_word(const char *word, char *buffer, int limit) {
+  int size = 0;
+  while (word[size] != '\0') {
+    const int width = static_cast<unsigned char>(word[size]) == 0xC3 ? 2 : 1;
+    if (size + width > limit) {
+      break;
+    }
+    size += width;
+  }
+  std::memcpy(buffer, word, static_cast<std::size_t>(size));
+  buffer[size] = '\0';
+  return word[size] != '\0';
+}
+
 }  // namespace
 
 void read_text(std::FILE *fp, Text_table &text) {
@@ -161,9 +228,10 @@ void read_text(std::FILE *fp, Text_table &text) {
   // that no count grows with the length of a word.
   int character_index = 0;
   int word_found = 0;
+  std::int32_t line = 1;
   // Inside a cut word, whose rest is passed over up to the next separator.
   bool passing_over = false;
-  static const Text_steps steps;
+  Char_filter filter;
   Block_input input(fp);
   const char *next;
   const char *end;
@@ -173,105 +241,224 @@ void read_text(std::FILE *fp, Text_table &text) {
       passing_over = next == end;
     }
     while (next != end) {
-      const char curr_char = *next++;
-      switch (steps.step[word_found][static_cast<unsigned char>(curr_char)]) {
-      case pass:  // dropped bytes do not end a word
-        break;
-      case begin_word:
+      const unsigned char curr_char = static_cast<unsigned char>(*next++);
+      if (byte_classes.of[curr_char] == separator) {
+        filter.reset();
+        if (curr_char == '\n') {
+          line++;
+        }
+        if (word_found == 1) {
+          word_index++;
+          character_index = 0;
+          word_found = 0;
+        }
+        continue;
+      }
+      char kept[2];
+      const int count = filter.take(curr_char, kept);
+      if (count == 0) {
+        continue;  // dropped bytes do not end a word
+      }
+      if (word_found == 0) {
         if (word_index == text_word_slots) {
           text.words_dropped = true;
           text.word_count = word_index;
+          text.read_error = 0;
           return;
         }
-        text.words[word_index][0] = curr_char;
-        character_index = 1;
+        text.line[word_index] = line;
         word_found = 1;
-        break;
-      case add_byte:
-        if (character_index < text_word_bytes - 1) {
-          text.words[word_index][character_index] = curr_char;
-          character_index++;
-        } else {
-          text.word_cut[word_index] = true;
-          next = first_separator(next, end);
-          passing_over = next == end;
-        }
-        break;
-      case end_word:
-        word_index++;
-        character_index = 0;
-        word_found = 0;
-        break;
+      }
+      if (character_index + count <= text_word_bytes - 1) {
+        std::memcpy(&text.words[word_index][character_index], kept,
+                    static_cast<std::size_t>(count));
+        character_index += count;
+      } else {
+        text.word_cut[word_index] = true;
+        filter.reset();
+        next = first_separator(next, end);
+        passing_over = next == end;
       }
     }
   }
   text.word_count = word_index + word_found;
+  text.read_error = input.error();
 }
 
-Pattern_read_result read_pattern(std::FILE *gap_file,
-                                 Gap_sentence &gap_sentence) {
-  Pattern_read_result result{};
-  Block_input input(gap_file);
-  int character_index = 0;  // stops at 49, as in the text reader
-  int word_found = 0;
-  short file_read = 0;
+namespace {
 
+// One pattern word as read: the bytes between separators.
+struct Pattern_word {
+  char written[written_word_bytes];  // as written, cut to 63 bytes
+  int written_size;
+  bool written_cut;
+  char kept[pattern_word_bytes];  // the bytes the filter keeps, cut at 49
+  int kept_size;
+  bool kept_cut;
+  bool changed;     // the filter dropped a byte (other than a carriage return)
+  bool underscore;  // holds an underscore
+  int underscores;  // how many, counted up to one more than a gap may have
+};
+
+// The byte order mark at the start of the file is not part of the pattern.
+void skip_byte_order_mark(Block_input &input) {
   if (input.peek(0) == 0xEF && input.peek(1) == 0xBB && input.peek(2) == 0xBF) {
     input.get();
     input.get();
     input.get();
   }
-  while (file_read == 0) {
-    const int c = input.get();
-    const bool final_line_end =
-        (c == '\n' && input.peek(0) == EOF) ||
-        (c == '\r' && input.peek(0) == '\n' && input.peek(1) == EOF);
-    if (c == EOF || final_line_end) {
-      file_read = 1;
+}
+
+// Reads the next word, passing over the separators before it; false when
+// only separators were left. A carriage return is dropped like any byte
+// the filter drops, but it changes no word: it is the line end of some
+// editors.
+bool next_word(Block_input &input, Pattern_word &word) {
+  word = Pattern_word{};
+  int c = input.get();
+  while (c != EOF && byte_classes.of[c] == separator) {
+    c = input.get();
+  }
+  if (c == EOF) {
+    return false;
+  }
+  Char_filter filter;
+  for (; c != EOF && byte_classes.of[c] != separator; c = input.get()) {
+    if (word.written_size < written_word_bytes - 1) {
+      word.written[word.written_size++] = static_cast<char>(c);
+    } else {
+      word.written_cut = true;
+    }
+    if (c == '_') {
+      word.underscore = true;
+      word.underscores += word.underscores <= max_gap_size ? 1 : 0;
+      word.changed |= filter.waiting();
+      filter.reset();
       continue;
     }
-    const char curr_char = static_cast<char>(c);
-    std::uint8_t &gapsize = gap_sentence.gapsizes[gap_sentence.length];
-    if (curr_char == '_') {
-      if (gapsize == max_gap_size) {
-        result.status = Pattern_status::gap_too_long;
-        return result;
-      }
-      gapsize++;
-    } else if (curr_char == ' ') {
-      if (word_found == 1 || input.peek(0) != '_') {
-        if (gap_sentence.length + 1 == pattern_slots) {
-          result.status = Pattern_status::too_many_slots;
-          return result;
-        }
-        gap_sentence.length++;
-        word_found = 0;
-        character_index = 0;
-      }
-    } else {
-      if (curr_char == '\0') {
-        result.zero_byte[gap_sentence.length] = true;
-      }
-      if (character_index < pattern_word_bytes - 1) {
-        gap_sentence.words[gap_sentence.length][character_index] = curr_char;
-        character_index++;
+    const bool was_waiting = filter.waiting();
+    char kept[2];
+    const int count = filter.take(static_cast<unsigned char>(c), kept);
+    word.changed |= (count == 0 && byte_classes.of[c] != lead && c != '\r') ||
+                    (was_waiting && count != 2);
+    if (count > 0 && !word.kept_cut) {
+      if (word.kept_size + count <= pattern_word_bytes - 1) {
+        std::memcpy(&word.kept[word.kept_size], kept, static_cast<std::size_t>(count));
+        word.kept_size += count;
       } else {
-        result.word_cut[gap_sentence.length] = true;
-        input.skip_to_any("_ \n\r");  // the bytes that may do more than fill the word
+        word.kept_cut = true;
       }
-      word_found = 1;
+    }
+    if (word.kept_cut && word.written_cut) {
+      // Nothing more is kept of this word; only an underscore would still
+      // change what it is.
+      input.skip_to_any("_ \n");
+      filter.reset();
     }
   }
-  gap_sentence.length++;
+  word.changed |= filter.waiting();
+  return true;
+}
 
-  result.status = Pattern_status::no_word;
+void note_change(Pattern_read_result &result, const Pattern_word &word) {
+  if (result.note_count == pattern_slots) {
+    return;
+  }
+  Pattern_note &note = result.notes[result.note_count++];
+  std::memcpy(note.written, word.written, static_cast<std::size_t>(word.written_size));
+  std::memcpy(note.searched, word.kept, static_cast<std::size_t>(word.kept_size));
+}
+
+// Puts a word into the sentence: underscores alone add to the gap in the
+// current slot, other kept bytes make a word slot. Returns the status that
+// ends reading, or ok to go on.
+Pattern_status add_word(const Pattern_word &word, Gap_sentence &gap_sentence,
+                        bool &slot_open, Pattern_read_result &result) {
+  if (word.underscore && word.kept_size > 0) {
+    result.refused_slot = gap_sentence.length + (slot_open ? 1 : 0);
+    std::memcpy(result.refused_word, word.written,
+                static_cast<std::size_t>(word.written_size));
+    return Pattern_status::underscore_in_word;
+  }
+  if (!word.underscore && word.kept_size == 0) {
+    if (word.changed) {
+      note_change(result, word);  // nothing of it is kept, as in the text
+    }
+    return Pattern_status::ok;
+  }
+  const bool joins_gap = word.underscore && slot_open &&
+                         is_gap(gap_sentence, gap_sentence.length);
+  if (!joins_gap && slot_open) {
+    if (gap_sentence.length + 1 == pattern_slots) {
+      return Pattern_status::too_many_slots;
+    }
+    gap_sentence.length++;
+  }
+  slot_open = true;
+  const int slot = gap_sentence.length;
+  if (word.underscore) {
+    if (gap_sentence.gapsizes[slot] + word.underscores > max_gap_size) {
+      return Pattern_status::gap_too_long;
+    }
+    gap_sentence.gapsizes[slot] =
+        static_cast<std::uint8_t>(gap_sentence.gapsizes[slot] + word.underscores);
+    return Pattern_status::ok;
+  }
+  std::memcpy(gap_sentence.words[slot], word.kept, static_cast<std::size_t>(word.kept_size));
+  result.word_cut[slot] = word.kept_cut;
+  if (word.changed) {
+    note_change(result, word);
+  }
+  return Pattern_status::ok;
+}
+
+// ok when the sentence holds a word to search, else no_word.
+Pattern_status verdict(const Gap_sentence &gap_sentence) {
   for (int slot = 0; slot < gap_sentence.length; slot++) {
-    if (!is_gap(gap_sentence, slot) && gap_sentence.words[slot][0] != '\0') {
-      result.status = Pattern_status::ok;
+    if (!is_gap(gap_sentence, slot)) {
+      return Pattern_status::ok;
     }
   }
+  return Pattern_status::no_word;
+}
+
+}  // namespace
+
+Pattern_read_result read_pattern(std::FILE *gap_file,
+                                 Gap_sentence &gap_sentence) {
+  Pattern_read_result result{};
+  Block_input input(gap_file);
+  skip_byte_order_mark(input);
+  bool slot_open = false;  // the slot at gap_sentence.length has been begun
+  Pattern_word word;
+  while (next_word(input, word)) {
+    result.status = add_word(word, gap_sentence, slot_open, result);
+    if (result.status != Pattern_status::ok) {
+      return result;
+    }
+  }
+  if (input.error() != 0) {
+    result.status = Pattern_status::read_error;
+    result.error = input.error();
+    return result;
+  }
+  if (slot_open) {
+    gap_sentence.length++;
+  }
+  result.status = verdict(gap_sentence);
   return result;
 }
+
+namespace {
+
+// Where each slot of a pattern lies, in text words counted from the position
+// at which the pattern begins: a gap passes its count of words, a word slot
+// takes one. Matching and printing both walk the pattern through this.
+struct Pattern_layout {
+  int offset[pattern_slots];
+  int width[pattern_slots];
+  int first_word_slot;  // the first word slot, -1 when there is none
+};
 
 Pattern_layout layout_of(const Gap_sentence &gap_sentence) {
   Pattern_layout layout{};
@@ -288,9 +475,11 @@ Pattern_layout layout_of(const Gap_sentence &gap_sentence) {
   return layout;
 }
 
+// Whether the word of pattern slot `slot` matches text word `position`.
+// Nothing matches at or after the text's last word.
 bool word_matches(const Text_table &text, const char *pattern_word,
                   int position) {
-  if (position < 0 || position >= text.word_count || pattern_word[0] == '\0') {
+  if (position < 0 || position >= text.word_count) {
     return false;
   }
   const char *text_word = text.words[position];
@@ -306,14 +495,11 @@ bool word_matches(const Text_table &text, const char *pattern_word,
   if (!text.word_cut[position]) {
     return utf8casecmp(pattern_word, text_word) == 0;
   }
-  // Only the first 19 bytes of the text word are known: a pattern word
-  // matches when it is longer and begins with them.
-  if (std::strlen(pattern_word) < text_word_bytes) {
-    return false;
-  }
+  // Only the first bytes of the text word are known: a pattern word
+  // matches when it is cut at the same place and begins with them.
   char prefix[text_word_bytes] = {};
-  std::memcpy(prefix, pattern_word, text_word_bytes - 1);
-  return utf8casecmp(prefix, text_word) == 0;
+  return cut_word(pattern_word, prefix, text_word_bytes - 1) &&
+         utf8casecmp(prefix, text_word) == 0;
 }
 
 bool fits_at(const Text_table &text, const Gap_sentence &gap_sentence,
@@ -330,30 +516,10 @@ bool fits_at(const Text_table &text, const Gap_sentence &gap_sentence,
   return true;
 }
 
-int search(const Text_table &text, const Gap_sentence &gap_sentence,
-           std::int32_t (&sentence_occurances)[text_word_slots]) {
-  const Pattern_layout layout = layout_of(gap_sentence);
-  if (layout.first_word_slot < 0) {
-    return 0;
-  }
-  const char *first_word = gap_sentence.words[layout.first_word_slot];
-  const int lead = layout.offset[layout.first_word_slot];
-  int sentence_occurance_index = 0;
-  // Each start position is tried once, so there are at most as many
-  // positions as text words.
-  for (int occurance_index = lead; occurance_index < text.word_count; occurance_index++) {
-    if (word_matches(text, first_word, occurance_index) &&
-        fits_at(text, gap_sentence, layout, occurance_index - lead)) {
-      sentence_occurances[sentence_occurance_index++] = occurance_index - lead;
-    }
-  }
-  return sentence_occurance_index;
-}
-
 void print_occurance(std::FILE *out, const Text_table &text,
                      const Gap_sentence &gap_sentence,
                      const Pattern_layout &layout, int position) {
-  std::fprintf(out, "%d\t", position);
+  std::fprintf(out, "%d\t%d\t", position, static_cast<int>(text.line[position]));
   bool first_item = true;
   for (int slot = 0; slot < gap_sentence.length; slot++) {
     const int from = position + layout.offset[slot];
@@ -388,6 +554,28 @@ void print_occurance(std::FILE *out, const Text_table &text,
   std::fputc('\n', out);
 }
 
+}  // namespace
+
+int search(const Text_table &text, const Gap_sentence &gap_sentence,
+           std::int32_t (&sentence_occurances)[text_word_slots]) {
+  const Pattern_layout layout = layout_of(gap_sentence);
+  if (layout.first_word_slot < 0) {
+    return 0;
+  }
+  const char *first_word = gap_sentence.words[layout.first_word_slot];
+  const int lead = layout.offset[layout.first_word_slot];
+  int sentence_occurance_index = 0;
+  // Each start position is tried once, so there are at most as many
+  // positions as text words.
+  for (int occurance_index = lead; occurance_index < text.word_count; occurance_index++) {
+    if (word_matches(text, first_word, occurance_index) &&
+        fits_at(text, gap_sentence, layout, occurance_index - lead)) {
+      sentence_occurances[sentence_occurance_index++] = occurance_index - lead;
+    }
+  }
+  return sentence_occurance_index;
+}
+
 void print_occurances(std::FILE *out, const Text_table &text,
                       const Gap_sentence &gap_sentence,
                       const std::int32_t (&sentence_occurances)[text_word_slots],
@@ -398,24 +586,6 @@ void print_occurances(std::FILE *out, const Text_table &text,
   }
 }
 
-namespace {
-
-// The pattern as written around a slot: its word, or one underscore per
-// word of its gap.
-void print_slot(std::FILE *err, const Gap_sentence &gap_sentence, int slot) {
-  if (!is_gap(gap_sentence, slot)) {
-    std::fprintf(err, "\"%s\"", gap_sentence.words[slot]);
-    return;
-  }
-  std::fputc('"', err);
-  for (int k = 0; k < gap_sentence.gapsizes[slot]; k++) {
-    std::fputs(k > 0 ? " _" : "_", err);
-  }
-  std::fputc('"', err);
-}
-
-}  // namespace
-
 void print_warnings(std::FILE *err, const Text_table &text,
                     const Gap_sentence &gap_sentence,
                     const Pattern_read_result &pattern) {
@@ -424,42 +594,29 @@ void print_warnings(std::FILE *err, const Text_table &text,
                "wurden nicht gelesen und nicht durchsucht.\n",
                err);
   }
-  const int last = gap_sentence.length - 1;
-  for (int slot = 0; slot <= last; slot++) {
+  if (pattern.note_count > 0) {
+    std::fputs("Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird "
+               "(nur Buchstaben, Ziffern und Umlaute zaehlen): ",
+               err);
+    for (int k = 0; k < pattern.note_count; k++) {
+      std::fprintf(err, "%s\"%s\" als \"%s\"", k > 0 ? ", " : "",
+                   pattern.notes[k].written, pattern.notes[k].searched);
+    }
+    std::fputs(".\n", err);
+  }
+  for (int slot = 0; slot < gap_sentence.length; slot++) {
     if (is_gap(gap_sentence, slot)) {
       continue;
     }
     const char *word = gap_sentence.words[slot];
-    const std::size_t size = std::strlen(word);
-    if (pattern.zero_byte[slot]) {
-      if (size == 0) {
-        std::fprintf(err, "Warnung: Der %d. Teil des Musters beginnt mit einem "
-                          "Null-Byte und passt auf kein Wort des Textes.\n",
-                     slot + 1);
-      } else {
-        std::fprintf(err, "Warnung: Das Wort \"%s\" des Musters endet an einem "
-                          "Null-Byte; was danach steht, zaehlt nicht.\n",
-                     word);
-      }
-    } else if (size == 0 && last > 0) {
-      if (slot == 0) {
-        std::fputs("Warnung: Das Muster beginnt mit einem Leerzeichen", err);
-      } else if (slot == last) {
-        std::fputs("Warnung: Das Muster endet mit einem Leerzeichen", err);
-      } else {
-        std::fputs("Warnung: Im Muster stehen zwei Leerzeichen hintereinander (nach ", err);
-        print_slot(err, gap_sentence, slot - 1);
-        std::fputc(')', err);
-      }
-      std::fputs("; das leere Wort dort passt auf kein Wort des Textes.\n", err);
-    } else if (pattern.word_cut[slot]) {
+    if (pattern.word_cut[slot]) {
       std::fprintf(err,
                    "Warnung: Das Wort \"%s...\" des Musters ist laenger als 49 "
                    "Bytes und wurde gekuerzt; verglichen werden nur seine "
                    "ersten 19 Bytes, mit Woertern des Textes, die laenger als "
                    "19 Bytes sind.\n",
                    word);
-    } else if (size >= static_cast<std::size_t>(text_word_bytes)) {
+    } else if (std::strlen(word) >= static_cast<std::size_t>(text_word_bytes)) {
       std::fprintf(err,
                    "Warnung: Das Wort \"%s\" des Musters ist laenger als 19 "
                    "Bytes; verglichen werden nur seine ersten 19 Bytes, mit "
@@ -469,53 +626,40 @@ void print_warnings(std::FILE *err, const Text_table &text,
   }
 }
 
-const char *pattern_error_message(Pattern_status status) {
-  switch (status) {
+void print_read_error(std::FILE *err, const char *path, int error) {
+  std::fprintf(err, "Fehler: %s: Lesefehler: %s (Fehler %d des Systems)\n", path,
+               std::strerror(error), error);
+}
+
+void print_pattern_refusal(std::FILE *err, const char *path,
+                           const Pattern_read_result &pattern) {
+  switch (pattern.status) {
   case Pattern_status::too_many_slots:
-    return "Fehler: Das Muster hat mehr als 100 Teile und kann nicht "
-           "durchsucht werden.";
+    std::fputs("Fehler: Das Muster hat mehr als 100 Teile und kann nicht "
+               "durchsucht werden.\n",
+               err);
+    break;
   case Pattern_status::gap_too_long:
-    return "Fehler: Eine Luecke im Muster hat mehr als 255 Unterstriche und "
-           "kann nicht durchsucht werden.";
+    std::fputs("Fehler: Eine Luecke im Muster hat mehr als 255 Unterstriche und "
+               "kann nicht durchsucht werden.\n",
+               err);
+    break;
   case Pattern_status::no_word:
-    return "Fehler: Das Muster enthaelt kein Wort, nur Luecken oder nichts; "
-           "es wuerde an jeder Stelle passen und wird nicht durchsucht.";
+    std::fputs("Fehler: Das Muster enthaelt kein Wort, nur Luecken oder nichts; "
+               "es wuerde an jeder Stelle passen und wird nicht durchsucht.\n",
+               err);
+    break;
+  case Pattern_status::underscore_in_word:
+    std::fprintf(err,
+                 "Fehler: Im %d. Teil des Musters, \"%s\", steht ein Unterstrich "
+                 "an einem Wort; eine Luecke steht fuer sich, durch Leerzeichen "
+                 "getrennt (etwa \"den _\"). Das Muster wird nicht durchsucht.\n",
+                 pattern.refused_slot + 1, pattern.refused_word);
+    break;
+  case Pattern_status::read_error:
+    print_read_error(err, path, pattern.error);
+    break;
   case Pattern_status::ok:
     break;
   }
-  return nullptr;
-}
-
-void print_open_failure(std::FILE *err, const char *path, const Data_file &file) {
-  const char *reason = "";
-  switch (file.failure) {
-  case Open_failure::missing:
-    reason = "Die Datei gibt es nicht.";
-    break;
-  case Open_failure::no_permission:
-    reason = "Keine Berechtigung.";
-    break;
-  case Open_failure::directory:
-    reason = "Das ist ein Verzeichnis, keine Datei.";
-    break;
-  case Open_failure::not_regular:
-    reason = "Das ist keine gewoehnliche Datei (sondern etwa eine benannte "
-             "Pipe oder ein Geraet).";
-    break;
-  case Open_failure::symbolic_link:
-    reason = "Das ist eine symbolische Verknuepfung; die Debug-Datei wird "
-             "nicht ueber eine Verknuepfung geoeffnet.";
-    break;
-  case Open_failure::several_links:
-    reason = "Die Datei hat weitere harte Verknuepfungen (Namen) und wird "
-             "darum nicht geleert.";
-    break;
-  case Open_failure::other:
-    std::fprintf(err, "Fehler: %s: %s (Fehler %d des Systems)\n", path,
-                 std::strerror(file.error), file.error);
-    return;
-  case Open_failure::none:
-    return;
-  }
-  std::fprintf(err, "Fehler: %s: %s\n", path, reason);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gapsearch: reports every word position of the book at which the sentence
 // of the pattern file could stand, each underscore of the pattern standing
 // for one missing word. The files lie in the data directory fixed at build
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data_files.h"
 #include "gapsearch.h"
 
 #ifndef GAPSEARCH_DATA_DIR
@@ -21,7 +23,7 @@ const char debug_path[] = GAPSEARCH_DATA_DIR "/debug.txt";
 const char text_path[] = GAPSEARCH_DATA_DIR "/Alice_im_Wunderland.txt";
 const char pattern_path[] = GAPSEARCH_DATA_DIR "/foovandrel.txt";
 
-const int status_refused = -1;  // a file cannot be opened, or the pattern is refused
+const int status_refused = -1;  // a file cannot be opened or read, or the pattern is refused
 const int status_output_lost = 1;
 const int status_usage = 2;
 
@@ -31,21 +33,24 @@ void print_usage(std::FILE *out) {
       "\n"
       "Sucht im Buch jede Stelle, an der der Satz der Musterdatei stehen kann.\n"
       "Jeder Unterstrich im Muster steht fuer genau ein fehlendes Wort, zum\n"
-      "Beispiel: sah _ den. Gross- und Kleinschreibung zaehlen nicht.\n"
+      "Beispiel: sah _ den. Gross- und Kleinschreibung zaehlen nicht; das\n"
+      "Muster wird wie das Buch gelesen (nur Buchstaben, Ziffern und Umlaute).\n"
       "\n"
       "Die Dateien liegen im Datenverzeichnis " GAPSEARCH_DATA_DIR ":\n"
       "  Alice_im_Wunderland.txt  das Buch (UTF-8)\n"
       "  foovandrel.txt           das Muster, ein Satz mit Unterstrichen\n"
       "  debug.txt                wird bei jedem Lauf angelegt oder geleert\n"
       "\n"
-      "Ausgabe: eine Zeile je Stelle, in aufsteigender Folge: die Wortposition\n"
-      "im Buch (ab 0), ein Tabulator, dann die Woerter des Buches an dieser\n"
-      "Stelle, die Woerter jeder Luecke in eckigen Klammern. Warnungen und\n"
-      "Fehler stehen auf der Standardfehlerausgabe.\n"
+      "Ausgabe: eine Zeile je Stelle, in aufsteigender Folge, drei Felder,\n"
+      "durch Tabulatoren getrennt: die Wortposition im Buch (ab 0), die Zeile\n"
+      "des Buches, in der das Wort an dieser Position steht (ab 1), dann die\n"
+      "Woerter des Buches an dieser Stelle, die Woerter jeder Luecke in eckigen\n"
+      "Klammern. Hinweise, Warnungen und Fehler stehen auf der\n"
+      "Standardfehlerausgabe.\n"
       "\n"
       "Exit-Status: 0 gesucht (auch ohne Fund); 1 die Ausgabe konnte nicht\n"
       "geschrieben werden; 2 falscher Aufruf; 255 eine Datei kann nicht\n"
-      "geoeffnet werden, oder das Muster wird abgelehnt.\n",
+      "geoeffnet oder gelesen werden, oder das Muster wird abgelehnt.\n",
       out);
 }
 
@@ -117,6 +122,10 @@ int main(int argc, char **argv) {
     return status_refused;
   }
   read_text(fp.file, text);
+  if (text.read_error != 0) {
+    print_read_error(stderr, text_path, text.read_error);
+    return status_refused;
+  }
 
   const Data_file gap_file = open_data_file(pattern_path, Data_file_use::read);
   if (gap_file.file == nullptr) {
@@ -127,8 +136,8 @@ int main(int argc, char **argv) {
   const Pattern_read_result pattern = read_pattern(gap_file.file, gap_sentence);
   std::fclose(gap_file.file);
 
-  if (const char *error = pattern_error_message(pattern.status)) {
-    std::fprintf(stderr, "%s\n", error);
+  if (pattern.status != Pattern_status::ok) {
+    print_pattern_refusal(stderr, pattern_path, pattern);
     return status_refused;
   }
   print_warnings(stderr, text, gap_sentence, pattern);

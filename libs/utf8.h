@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The gapsearch authors */
+/* SPDX-License-Identifier: MIT */
 /*
  * utf8.h - a header-only UTF-8 string library for C and C++.
  *
@@ -42,6 +44,20 @@
  *   UTF8_WORD_KERNELS  the block kernels use words of eight bytes instead of
  *                    AVX2, SSE2 or NEON; the results are the same. Meant for
  *                    testing the word form on x86-64 and AArch64.
+ *   UTF8_INTERFACE_ONLY  the declarations alone, no definitions, so that the
+ *                    unit compiles none of the functions. Exactly one C
+ *                    unit of the program includes the header without it
+ *                    and holds the definitions, which in C are always
+ *                    emitted; the others call them. A C++ unit with it
+ *                    links against that C unit too (extern "C"), never
+ *                    against a C++ unit's inline definitions, which are
+ *                    emitted only where they are used; and as C++ wants a
+ *                    function inline in every unit or in none, let all C++
+ *                    units of such a program take the interface only.
+ *                    Refused with UTF8_STATIC, and on Windows, where the
+ *                    linker does not resolve a weak definition from
+ *                    another object file (PE/COFF) and MSVC's C
+ *                    definitions are __inline, which need not be emitted.
  *   UTF8_NO_DISPATCH  no choice at run time: on x86-64 without -mavx2 the
  *                    block kernels stay SSE2.
  *
@@ -53,7 +69,7 @@
  * on other little-endian targets and with MSVC; none on big-endian targets.
  *
  * Version: UTF8_VERSION_MAJOR, _MINOR and _PATCH, and UTF8_VERSION as one
- * number, MAJOR * 10000 + MINOR * 100 + PATCH (10100 for 1.1.0).
+ * number, MAJOR * 10000 + MINOR * 100 + PATCH (10200 for 1.2.0).
  *
  * The header has three parts: the interface (every function with its rule,
  * by family), the rule bodies (each function as its plain rule, in the same
@@ -65,7 +81,7 @@
 #define UTF8_H_INCLUDED
 
 #define UTF8_VERSION_MAJOR 1
-#define UTF8_VERSION_MINOR 1
+#define UTF8_VERSION_MINOR 2
 #define UTF8_VERSION_PATCH 0
 #define UTF8_VERSION                                                          \
   (UTF8_VERSION_MAJOR * 10000 + UTF8_VERSION_MINOR * 100 + UTF8_VERSION_PATCH)
@@ -81,7 +97,15 @@
  * In C++ they are plain inline like the functions that call them: an inline
  * function of external linkage must not call a static one, since each unit
  * would then hold a different definition of it. */
+#if defined(UTF8_INTERFACE_ONLY)
 #if defined(UTF8_STATIC)
+#error "utf8.h: UTF8_INTERFACE_ONLY and UTF8_STATIC exclude each other (a static function is defined in each unit that calls it)"
+#endif
+#if defined(_WIN32) || defined(__CYGWIN__)
+#error "utf8.h: UTF8_INTERFACE_ONLY needs weak definitions that other object files find: on Windows (PE/COFF) GNU ld does not resolve them, and MSVC need not emit its __inline ones"
+#endif
+#define UTF8_PRIV_API
+#elif defined(UTF8_STATIC)
 #define UTF8_PRIV_API static inline
 #elif defined(__cplusplus)
 #define UTF8_PRIV_API inline
@@ -301,7 +325,8 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n);
  * 0xF8-0xFF) becomes the low eight bits of replacement; complete sequences
  * are rewritten in their shortest form (an overlong zero ends the string).
  * The string never grows. Returns 0, or -1 with str untouched when
- * replacement is greater than 127. */
+ * replacement is negative or greater than 127 (no byte outside ASCII can
+ * stand alone in valid UTF-8). */
 UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
                                 const utf8_int32_t replacement);
 
@@ -350,6 +375,8 @@ UTF8_PRIV_API utf8_int8_t *
 utf8ndup_ex(const utf8_int8_t *src, size_t n,
             utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
             utf8_int8_t *user_data);
+
+#if !defined(UTF8_INTERFACE_ONLY)
 
 /* ======================================================================== */
 /* Rule bodies                                                              */
@@ -1178,7 +1205,7 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
   const utf8_int8_t replacement_byte =
       UTF8_PRIV_CAST(utf8_int8_t, replacement & 0xFF);
 
-  if (replacement > 127) {
+  if (replacement < 0 || replacement > 127) {
     return -1;
   }
   while (*read != 0) {
@@ -1247,10 +1274,7 @@ UTF8_PRIV_API utf8_int8_t *utf8ncat(utf8_int8_t *dst, const utf8_int8_t *src,
   /* strncat would give the same bytes, but gcc warns (stringop-truncation)
    * at a plain call whose n is shorter than a literal src. */
   utf8_int8_t *end = dst + strlen(dst);
-  size_t bytes = 0;
-  while (bytes < n && src[bytes] != 0) {
-    bytes++;
-  }
+  size_t bytes = utf8nsize_lazy(src, n); /* the bytes before src's end, at most n */
   memcpy(end, src, bytes);
   end[bytes] = 0;
   return dst;
@@ -2937,6 +2961,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_POP_DIAGNOSTIC
 #endif
 
+#endif /* !UTF8_INTERFACE_ONLY */
 
 #if defined(__cplusplus)
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ordering comparisons: utf8cmp, utf8ncmp, utf8ncasecmp.
 //
 // Strings are run from heap buffers of exactly their bytes and terminator;
@@ -349,6 +350,74 @@ TEST(Utf8NCaseCmp, AgreesWithUtf8CaseCmpWhenTheLimitCoversBothStrings) {
     }
   }
   EXPECT_GT(zero_results, 100) << "too few equal pairs to test the rule";
+}
+
+// ---- case thresholds in blocks ------------------------------------------------
+
+// Bytes 0x20 apart on both sides of each edge of the ASCII letters, and
+// around 0x80, after prefixes that fill no block, part of one, or one to
+// several blocks of 16, 32 and 64 bytes and their tails. The prefixes agree
+// only without regard to case (letters of the two cases, other bytes
+// equal), so a block must take each byte by its class, and what follows
+// the pair keeps it inside a whole block.
+TEST(Utf8CaseCmp, ByteEdgesOfTheCaseRuleAfterPrefixesOfEveryBlockWidth) {
+  struct Pair {
+    const char *name;
+    std::string a, b;
+  } const pairs[] = {
+      {"@ and `, below the letters", "@", "`"},
+      {"A and a, the first letter", "A", "a"},
+      {"Z and z, the last letter", "Z", "z"},
+      {"[ and {, above the letters", "[", "{"},
+      {"^ and ~", "^", "~"},
+      {"? and _", "?", "_"},
+      {"DEL and _", "\x7F", "_"},
+      {"stray bytes 80 and A0", "\x80", "\xA0"},
+      {"stray bytes 9A and BA", "\x9A", "\xBA"},
+      {"lead bytes C3 and E3", "\xC3\xA4", "\xE3\xA4"},
+      {"U+00C0 and U+00E0, one letter", "\xC3\x80", "\xC3\xA0"},
+      {"U+00DE and U+00FE, one letter", "\xC3\x9E", "\xC3\xBE"},
+      {"U+00D7 and U+00F7, no letters", "\xC3\x97", "\xC3\xB7"},
+      {"U+00DF and U+00FF, no pair", "\xC3\x9F", "\xC3\xBF"},
+      {"U+0416 and U+0436, one letter", "\xD0\x96", "\xD0\xB6"},
+  };
+  const std::size_t prefix_sizes[] = {0,  1,  2,  7,  8,  9,   15,  16,  17,  31,  32,  33,
+                                      47, 48, 63, 64, 65, 95,  96,  127, 128, 129, 191, 192,
+                                      255, 256, 257, 511, 512, 513};
+  const std::string cycle = "aB1[@zZ`{~ ";
+  const std::string tails[] = {"", std::string(70, 'q') + "!"};
+  for (std::size_t size : prefix_sizes) {
+    std::string pa, pb;
+    for (std::size_t i = 0; i < size; i++) {
+      const char c = cycle[i % cycle.size()];
+      pa += c;
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      pb += letter && i % 3 != 0 ? static_cast<char>(c ^ 0x20) : c;
+    }
+    for (const Pair &pair : pairs) {
+      for (const std::string &tail : tails) {
+        for (bool swap : {false, true}) {
+          SCOPED_TRACE(std::string(pair.name) + (swap ? " swapped" : "") + " after " +
+                       std::to_string(size) + " bytes, tail of " +
+                       std::to_string(tail.size()));
+          const std::string a = pa + (swap ? pair.b : pair.a) + tail;
+          const std::string b = pb + (swap ? pair.a : pair.b) + tail;
+          Exact_buffer ea = exact_string(a);
+          Exact_buffer eb = exact_string(b);
+          const int want = reference::casecmp(ea.get(), eb.get());
+          ASSERT_EQ(utf8casecmp(ea.get(), eb.get()), want);
+          ASSERT_EQ(utf8ncasecmp(ea.get(), eb.get(), SIZE_MAX), want);
+          // Limits that end at the pair and right after it.
+          for (std::size_t n : {size, size + 1, size + 2}) {
+            run_bounded(a, b, n, [&](const char *x, const char *y) {
+              ASSERT_EQ(utf8ncasecmp(x, y, n), reference::ncasecmp(ea.get(), eb.get(), n))
+                  << "n " << n;
+            });
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

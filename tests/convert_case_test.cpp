@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-place case conversion and case predicates: utf8lwr, utf8upr,
 // utf8islower, utf8isupper.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying, concatenation and duplication: utf8cpy, utf8ncpy, utf8cat,
 // utf8ncat, utf8dup, utf8dup_ex, utf8ndup, utf8ndup_ex.
 //

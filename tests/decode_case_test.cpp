@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding, case mapping and case-insensitive comparison: utf8codepoint,
 // utf8lwrcodepoint, utf8uprcodepoint, utf8casecmp.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding, sizes and backward decoding: utf8codepointsize,
 // utf8codepointcalcsize, utf8catcodepoint, utf8rcodepoint.
 //

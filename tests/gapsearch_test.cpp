@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The phases of the gap search program on small in-memory inputs: the text
 // reader's byte filter and word table, the pattern reader's slots, the search
 // over all 30000 slots, and the printed lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "gapsearch.h"
+#include "reference/gapsearch_reference.h"
 #include "test_support.h"
 
 namespace {
@@ -252,8 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "ab\tcd ef\rgh ij\xC2\xA0kl", {"abcd", "efgh", "ijkl"}},
         Text_case{"LowQuotationMarkVanishes", "\xE2\x80\x9E" "Hallo",
                   {"Hallo"}},
-        Text_case{"PartlyAcceptedCharactersLeaveTheirAcceptedBytes",
-                  "Caf\xC3\xA9\xE2\x80\x9C", {"Caf\xC3\x9C"}},
+        Text_case{"CharacterIsKeptOnlyWithAllItsBytes",
+                  "Caf\xC3\xA9\xE2\x80\x9C O\xC3\xB9 \xC3\xC3\xA4\x9C\xC3", {"Caf", "O", "\xC3\xA4"}},
+        Text_case{"FrenchRussianAndGreekLettersAreDropped",
+                  "d\xC3\xA9j\xC3\xA0 \xD0\x93\xD0\xB4\xD0\xB5 ist \xCE\xB1\xCE\xB2\xCE\xB3 x",
+                  {"dj", "ist", "x"}},
         Text_case{"UmlautsAndSharpSAreKept",
                   "\xC3\xA4\xC3\xB6\xC3\xBC \xC3\x84\xC3\x96\xC3\x9C \xC3\x9F",
                   {"\xC3\xA4\xC3\xB6\xC3\xBC", "\xC3\x84\xC3\x96\xC3\x9C", "\xC3\x9F"}},
@@ -261,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"abcd", "ef"}},
         Text_case{"ByteOrderMarkAtTheStartIsDropped", "\xEF\xBB\xBF" "Erstes Kapitel",
                   {"Erstes", "Kapitel"}},
-        Text_case{"ZeroByteInsideAWordIsStored", S("ab\0cd ef", 8),
-                  {S("ab\0cd", 5), "ef"}},
+        Text_case{"ZeroByteIsDroppedWithoutEndingAWord", S("ab\0cd \0 ef", 10),
+                  {"abcd", "ef"}},
         Text_case{"LastWordWithoutSeparatorIsKept", "Garten und", {"Garten", "und"}},
         Text_case{"EmptyTextHasNoWords", "", {}},
         Text_case{"OnlyDroppedBytesAndSeparatorsHaveNoWords", " .,\r\n\t- ", {}},
@@ -276,9 +284,60 @@ TEST(ReadText, WordLongerThanNineteenBytesKeepsItsFirstNineteenAndIsMarkedCut) {
             (std::vector<std::string>{"Geburtstagsgeschenk+", "und"}));
   EXPECT_EQ(stored_words(read_text_of(std::string(1000000, 'x') + "\nende")),
             (std::vector<std::string>{std::string(19, 'x') + "+", "ende"}));
-  // Cut inside a two-byte character: its first byte stays.
+  // A two-byte character that does not fit is left out whole.
   EXPECT_EQ(stored_words(read_text_of(S(18, 'a') + "\xC3\x9C")),
-            (std::vector<std::string>{S(18, 'a') + "\xC3+"}));
+            (std::vector<std::string>{S(18, 'a') + "+"}));
+  EXPECT_EQ(stored_words(read_text_of(S(17, 'a') + "\xC3\x9C\xC3\x9C")),
+            (std::vector<std::string>{S(17, 'a') + "\xC3\x9C+"}));
+}
+
+TEST(ReadText, EachWordKnowsTheLineItBeginsOn) {
+  const Text text = read_text_of("\n\nAm Abend\r\n\n  sah, \xE2\x80\x9E.\n sie\n");
+  ASSERT_EQ(stored_words(text), (std::vector<std::string>{"Am", "Abend", "sah", "sie"}));
+  EXPECT_EQ(std::vector<int>(text->line, text->line + 4), (std::vector<int>{3, 3, 5, 6}));
+}
+
+#ifdef __GLIBC__
+// A stream that gives `bytes` and then fails with EIO.
+ssize_t failing_read(void *cookie, char *buffer, std::size_t size) {
+  std::string &left = *static_cast<std::string *>(cookie);
+  if (left.empty()) {
+    errno = EIO;
+    return -1;
+  }
+  const std::size_t given = std::min(size, left.size());
+  std::memcpy(buffer, left.data(), given);
+  left.erase(0, given);
+  return static_cast<ssize_t>(given);
+}
+#endif
+
+TEST(ReadErrors, AreKeptAndNotTakenForTheEndOfTheFile) {
+#ifdef __GLIBC__
+  cookie_io_functions_t functions = {failing_read, nullptr, nullptr, nullptr};
+  std::string text_bytes = "Am Abend sah";
+  File text_file(fopencookie(&text_bytes, "r", functions));
+  ASSERT_NE(text_file, nullptr);
+  Text text{std::make_unique<Text_table>()};
+  read_text(text_file.get(), *text.table);
+  EXPECT_EQ(text->read_error, EIO);
+
+  std::string pattern_bytes = "sah _ den";
+  File pattern_file(fopencookie(&pattern_bytes, "r", functions));
+  ASSERT_NE(pattern_file, nullptr);
+  Pattern pattern{std::make_unique<Gap_sentence>(), {}};
+  pattern.result = read_pattern(pattern_file.get(), *pattern.sentence);
+  EXPECT_EQ(pattern.result.status, Pattern_status::read_error);
+  EXPECT_EQ(pattern.result.error, EIO);
+  File err = temporary_stream();
+  print_pattern_refusal(err.get(), "/daten/foovandrel.txt", pattern.result);
+  EXPECT_NE(contents_of(err.get()).find("/daten/foovandrel.txt: Lesefehler: "),
+            std::string::npos);
+
+  EXPECT_EQ(read_text_of("Am Abend")->read_error, 0);
+#else
+  GTEST_SKIP() << "needs fopencookie";
+#endif
 }
 
 TEST(ReadText, WordsAfterTheThirtyThousandthAreNotStored) {
@@ -381,53 +440,92 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"sah", 0}, {"", 3}, {"im", 0}}},
         Pattern_case{"FinalLineFeedIsNotPartOfThePattern", "sah _ den\n",
                      {{"sah", 0}, {"", 1}, {"den", 0}}},
-        Pattern_case{"TwoSpacesGiveAnEmptyWord", "sah  den",
-                     {{"sah", 0}, {"", 0}, {"den", 0}}},
-        Pattern_case{"UnderscoreAfterWordBytesMakesAGapSlot", "sah_ den",
-                     {{"sah", 1}, {"den", 0}}},
-        Pattern_case{"WordBytesAfterAnUnderscoreJoinTheEarlierOnes", "a__b c",
-                     {{"ab", 2}, {"c", 0}}},
-        Pattern_case{"SpaceAtTheEndGivesAnEmptyWord", "sah ",
-                     {{"sah", 0}, {"", 0}}},
-        Pattern_case{"UnderscoreAtTheStartIsAGapWithAnEmptyWord", "_ den",
-                     {{"", 1}, {"den", 0}}},
-        Pattern_case{"SpaceAtTheStartGivesAnEmptyWord", " sah",
-                     {{"", 0}, {"sah", 0}}},
-        Pattern_case{"EmptyFileIsOneEmptyWord", "", {{"", 0}}}),
+        Pattern_case{"RunOfSpacesSeparatesLikeOne", "sah  \n den",
+                     {{"sah", 0}, {"den", 0}}},
+        Pattern_case{"SpacesAtTheStartAndTheEndAreNotPattern", "  sah \n ",
+                     {{"sah", 0}}},
+        Pattern_case{"UnderscoreAtTheStartIsAGap", "_ den", {{"", 1}, {"den", 0}}},
+        Pattern_case{"EmptyFileHasNoSlot", "", {}}),
+    [](const ::testing::TestParamInfo<Pattern_case> &info) { return info.param.name; });
+
+// A word copied from the book is stored as the book stores it.
+INSTANTIATE_TEST_SUITE_P(
+    BooksFilter, ReadPattern,
+    ::testing::Values(
+        Pattern_case{"PunctuationIsDropped", "in ein Loch. \xC2\xBBUnd Frosch-Lackei",
+                     {{"in", 0}, {"ein", 0}, {"Loch", 0}, {"Und", 0}, {"FroschLackei", 0}}},
+        Pattern_case{"SentenceOverTwoLines", "unter der Hecke\nschl\xC3\xBCpfen zu",
+                     {{"unter", 0}, {"der", 0}, {"Hecke", 0}, {"schl\xC3\xBCpfen", 0}, {"zu", 0}}},
+        Pattern_case{"TabCarriageReturnAndZeroByteJoin", S("a\tb\0c\xFF.,-\r\n", 11),
+                     {{"abc", 0}}},
+        Pattern_case{"CharacterIsKeptOnlyWhole", "O\xC3\xB9 Caf\xC3\xA9\xE2\x80\x9C \xC3\x9F",
+                     {{"O", 0}, {"Caf", 0}, {"\xC3\x9F", 0}}},
+        Pattern_case{"WordOfDroppedBytesIsNoWord", "sah \xE2\x80\x93 den",
+                     {{"sah", 0}, {"den", 0}}},
+        Pattern_case{"CarriageReturnLineFeedAtTheEnds", "sah _ den\r\n\r\n",
+                     {{"sah", 0}, {"", 1}, {"den", 0}}},
+        Pattern_case{"ByteOrderMarkAtTheStartIsNotPartOfThePattern",
+                     "\xEF\xBB\xBF" "sah _ den\r\n", {{"sah", 0}, {"", 1}, {"den", 0}}},
+        Pattern_case{"ByteOrderMarkElsewhereIsDropped", "sah \xEF\xBB\xBF" "den",
+                     {{"sah", 0}, {"den", 0}}}),
     [](const ::testing::TestParamInfo<Pattern_case> &info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, ReadPattern,
+    Gaps, ReadPattern,
     ::testing::Values(
-        Pattern_case{"SecondFinalLineFeedStaysAWordByte", "sah _ den\n\n",
-                     {{"sah", 0}, {"", 1}, {"den\n", 0}}},
-        Pattern_case{"FinalCarriageReturnLineFeedIsNotPartOfThePattern",
-                     "sah _ den\r\n", {{"sah", 0}, {"", 1}, {"den", 0}}},
-        Pattern_case{"LoneFinalCarriageReturnStaysAWordByte", "sah _ den\r",
-                     {{"sah", 0}, {"", 1}, {"den\r", 0}}},
-        Pattern_case{"LineFeedInsideThePatternIsAWordByte", "sah\nden",
-                     {{"sah\nden", 0}}},
-        Pattern_case{"LineFeedAloneIsAnEmptyPattern", "\n", {{"", 0}}},
-        Pattern_case{"ByteOrderMarkAtTheStartIsNotPartOfThePattern",
-                     "\xEF\xBB\xBF" "sah _ den\r\n", {{"sah", 0}, {"", 1}, {"den", 0}}},
-        Pattern_case{"ByteOrderMarkAloneIsAnEmptyPattern", "\xEF\xBB\xBF", {{"", 0}}},
-        Pattern_case{"ByteOrderMarkElsewhereIsWordBytes", "sah \xEF\xBB\xBF",
-                     {{"sah", 0}, {"\xEF\xBB\xBF", 0}}},
-        Pattern_case{"PartialByteOrderMarkIsWordBytes", "\xEF\xBB" "a",
-                     {{"\xEF\xBB" "a", 0}}},
-        Pattern_case{"NoByteIsFiltered", S("a\tb\0c\xFF.,-\r", 10),
-                     {{S("a\tb\0c\xFF.,-\r", 10), 0}}},
         Pattern_case{"FinalLineFeedAfterAGapIsDropped", "sah _ den _\n",
                      {{"sah", 0}, {"", 1}, {"den", 0}, {"", 1}}},
-        Pattern_case{"SpaceAfterAGapSlotWithWordBytesOpensANewSlot", "x_ _",
-                     {{"x", 1}, {"", 1}}},
         Pattern_case{"SpacedAndAdjacentUnderscoresAddUp", "a ___ _ __ b",
                      {{"a", 0}, {"", 6}, {"b", 0}}},
+        Pattern_case{"GapsOverALineFeedAddUp", "_\n_ a", {{"", 2}, {"a", 0}}},
+        Pattern_case{"UnderscoreWithDroppedBytesIsAGap", "sah _, den",
+                     {{"sah", 0}, {"", 1}, {"den", 0}}},
         Pattern_case{"GapOfTwoHundredFiftyFiveIsKept", "a " + S(255, '_'),
                      {{"a", 0}, {"", 255}}},
         Pattern_case{"WordOfFortyNineBytesIsKeptWhole", S(49, 'w') + " x",
                      {{S(49, 'w'), 0}, {"x", 0}}}),
     [](const ::testing::TestParamInfo<Pattern_case> &info) { return info.param.name; });
+
+// Each word the filter changed is named once, as written and as searched.
+TEST(ReadPattern, NotesTheWordsTheFilterChanged) {
+  const Pattern pattern = read_pattern_of("\xC2\xBBUnd sah _ Frosch-Lackei \xE2\x80\x93 den\r\n");
+  ASSERT_EQ(pattern.result.status, Pattern_status::ok);
+  File err = temporary_stream();
+  print_warnings(err.get(), *read_text_of("x"), *pattern.sentence, pattern.result);
+  EXPECT_EQ(contents_of(err.get()),
+            "Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird (nur "
+            "Buchstaben, Ziffern und Umlaute zaehlen): \"\xC2\xBBUnd\" als \"Und\", "
+            "\"Frosch-Lackei\" als \"FroschLackei\", \"\xE2\x80\x93\" als \"\".\n");
+  EXPECT_EQ(read_pattern_of("sah _ den\r\n").result.note_count, 0);
+}
+
+TEST(ReadPattern, UnderscoreAgainstWordBytesIsRefusedNamingTheSlot) {
+  struct Refused {
+    std::string pattern;
+    int slot;  // from 0
+  };
+  for (const Refused &c : {Refused{"sah den_", 1}, Refused{"_den", 0}, Refused{"d_n", 0},
+                           Refused{"sah _ " + S(60, 'w') + "_", 2},
+                           Refused{"nonexist_word_xyz", 0}, Refused{"x_ _", 0}}) {
+    const Pattern pattern = read_pattern_of(c.pattern);
+    EXPECT_EQ(pattern.result.status, Pattern_status::underscore_in_word) << c.pattern;
+    EXPECT_EQ(pattern.result.refused_slot, c.slot) << c.pattern;
+  }
+  File err = temporary_stream();
+  print_pattern_refusal(err.get(), "p", read_pattern_of("sah den_").result);
+  EXPECT_EQ(contents_of(err.get()),
+            "Fehler: Im 2. Teil des Musters, \"den_\", steht ein Unterstrich an "
+            "einem Wort; eine Luecke steht fuer sich, durch Leerzeichen getrennt "
+            "(etwa \"den _\"). Das Muster wird nicht durchsucht.\n");
+}
+
+TEST(ReadPattern, WordIsCutAtFortyNineBytesOfWholeCharacters) {
+  const Pattern pattern = read_pattern_of(S(48, 'w') + "\xC3\xA4 " + S(49, 'v'));
+  EXPECT_EQ(slots_of(*pattern.sentence),
+            (std::vector<Slot>{{S(48, 'w'), 0}, {S(49, 'v'), 0}}));
+  EXPECT_TRUE(pattern.result.word_cut[0]);
+  EXPECT_FALSE(pattern.result.word_cut[1]);
+}
 
 TEST(ReadPattern, WordLongerThanFortyNineBytesKeepsItsFirstFortyNine) {
   const Pattern pattern = read_pattern_of("x " + S(60, 'w') + " " + S(49, 'v'));
@@ -457,13 +555,13 @@ TEST(HugeWord, PatternWordOfMoreThanTwoGibibytesStaysInItsSlot) {
 TEST(ReadPattern, PatternWithoutAnyWordIsRefused) {
   for (const std::string &no_word :
        {S(""), S("_"), S("_ _ _"), S("___"), S("\xEF\xBB\xBF"), S("\n"), S("\r\n"),
-        S("\xEF\xBB\xBF\r\n"), S(" "), S("_  _"), S("sah_ _"), S("\0x", 2)}) {
+        S("\xEF\xBB\xBF\r\n"), S(" "), S("_  _"), S("\xE2\x80\x93 _ ."), S("\0", 1)}) {
     const Pattern pattern = read_pattern_of(no_word);
     EXPECT_EQ(pattern.result.status, Pattern_status::no_word)
         << test_support::hex(no_word);
   }
-  EXPECT_NE(pattern_error_message(Pattern_status::no_word), nullptr);
-  for (const std::string &word : {S("a"), S("_ a"), S("a _"), S(" a "), S("_\n_ a")}) {
+  for (const std::string &word :
+       {S("a"), S("_ a"), S("a _"), S(" a "), S("_\n_ a"), S("\0x", 2)}) {
     EXPECT_EQ(read_pattern_of(word).result.status, Pattern_status::ok)
         << test_support::hex(word);
   }
@@ -475,10 +573,10 @@ TEST(ReadPattern, HundredSlotsAreKeptAndTheHundredAndFirstIsRefused) {
   EXPECT_EQ(kept.result.status, Pattern_status::ok);
   EXPECT_EQ(kept.sentence->length, 100);
 
-  for (const std::string &over : {hundred + " a", hundred + " ", hundred + " _"}) {
+  EXPECT_EQ(read_pattern_of(hundred + "  \n").result.status, Pattern_status::ok);
+  for (const std::string &over : {hundred + " a", hundred + " _"}) {
     const Pattern refused = read_pattern_of(over);
     EXPECT_EQ(refused.result.status, Pattern_status::too_many_slots) << over.size();
-    EXPECT_NE(pattern_error_message(refused.result.status), nullptr);
   }
 }
 
@@ -487,9 +585,7 @@ TEST(ReadPattern, GapOfMoreThanTwoHundredFiftyFiveIsRefused) {
        {"a " + S(256, '_'), S(256, '_'), "a " + S(200, '_') + " " + S(56, '_') + " b"}) {
     const Pattern refused = read_pattern_of(over);
     EXPECT_EQ(refused.result.status, Pattern_status::gap_too_long) << over.size();
-    EXPECT_NE(pattern_error_message(refused.result.status), nullptr);
   }
-  EXPECT_EQ(pattern_error_message(Pattern_status::ok), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -522,24 +618,24 @@ INSTANTIATE_TEST_SUITE_P(
         Search_case{"WorkedExampleShortPattern", worked_example, "sah _ den", {2, 10}},
         Search_case{"PatternWithFinalLineFeedStillMatches", worked_example,
                     "sah _ den\n", {2, 10}},
-        Search_case{"SecondFinalLineFeedIsPartOfTheWord", worked_example,
-                    "sah _ den\n\n", {}},
+        Search_case{"RunOfLineEndsAtTheEndIsNotPattern", worked_example,
+                    "sah _ den\r\n\n", {2, 10}},
         Search_case{"CaseIsIgnored", worked_example, "SAH _ dEN", {2, 10}},
         Search_case{"CaseOfUmlautsIsIgnored", "\xC3\xA4pfel und Birnen",
                     "\xC3\x84PFEL UND", {0}},
         Search_case{"OneWordThatOccursNowhere", worked_example, "Katze", {}},
         Search_case{"OneWordGivesEverySlotHoldingIt", worked_example, "den", {4, 12}},
         Search_case{"OverlappingMatches", "a a a a", "a _ a", {0, 1}},
-        Search_case{"PatternWordWithPunctuationNeverMatches", "sah den.", "den.", {}},
+        Search_case{"PatternWordWithPunctuationMatchesAsTheBookStoresIt",
+                    "sah \xE2\x80\x9E" "den.", "\xC2\xBB" "den.\xE2\x80\x9C", {1}},
+        Search_case{"CharacterOfWhichTheFilterKeepsAByteMatchesNothingHalf",
+                    "Caf\xC3\xA9\xE2\x80\x9C", "Caf\xC3\x9C", {}},
         Search_case{"GapAtTheEndMatchesWithFewerWordsLeft", worked_example,
                     "Hund _ _ _", {6, 13}},
         Search_case{"FinalLineFeedAfterAGapStillMatches", worked_example,
                     "sah _ den _\n", {2, 10}},
-        Search_case{"WordBytesOfAGapSlotAreNotLookedAt", worked_example,
-                    "sah x_ den", {2, 10}},
-        Search_case{"ZeroByteEndsTheStoredWordForComparing", S("ab\0cd ef", 8),
-                    "ab ef", {0}},
-        Search_case{"BytesAfterAZeroByteDoNotCount", S("ab\0cd ef", 8), "abcd", {}}),
+        Search_case{"ZeroByteEndsNoWord", S("ab\0cd ef", 8), "abcd ef", {0}},
+        Search_case{"ZeroByteMakesNoEmptyWord", S("ab \0 ef", 7), "ab ef", {0}}),
     [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
 
 // A leading gap of k words puts the position k words before the first word.
@@ -551,22 +647,18 @@ INSTANTIATE_TEST_SUITE_P(
         Search_case{"NoPositionBeforeTheText", worked_example, "_ _ Abend", {}},
         Search_case{"GapReachingTheFirstWord", worked_example, "_ Abend sah", {0}},
         Search_case{"WordsAfterTheFirstAreCompared", worked_example, "_ den Hund", {11}},
-        Search_case{"GapSlotsInARowAddUp", worked_example, "x_ _ den", {2, 10}},
-        Search_case{"GapSlotZeroWithWordBytesIsAGap", worked_example, "sah_ sie", {2}},
+        Search_case{"GapsInARowAddUp", worked_example, "_ _\n_ Hund", {3, 10}},
         Search_case{"GapsAroundTheWord", worked_example, "_ den _ _", {3, 11}}),
     [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
 
-// No word slot matches at or after the text's last word, nor does an empty
-// pattern word match anything; a gap may still reach past the end.
+// No word slot matches at or after the text's last word; a gap may still
+// reach past the end.
 INSTANTIATE_TEST_SUITE_P(
     EndOfText, Search,
     ::testing::Values(
-        Search_case{"TrailingSpaceDoesNotMatchAfterTheLastWord", "lange Sommertage",
-                    "Sommertage ", {}},
-        Search_case{"LeadingSpaceFindsNothing", "a b", " b", {}},
-        Search_case{"TwoSpacesFindNothing", "a x b", "a  b", {}},
-        Search_case{"EmptyWordDoesNotMatchAWordStartingWithAZeroByte",
-                    S("\0x b", 4), " b", {}},
+        Search_case{"SpacesAroundThePatternAreNotPattern", "lange Sommertage",
+                    " Sommertage ", {1}},
+        Search_case{"TwoSpacesAreOneSeparator", "a b", "a  b", {0}},
         Search_case{"WordAfterAGapPastTheEndDoesNotMatch", "a b", "a _ b", {}},
         Search_case{"WordSlotAtTheEndDoesNotMatch", "a b", "b b", {}},
         Search_case{"GapPastTheEndMatches", "a b", "b _ _", {1}},
@@ -586,33 +678,46 @@ INSTANTIATE_TEST_SUITE_P(
         Search_case{"DifferentNineteenBytesDoNotMatch", cut_word, "Geburtstagsgeschenxe", {}},
         Search_case{"UncutWordDoesNotMatchALongerPatternWord", "Geburtstagsgeschenk",
                     cut_word, {}},
-        Search_case{"CutInsideACharacter", S(18, 'a') + "\xC3\x9C" "x",
+        Search_case{"CutBeforeACharacterThatDoesNotFit", S(18, 'a') + "\xC3\x9C" "x",
                     S(18, 'A') + "\xC3\xBC" "y", {0}},
         Search_case{"CutPatternWordMatchesByItsFirstNineteenBytes", S(30, 'x'),
                     S(60, 'X'), {0}}),
     [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
 
-// word_matches decides some pairs without utf8casecmp; it must agree with
-// utf8casecmp on every pair of ASCII first bytes, and around them.
-TEST(Search, WordComparisonAgreesWithUtf8CaseCmpForEveryAsciiFirstByte) {
-  Text text{std::make_unique<Text_table>()};
-  const std::vector<std::string> tails = {"", "x", "\xC3\x84"};
-  for (int b = 1; b < 0x80; b++) {
-    for (const std::string &tail : tails) {
-      const std::string word = std::string(1, static_cast<char>(b)) + tail;
-      std::memcpy(text.table->words[text.table->word_count++], word.c_str(), word.size() + 1);
+// The program against the reference of its rules, on random books and
+// patterns made of the pieces that its rules treat apart: ASCII letters in
+// both cases (the search decides some pairs by their first byte alone),
+// the umlauts, bytes of characters the filter drops, separators,
+// underscores and long words.
+TEST(Search, AgreesWithTheReferenceOnRandomBooksAndPatterns) {
+  const std::vector<std::string> pieces = {
+      "a", "A", "b", "B", "z", "0", "\xC3\xA4", "\xC3\x84", "\xC3\x9F", "\xC3",
+      "\xA4", "\xC3\xA9", "\xE2\x80\x9C", "\xD0\x93", ".", S("\0", 1), "\t", "\r",
+      " ", " ", "\n", "_", S(17, 'x'), S(25, 'x')};
+  std::mt19937 random(19);
+  auto piece = [&]() { return pieces[random() % pieces.size()]; };
+  int compared = 0;
+  for (int round = 0; round < 3000; round++) {
+    std::string book;
+    std::string pattern;
+    for (int k = 0; k < 60; k++) {
+      book += piece();
     }
-  }
-  for (int a = 1; a < 0x80; a++) {
-    for (const std::string &tail : {S(""), S("X"), S("\xC3\xA4")}) {
-      const std::string pattern = std::string(1, static_cast<char>(a)) + tail;
-      for (int position = 0; position < text->word_count; position++) {
-        const bool equal = utf8casecmp(pattern.c_str(), text->words[position]) == 0;
-        ASSERT_EQ(word_matches(*text, pattern.c_str(), position), equal)
-            << test_support::hex(pattern) << " / " << test_support::hex(text->words[position]);
-      }
+    for (int k = 0, n = 1 + static_cast<int>(random() % 8); k < n; k++) {
+      pattern += piece();
     }
+    const Pattern read = read_pattern_of(pattern);
+    const gapsearch_reference::Pattern expected = gapsearch_reference::read_pattern(pattern);
+    ASSERT_EQ(static_cast<int>(read.result.status), static_cast<int>(expected.status))
+        << test_support::hex(pattern);
+    if (read.result.status != Pattern_status::ok) {
+      continue;
+    }
+    compared++;
+    ASSERT_EQ(printed(read_text_of(book), read), gapsearch_reference::output(book, pattern))
+        << test_support::hex(book) << " / " << test_support::hex(pattern);
   }
+  EXPECT_GT(compared, 500);
 }
 
 TEST(Search, EveryPositionIsKept) {
@@ -661,29 +766,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Print_case{"WorkedExampleBracketsTheWordsOfEachGap", worked_example,
                    "sah _ den _ _ _ Garten",
-                   "2\tsah [sie] den [alten Hund im] Garten\n"},
+                   "2\t1\tsah [sie] den [alten Hund im] Garten\n"},
         Print_case{"EveryPositionInAscendingOrder", worked_example, "sah _ den",
-                   "2\tsah [sie] den\n10\tsah [dann] den\n"},
+                   "2\t1\tsah [sie] den\n10\t1\tsah [dann] den\n"},
         Print_case{"WordsAsStoredNotAsWritten", "Am Abend", "am",
-                   "0\tAm\n"},
+                   "0\t1\tAm\n"},
         Print_case{"LeadingGapIsBracketedLikeAnyOther", worked_example, "_ _ den",
-                   "2\t[sah sie] den\n10\t[sah dann] den\n"},
+                   "2\t1\t[sah sie] den\n10\t1\t[sah dann] den\n"},
         Print_case{"GapReachingPastTheEndShowsTheWordsWithinTheText",
                    worked_example, "Hund _ _ _",
-                   "6\tHund [im Garten und]\n13\tHund [bellen]\n"},
+                   "6\t1\tHund [im Garten und]\n13\t1\tHund [bellen]\n"},
         Print_case{"GapWhollyPastTheEndPrintsNothing", worked_example,
-                   "bellen _ _", "14\tbellen\n"},
+                   "bellen _ _", "14\t1\tbellen\n"},
         Print_case{"CutWordIsMarked", "ein " + cut_word, "_ " + cut_word,
-                   "0\t[ein] Geburtstagsgeschenk\xE2\x80\xA6\n"},
+                   "0\t1\t[ein] Geburtstagsgeschenk\xE2\x80\xA6\n"},
+        Print_case{"LineOfTheWordAtThePosition", "Am Abend\r\n\nsah sie\n den alten",
+                   "_ sie _", "2\t3\t[sah] sie [den]\n"},
+        Print_case{"WordsOfDroppedCharactersAreValidUtf8",
+                   "O\xC3\xB9 est ma chatte \xD0\x93\xD0\xB4\xD0\xB5 \xCE\xB1 ist Caf\xC3\xA9\xE2\x80\x9C",
+                   "_ est _ _ ist _", "0\t1\t[O] est [ma chatte] ist [Caf]\n"},
         Print_case{"NoPositionPrintsNothing", worked_example, "Katze", ""}),
     [](const ::testing::TestParamInfo<Print_case> &info) { return info.param.name; });
 
 TEST(Print, PositionsBeyondTheHundredthArePrintedToo) {
   std::string expected;
   for (int k = 0; k < 150; k++) {
-    expected += std::to_string(k) + "\ta [a]\n";
+    expected += std::to_string(k) + "\t1\ta [a]\n";
   }
-  expected += "150\ta\n";  // the gap of the last position lies past the text
+  expected += "150\t1\ta\n";  // the gap of the last position lies past the text
   EXPECT_EQ(printed(read_text_of(repeated_words("a", 151)), read_pattern_of("a _")),
             expected);
 }
@@ -717,21 +827,13 @@ TEST_P(Warnings, OneLinePerWordTheUserCanMend) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Warnings,
     ::testing::Values(
-        Warning_case{"NoneForAnOrdinaryPattern", "sah _ den _", {}},
-        Warning_case{"TwoSpacesAfterAWord", "sah  den", {"zwei Leerzeichen hintereinander (nach \"sah\")"}},
-        Warning_case{"TwoSpacesAfterAGap", "sah _ _  den", {"(nach \"_ _\")"}},
-        Warning_case{"SpaceAtTheStart", " sah", {"beginnt mit einem Leerzeichen"}},
-        Warning_case{"SpaceAtTheEnd", "Sommertage ", {"endet mit einem Leerzeichen"}},
+        Warning_case{"NoneForAnOrdinaryPattern", " sah  _ den _ \n", {}},
         Warning_case{"WordLongerThanNineteenBytes", "ein " + cut_word,
                      {"\"" + cut_word + "\" des Musters ist laenger als 19 Bytes"}},
         Warning_case{"WordLongerThanFortyNineBytes", S(50, 'w'),
                      {"\"" + S(49, 'w') + "...\" des Musters ist laenger als 49 Bytes"}},
-        Warning_case{"WordBytesOfAGapAreNotWords", S(30, 'w') + "_ x", {}},
-        Warning_case{"WordStartingWithAZeroByte", S("sah \0x", 6),
-                     {"2. Teil des Musters beginnt mit einem Null-Byte"}},
-        Warning_case{"WordEndingAtAZeroByte", S("ab\0cd", 5), {"\"ab\" des Musters endet an einem Null-Byte"}},
-        Warning_case{"EachWordItsOwnLine", " a  " + cut_word,
-                     {"beginnt", "(nach \"a\")", "laenger als 19"}}),
+        Warning_case{"EachWordItsOwnLine", cut_word + " a " + S(50, 'w'),
+                     {"laenger als 19", "laenger als 49"}}),
     [](const ::testing::TestParamInfo<Warning_case> &info) { return info.param.name; });
 
 TEST(Warnings, TextOfMoreThanThirtyThousandWords) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Length, size, validation and repair: utf8len, utf8nlen, utf8size,
 // utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid, utf8makevalid.
 //
@@ -368,7 +369,7 @@ TEST(Utf8MakeValid, ReplacesEachInvalidByteAndRewritesOverlongs) {
   }
 }
 
-TEST(Utf8MakeValid, UsesTheLowEightBitsOfAnyReplacementUpTo127) {
+TEST(Utf8MakeValid, WritesTheReplacementFrom0To127) {
   struct Case {
     const char *name;
     utf8_int32_t replacement;
@@ -379,10 +380,6 @@ TEST(Utf8MakeValid, UsesTheLowEightBitsOfAnyReplacementUpTo127) {
       {"'?'", 0x3F, '\x3F'},
       {"127", 127, '\x7F'},
       {"0 cuts the string at the first invalid byte", 0, '\x00'},
-      {"-1 gives 0xFF", -1, '\xFF'},
-      {"-128 gives 0x80", -128, '\x80'},
-      {"-129 gives 0x7F", -129, '\x7F'},
-      {"INT32_MIN gives 0x00", INT32_MIN, '\x00'},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,8 +391,10 @@ TEST(Utf8MakeValid, UsesTheLowEightBitsOfAnyReplacementUpTo127) {
   }
 }
 
-TEST(Utf8MakeValid, RefusesAReplacementAbove127AndLeavesTheString) {
-  const utf8_int32_t replacements[] = {128, 255, 0x10000, INT32_MAX};
+// A replacement outside ASCII would leave the text invalid after a reported
+// success: one that is negative (-1 would write 0xFF) or above 127.
+TEST(Utf8MakeValid, RefusesAReplacementOutsideAsciiAndLeavesTheString) {
+  const utf8_int32_t replacements[] = {128, 255, 0x10000, INT32_MAX, -1, -128, -129, INT32_MIN};
   const std::string input = "\x41\x80\xC0\x80\xFF\xC3"s;
   for (utf8_int32_t replacement : replacements) {
     SCOPED_TRACE(replacement);

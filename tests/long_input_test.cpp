@@ -1,13 +1,21 @@
+// SPDX-License-Identifier: MIT
 // Long inputs: the results where blocks of 16 and 64 bytes begin, end and
 // hand over to the byte rules. Each case puts what matters (a broken
 // sequence, a limit, a match, a difference) after prefixes of every length
 // around the block sizes, so the expected result follows from the prefix
 // length; every string lies in an exact-size heap buffer.
+//
+// Then texts of 64 KiB and more, with the reference's answers: there the
+// kernels' counters in byte lanes (which hold at most 255) fill up and are
+// added up, and their windows grow, so the thing that matters sits just
+// before, at and after multiples of those spans.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "reference/utf8_reference.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -264,6 +272,214 @@ TEST(LongInput, CopyWithLimitDropsOnlyACutLastCharacter) {
       EXPECT_EQ(std::string(dst.data(), kept), text.substr(0, kept)) << chars;
       EXPECT_EQ(std::string(dst.data() + kept, n - kept), std::string(n - kept, '\0'))
           << chars << " + " << extra;
+    }
+  }
+}
+
+// ---- texts of 64 KiB and more --------------------------------------------------
+
+// Offset of a returned position, -1 for null.
+std::ptrdiff_t at(const char *p, const char *base) {
+  return p == nullptr ? -1 : p - base;
+}
+
+// Kinds of text, each one piece repeated: ASCII (every byte begins a
+// character), two- and four-byte characters (a vector lane at a fixed
+// offset sees continuation bytes only), three-byte characters, a mix, and
+// stray continuation bytes alone (every lane sees nothing else).
+struct Text_kind {
+  const char *name;
+  std::string piece;
+};
+
+const std::vector<Text_kind> &text_kinds() {
+  static const std::vector<Text_kind> kinds = {
+      {"ASCII", "eX"},
+      {"two-byte", "\xD0\xB6\xD0\x96"},
+      {"three-byte", "\xE4\xB8\xAD"},
+      {"four-byte", "\xF0\x9F\x98\x80"},
+      {"mixed", "a\xD0\xB6\xE4\xB8\xAD\xF0\x9F\x98\x80Z"},
+      {"continuation bytes", "\x80"},
+  };
+  return kinds;
+}
+
+// Exactly bytes bytes of the kind: a few ASCII bytes first where the
+// pieces do not fill it, then whole pieces, so that the long run of the
+// kind ends right at bytes.
+std::string text_of(const Text_kind &kind, std::size_t bytes) {
+  const std::size_t pieces = bytes / kind.piece.size();
+  std::string out(bytes - pieces * kind.piece.size(), 'a');
+  out.reserve(bytes);
+  for (std::size_t i = 0; i < pieces; i++) {
+    out += kind.piece;
+  }
+  return out;
+}
+
+// Byte offsets just before, at and after multiples of the counters' and
+// flushes' spans: 255 and 256 bytes, 63 and 64 vectors of 16 and 32 bytes,
+// 255 vectors of 16, 32 and 64 bytes, and 64 KiB.
+const std::vector<std::size_t> &late_offsets() {
+  static const std::vector<std::size_t> offsets = [] {
+    std::vector<std::size_t> out;
+    for (std::size_t span : {255u, 256u, 510u, 1008u, 1024u, 2016u, 2048u, 4032u, 4080u,
+                             4096u, 8160u, 8192u, 16320u, 16384u, 32640u, 65536u,
+                             65536u + 4096u}) {
+      for (std::size_t at : {span - 1, span, span + 1}) {
+        out.push_back(at);
+      }
+    }
+    return out;
+  }();
+  return offsets;
+}
+
+// What follows the byte that matters: more of the kind, so that it lies
+// inside a whole block rather than in the tail.
+std::string tail_of(const Text_kind &kind) { return text_of(kind, 160); }
+
+TEST(LongText, LengthAtEveryCounterEdge) {
+  for (const Text_kind &kind : text_kinds()) {
+    const std::string text = text_of(kind, 65536 + 4096 + 160);
+    for (std::size_t n : late_offsets()) {
+      SCOPED_TRACE(std::string(kind.name) + " text, " + std::to_string(n) + " bytes");
+      Exact_buffer whole = exact_string(text.substr(0, n));
+      EXPECT_EQ(utf8len(whole.get()), reference::len(whole.get()));
+      Exact_buffer raw(text.substr(0, n));  // n bytes, no terminator
+      EXPECT_EQ(utf8nlen(raw.get(), n), reference::nlen(raw.get(), n));
+      // A malformed piece there counts by its lead step.
+      for (const char *bad : {"\xE2" "AB", "\xF0\x9F"}) {
+        Exact_buffer s = exact_string(text.substr(0, n) + bad + tail_of(kind));
+        EXPECT_EQ(utf8len(s.get()), reference::len(s.get())) << hex(bad);
+      }
+    }
+  }
+}
+
+TEST(LongText, ValidationFindsALateFault) {
+  // What stands at the offset: nothing, a stray continuation byte, an
+  // overlong three-byte form, a four-byte sequence cut short.
+  const std::string faults[] = {"", "\x80", "\xE0\x9F\xBF", "\xF0\x9F\x98" "a"};
+  for (const Text_kind &kind : text_kinds()) {
+    const std::string tail = tail_of(kind);
+    for (std::size_t p : late_offsets()) {
+      for (const std::string &fault : faults) {
+        SCOPED_TRACE(std::string(kind.name) + " text, " + hex(fault) + "at " +
+                     std::to_string(p));
+        const std::string text = text_of(kind, p) + fault + tail;
+        Exact_buffer s = exact_string(text);
+        ASSERT_EQ(at(utf8valid(s.get()), s.get()), at(reference::valid(s.get()), s.get()));
+        for (std::size_t n : {p, p + 1, text.size()}) {
+          Exact_buffer raw(text.substr(0, n));
+          ASSERT_EQ(at(utf8nvalid(raw.get(), n), raw.get()),
+                    at(reference::nvalid(raw.get(), n), raw.get()))
+              << "n " << n;
+        }
+      }
+    }
+  }
+}
+
+TEST(LongText, SpansEndAtALateCharacter) {
+  // Each kind's own characters as the accepted set, and reject sets of one
+  // to five ASCII bytes, of a multi-byte character, and of both.
+  const char *const rejects[] = {"~", "~^", "~^|{", "~^|{}", "\xE2\x82\xAC",
+                                 "\xE2\x82\xAC~"};
+  for (const Text_kind &kind : text_kinds()) {
+    const std::string accept = kind.piece + "a";
+    const std::string tail = tail_of(kind);
+    for (std::size_t p : late_offsets()) {
+      for (const char *stop : {"~", "\xE2\x82\xAC"}) {
+        SCOPED_TRACE(std::string(kind.name) + " text, " + hex(stop) + "at " +
+                     std::to_string(p));
+        Exact_buffer s = exact_string(text_of(kind, p) + stop + tail);
+        ASSERT_EQ(utf8spn(s.get(), accept.c_str()), reference::spn(s.get(), accept.c_str()));
+        for (const char *reject : rejects) {
+          ASSERT_EQ(utf8cspn(s.get(), reject), reference::cspn(s.get(), reject))
+              << "reject " << hex(reject);
+          ASSERT_EQ(at(utf8pbrk(s.get(), reject), s.get()),
+                    at(reference::pbrk(s.get(), reject), s.get()))
+              << "accept " << hex(reject);
+        }
+      }
+    }
+  }
+}
+
+TEST(LongText, SearchesFindALateMatch) {
+  // A euro sign and a Q at the offset; needles that match there, that match
+  // only without regard to case, and that match nowhere.
+  const char *const needles[] = {"\xE2\x82\xAC" "Q", "\xE2\x82\xAC" "q", "q",
+                                 "\xF0\x9F\x98\x81"};
+  const std::int32_t chars[] = {0x20AC, 'Q', 'q', 0x1F601};
+  for (const Text_kind &kind : text_kinds()) {
+    const std::string tail = tail_of(kind);
+    for (std::size_t p : late_offsets()) {
+      SCOPED_TRACE(std::string(kind.name) + " text, match at " + std::to_string(p));
+      Exact_buffer s = exact_string(text_of(kind, p) + "\xE2\x82\xAC" "Q" + tail);
+      const char *h = s.get();
+      for (const char *needle : needles) {
+        ASSERT_EQ(at(utf8str(h, needle), h), at(reference::str(h, needle), h)) << hex(needle);
+        ASSERT_EQ(at(utf8casestr(h, needle), h), at(reference::casestr(h, needle), h))
+            << hex(needle);
+      }
+      for (std::int32_t c : chars) {
+        ASSERT_EQ(at(utf8chr(h, c), h), at(reference::chr(h, c), h)) << c;
+        ASSERT_EQ(at(utf8rchr(h, c), h), at(reference::rchr(h, c), h)) << c;
+      }
+    }
+  }
+}
+
+TEST(LongText, CaseInsensitiveComparisonFindsALateDifference) {
+  // The second string is the first with the case of its ASCII letters
+  // swapped up to the offset, so that blocks agree by the case rule of
+  // ASCII or byte for byte (multi-byte letters of the two cases take the
+  // rule body character by character; the short tests above take them);
+  // at the offset they differ (or not) by the pair.
+  struct Pair {
+    std::string a, b;
+  } const pairs[] = {{"", ""}, {"[", "{"}, {"\xD0\xB6", "\xD0\xB7"}, {"", "x"}};
+  for (const Text_kind &kind : text_kinds()) {
+    if (kind.piece == "\x80") {
+      continue;  // stray bytes take the rule body one by one
+    }
+    const std::string tail = tail_of(kind);
+    for (std::size_t p : late_offsets()) {
+      const std::string prefix = text_of(kind, p);
+      std::string flipped = prefix;
+      for (char &c : flipped) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+          c = static_cast<char>(c ^ 0x20);
+        }
+      }
+      for (const Pair &pair : pairs) {
+        SCOPED_TRACE(std::string(kind.name) + " text, " + hex(pair.a) + "against " +
+                     hex(pair.b) + "at " + std::to_string(p));
+        // The prefixes agree and end where a character ends, so the
+        // answers are the reference's on what follows them.
+        Exact_buffer ra = exact_string(pair.a + tail);
+        Exact_buffer rb = exact_string(pair.b + tail);
+        const int want = reference::casecmp(ra.get(), rb.get());
+        const std::string a = prefix + pair.a + tail;
+        const std::string b = flipped + pair.b + tail;
+        Exact_buffer ea = exact_string(a);
+        Exact_buffer eb = exact_string(b);
+        ASSERT_EQ(utf8casecmp(ea.get(), eb.get()), want);
+        ASSERT_EQ(utf8casecmp(eb.get(), ea.get()), -want);
+        ASSERT_EQ(utf8ncasecmp(ea.get(), eb.get(), SIZE_MAX), want);
+        // Limits at the offset and just after it, on strings of exactly
+        // that many bytes.
+        for (std::size_t extra : {0u, 1u}) {
+          const std::size_t n = p + extra;
+          Exact_buffer xa(a.substr(0, n));
+          Exact_buffer xb(b.substr(0, n));
+          ASSERT_EQ(utf8ncasecmp(xa.get(), xb.get(), n),
+                    reference::ncasecmp(ra.get(), rb.get(), extra))
+              << "n " << n;
+        }
+      }
     }
   }
 }

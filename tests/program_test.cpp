@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built gap search program. Each case has its own build of the
 // program with its own data directory under the build tree compiled in; the
 // test fills that directory, runs the program from an empty working
@@ -11,16 +12,24 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "reference/gapsearch_reference.h"
+#include "utf8.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +70,7 @@ struct Run_options {
   std::string stdout_redirect;
   std::string stderr_redirect;
   std::string stdin_redirect;
+  bool files_may_change = false;  // another thread changes the data directory
 };
 
 Run_options with_arguments(const std::string &arguments) {
@@ -132,7 +142,9 @@ class Program {
 #endif
     run.out = fs::exists(out) ? test_support::read_file(out.string()) : "";
     run.err = fs::exists(err) ? test_support::read_file(err.string()) : "";
-    EXPECT_EQ(entries(dir_), files_after) << "files in the data directory";
+    if (!options.files_may_change) {
+      EXPECT_EQ(entries(dir_), files_after) << "files in the data directory";
+    }
     EXPECT_TRUE(fs::is_empty(cwd_)) << "files in the working directory";
     return run;
   }
@@ -179,6 +191,7 @@ const char worked_example[] =
     "Am Abend sah sie den alten Hund im Garten\nund sah dann den Hund bellen\n";
 
 const std::set<std::string> all_three = {book_name, pattern_name, debug_name};
+const char sah_den_lines[] = "2\t1\tsah [sie] den\n10\t2\tsah [dann] den\n";
 
 // ---------------------------------------------------------------------------
 // Files that cannot be opened
@@ -285,9 +298,52 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   program.write(pattern_name, "in ein _ Loch unter der _ schl\xC3\xBCpfen\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "210\tin ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen\n");
+  EXPECT_EQ(run.out, "210\t25\tin ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen\n");
   EXPECT_EQ(run.err, "");  // the book's cut word is no reason to warn
   EXPECT_EQ(program.debug_file(), "");
+
+  // A sentence copied from the book with its punctuation, over two lines,
+  // is found where the book holds it: the position the reference counts,
+  // on the line that a count of line feeds before the sentence gives.
+  const std::string sentence = "\xC2\xBBMit wem redest du da?\xC2\xAB sagte der K\xC3\xB6nig,";
+  const std::string book_bytes = test_support::read_file(book);
+  const std::size_t at = book_bytes.find(sentence);
+  ASSERT_NE(at, std::string::npos);
+  const long line = 1 + std::count(book_bytes.begin(), book_bytes.begin() + static_cast<long>(at), '\n');
+  const std::string copied = sentence + " indem er an Alice herantrat\r\n"
+                             "und mit gro\xC3\x9F" "er Neugierde den Katzenkopf ansah.\r\n";
+  const std::string expected_line = gapsearch_reference::output(book_bytes, copied);
+  ASSERT_EQ(output_lines(expected_line).size(), 1u) << expected_line;
+  EXPECT_EQ(expected_line.substr(expected_line.find('\t') + 1,
+                                 expected_line.find('\t', expected_line.find('\t') + 1) -
+                                     expected_line.find('\t') - 1),
+            std::to_string(line));
+  program.write(pattern_name, copied);
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected_line);
+  EXPECT_NE(run.err.find("\"K\xC3\xB6nig,\" als \"K\xC3\xB6nig\""), std::string::npos) << run.err;
+  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
+
+  // The book with Russian and Greek words besides its French ones: every
+  // line printed is valid UTF-8, and the lines are the reference's.
+  const std::string more = book_bytes +
+      "\r\n\xD0\x93\xD0\xB4\xD0\xB5 \xD0\xBC\xD0\xBE\xD1\x8F \xD0\xBA\xD0\xBE\xD1\x88\xD0\xBA\xD0\xB0? "
+      "\xCE\xA0\xCE\xBF\xE1\xBF\xA6 \xCE\xB5\xE1\xBC\xB6\xCE\xBD\xCE\xB1\xCE\xB9; "
+      "O\xC3\xB9 est ma chatte? Caf\xC3\xA9\xE2\x80\x9C und\r\n";
+  program.write(book_name, more);
+  const std::string broad = "_ _ und _ _";
+  program.write(pattern_name, broad);
+  run = program.run(all_three);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, gapsearch_reference::output(more, broad));
+  const std::vector<std::string> lines = output_lines(run.out);
+  EXPECT_GT(lines.size(), 500u);
+  for (const std::string &printed_line : lines) {
+    ASSERT_EQ(utf8valid(printed_line.c_str()), nullptr) << printed_line;
+  }
+  EXPECT_NE(run.out.find("\t[chatte Caf] und\n"), std::string::npos);
+  program.write(book_name, book_bytes);
 
   // Saved by an editor with a byte order mark and CR LF: 166 positions, in
   // mixed case (ihr, Ihr), the last one at 25093 whose gap of 7 reaches one
@@ -323,7 +379,7 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
   const Program program = PROGRAM(cases);
   const std::vector<Run_case> cases = {
       {"LeadingGapReportsThePositionBeforeTheFirstWord", worked_example,
-       "_ den\n", 0, "3\t[sie] den\n11\t[dann] den\n", {}},
+       "_ den\n", 0, "3\t1\t[sie] den\n11\t2\t[dann] den\n", {}},
       {"LeadingGapNeverBeforeTheText", worked_example, "_ _ Abend", 0, "", {}},
       {"OnlyAGap", worked_example, "_", 255, "", {no_word}},
       {"OnlyGapsSpaced", worked_example, "_ _ _\n", 255, "", {no_word}},
@@ -332,21 +388,33 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
       {"ByteOrderMarkOnly", worked_example, "\xEF\xBB\xBF", 255, "", {no_word}},
       {"LineEndingOnly", worked_example, "\r\n", 255, "", {no_word}},
       {"SpacesOnly", worked_example, "  ", 255, "", {no_word}},
-      {"SpaceAtTheEndMatchesNothingAndIsNamed", worked_example, "bellen ", 0, "",
-       {"endet mit einem Leerzeichen"}},
-      {"SpaceAtTheStartMatchesNothingAndIsNamed", worked_example, " Am", 0, "",
-       {"beginnt mit einem Leerzeichen"}},
-      {"TwoSpacesMatchNothingAndAreNamed", worked_example, "sah  den", 0, "",
-       {"zwei Leerzeichen hintereinander (nach \"sah\")"}},
+      {"SpacesAndLineEndsAroundAreNotPattern", worked_example, " \n bellen \r\n\n", 0,
+       "14\t2\tbellen\n", {}},
+      {"RunOfSpacesSeparatesLikeOne", worked_example, "Am  Abend", 0, "0\t1\tAm Abend\n", {}},
+      {"CopiedWordsAreReadThroughTheBooksFilter",
+       "\xE2\x80\x9E" "Frosch-Lackei,\xE2\x80\x9C sagte\tsie. \xC2\xBBUnd", "FroschLackei sagte\tsie.\n\xC2\xBBUnd", 0,
+       "0\t1\tFroschLackei sagtesie Und\n",
+       {"Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird (nur Buchstaben, "
+        "Ziffern und Umlaute zaehlen): \"sagte\tsie.\" als \"sagtesie\", \"\xC2\xBBUnd\" als \"Und\"."}},
+      {"UnderscoreAgainstWordBytesIsRefused", worked_example, "sah den_", 255, "",
+       {"Fehler: Im 2. Teil des Musters, \"den_\", steht ein Unterstrich an einem Wort"}},
+      {"WordWithUnderscoresIsNoGap", worked_example, "nonexist_word_xyz", 255, "",
+       {"Fehler: Im 1. Teil des Musters, \"nonexist_word_xyz\""}},
+      {"WordsOfOtherScriptsLeaveValidUtf8",
+       "O\xC3\xB9 est ma chatte? \xD0\x93\xD0\xB4\xD0\xB5 \xCE\xB1\xCE\xB2\xCE\xB3 "
+       "Caf\xC3\xA9\xE2\x80\x9C Stra\xC3\x9F" "e",
+       "_ est _ _ _", 0, "0\t1\t[O] est [ma chatte Caf]\n", {}},
+      {"ZeroByteIsDroppedWithoutEndingAWord", std::string("ab\0cd \0 ef", 10), "abcd ef", 0,
+       "0\t1\tabcd ef\n", {}},
       {"GapPastTheEndStillMatches", worked_example, "Hund _ _", 0,
-       "6\tHund [im Garten]\n13\tHund [bellen]\n", {}},
+       "6\t1\tHund [im Garten]\n13\t2\tHund [bellen]\n", {}},
       {"CutWordFoundByTheWholeWord", cut_book, "Geburtstagsgeschenke", 0,
-       "1\tGeburtstagsgeschenk\xE2\x80\xA6\n", {"laenger als 19 Bytes"}},
+       "1\t1\tGeburtstagsgeschenk\xE2\x80\xA6\n", {"laenger als 19 Bytes"}},
       {"CutWordNotFoundByItsFirstNineteenBytes", cut_book, "Geburtstagsgeschenk",
        0, "", {}},
       {"EveryPositionPrinted", repeated_words("a", 150), "a", 0, [] {
          std::string lines;
-         for (int k = 0; k < 150; k++) lines += std::to_string(k) + "\ta\n";
+         for (int k = 0; k < 150; k++) lines += std::to_string(k) + "\t1\ta\n";
          return lines;
        }(), {}},
   };
@@ -404,7 +472,7 @@ TEST(ProgramArguments, HelpVersionAndOthers) {
 
 // The files are read in binary mode: a byte 0x1A (which ends a stream read in
 // text mode on Windows) is a byte like any other, in the book dropped by the
-// filter and in the pattern part of a word, and CR LF stays two bytes.
+// filter, in the pattern too, and CR LF stays two bytes.
 TEST(ProgramBinaryMode, ControlZAndCarriageReturnAreReadAsBytes) {
   const Program program = PROGRAM(binary_mode);
   program.write(book_name, "eins zwei\x1A drei\r\nvier\r\n");
@@ -412,13 +480,14 @@ TEST(ProgramBinaryMode, ControlZAndCarriageReturnAreReadAsBytes) {
   program.write(pattern_name, "zwei _ vier\r\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "1\tzwei [drei] vier\n");
+  EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\n");
 
-  // The pattern's last word is "vier" and 0x1A, which no text word equals.
+  // The pattern's 0x1A is dropped as the book's is, which is noted.
   program.write(pattern_name, "zwei _ vier\x1A");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\n");
+  EXPECT_NE(run.err.find("\"vier\x1A\" als \"vier\""), std::string::npos) << run.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -436,7 +505,7 @@ TEST(ProgramLimits, MillionByteWordMatchesAPatternWordByTheFirstNineteenBytes) {
   program.write(pattern_name, std::string(25, 'X') + " ende");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\n");
+  EXPECT_EQ(run.out, "0\t1\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\n");
   const std::vector<std::string> warnings = output_lines(run.err);
   ASSERT_EQ(warnings.size(), 1u) << run.err;
   EXPECT_NE(warnings[0].find("19 Bytes"), std::string::npos) << run.err;
@@ -448,7 +517,7 @@ TEST(ProgramLimits, WordsAfterTheThirtyThousandthAreLeftOutWithAWarning) {
   program.write(pattern_name, "ziel _");
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "29999\tziel\n");
+  EXPECT_EQ(run.out, "29999\t1\tziel\n");
   const std::vector<std::string> warnings = output_lines(run.err);
   ASSERT_EQ(warnings.size(), 1u) << run.err;
   EXPECT_NE(warnings[0].find("30000"), std::string::npos) << run.err;
@@ -461,7 +530,7 @@ TEST(ProgramLimits, PatternOfMoreThanHundredSlotsIsRefused) {
   program.write(pattern_name, repeated_words("A", 100) + "\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t" + repeated_words("a", 100) + "\n");
+  EXPECT_EQ(run.out, "0\t1\t" + repeated_words("a", 100) + "\n");
   EXPECT_EQ(run.err, "");
 
   program.write(pattern_name, repeated_words("A", 101));
@@ -480,8 +549,8 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "2\tsah [sie den alten Hund im Garten und sah dann den Hund bellen]\n"
-            "10\tsah [dann den Hund bellen]\n");
+            "2\t1\tsah [sie den alten Hund im Garten und sah dann den Hund bellen]\n"
+            "10\t2\tsah [dann den Hund bellen]\n");
   EXPECT_EQ(run.err, "");
 
   program.write(pattern_name, "sah " + std::string(256, '_'));
@@ -491,9 +560,9 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
 }
 
-// A sparse book of more than 2^31 zero bytes, which are all word bytes: one
-// word, cut, then the next. Costs no disk.
-TEST(ProgramLimits, WordOfMoreThanTwoGibibytesIsOneCutWord) {
+// A sparse book of more than 2^31 zero bytes, which are all dropped without
+// ending a word, and then one word. Costs no disk.
+TEST(ProgramLimits, MoreThanTwoGibibytesOfDroppedBytesAreReadThrough) {
   const Program program = PROGRAM(huge_word);
   program.write(book_name, "");
   fs::resize_file(program.dir() / book_name, (1ULL << 31) + 100);
@@ -501,10 +570,10 @@ TEST(ProgramLimits, WordOfMoreThanTwoGibibytesIsOneCutWord) {
     std::ofstream book(program.dir() / book_name, std::ios::binary | std::ios::app);
     book << " Ende\n";
   }
-  program.write(pattern_name, "_ ende");
+  program.write(pattern_name, "ende");
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t[\xE2\x80\xA6] Ende\n");  // the cut word holds no byte before its zero
+  EXPECT_EQ(run.out, "0\t1\tEnde\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -543,6 +612,56 @@ TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   EXPECT_EQ(run.err, "");
 }
 
+// Output that a reader stops taking, or that a file-size limit cuts, ends
+// the program as it ends cat and grep: by SIGPIPE (status 141 in the shell)
+// or SIGXFSZ (153), without a message. Where the signal is ignored, the
+// failed write is reported and the status is 1.
+TEST(ProgramHostile, SignalsOfLostOutputEndTheProgramAsTheyEndCat) {
+  POSIX_ONLY("no signals");
+  const Program program = PROGRAM(signals);
+  program.write(book_name, repeated_words("a", 30000));  // 30000 lines, 240 kB
+  program.write(pattern_name, "a");
+  const fs::path scratch = fs::temp_directory_path() /
+                           ("gapsearch-signals." + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  const std::string status_file = (scratch / "status").string();
+  const std::string err_file = (scratch / "err").string();
+  struct Case {
+    const char *name;
+    std::string prefix;
+    std::string output;  // where standard output goes
+    int status;
+    bool message;
+  };
+  const std::string limited_file = "ulimit -f 8; ";  // 4 or 8 kB, as the shell counts
+  const std::string to_file = ">'" + (scratch / "out").string() + "'";
+  const std::string to_head = "| head -c1 >/dev/null";
+  for (const Case &c : {Case{"reader gone", "", to_head, 141, false},
+                        Case{"reader gone, SIGPIPE ignored", "trap '' PIPE; ", to_head, 1, true},
+                        Case{"file-size limit", limited_file, to_file, 153, false},
+                        Case{"file-size limit, SIGXFSZ ignored", limited_file + "trap '' XFSZ; ",
+                             to_file, 1, true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(status_file);
+    Run_options options;
+    options.prefix = "{ ( " + c.prefix;
+    options.stdout_redirect = "2>'" + err_file + "'; echo $? >'" + status_file + "'; ) " +
+                              c.output + "; }";
+    options.stderr_redirect = " ";
+    program.run(all_three, options);
+    EXPECT_EQ(test_support::read_file(status_file), std::to_string(c.status) + "\n");
+    const std::string err = test_support::read_file(err_file);
+    if (c.message) {
+      EXPECT_EQ(err.rfind(output_lost, 0), 0u) << err;
+      EXPECT_EQ(output_lines(err).size(), 1u) << err;
+    } else {
+      // Nothing of the program's; a shell may name the signal there.
+      EXPECT_EQ(err.find("Fehler"), std::string::npos) << err;
+    }
+  }
+  fs::remove_all(scratch);
+}
+
 // A closed standard descriptor must not be taken by the debug file: the
 // results and the warnings would land in it.
 TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
@@ -558,13 +677,13 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   EXPECT_EQ(run.status, 1);  // the results could not be written
   EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
 
-  program.write(pattern_name, "bellen ");  // warns
+  program.write(pattern_name, "bellen.");  // noted
   Run_options closed_err;
   closed_err.stderr_redirect = "2>&-";
   run = program.run(all_three, closed_err);
   EXPECT_EQ(program.debug_file(), "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "14\t2\tbellen\n");
 
   program.write(pattern_name, "sah _ den");
   Run_options closed_in;
@@ -572,7 +691,7 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   run = program.run(all_three, closed_in);
   EXPECT_EQ(program.debug_file(), "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+  EXPECT_EQ(run.out, sah_den_lines);
 
   Run_options all_closed = closed_out;
   all_closed.stderr_redirect = "2>&-";
@@ -583,51 +702,99 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
 }
 
 // Whoever may write the data directory must not make the user truncate or
-// create a file elsewhere through debug.txt.
-TEST(ProgramHostile, DebugFileIsOpenedOnlyAsARegularFileWithOneName) {
-  POSIX_ONLY("no O_NOFOLLOW: the debug file is opened through a symbolic link "
-             "like any path (see the README)");
+// create a file elsewhere through debug.txt: where the program may change the
+// directory's entries, whatever stands at the name is removed and a fresh
+// file created in its place.
+TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
+  POSIX_ONLY("no O_NOFOLLOW, and links need privileges on Windows");
   const Program program = PROGRAM(debug_links);
   program.write(book_name, worked_example);
   program.write(pattern_name, "sah _ den");
   const fs::path victim = program.dir().string() + "-victim";
   const fs::path not_created = program.dir().string() + "-not-created";
+  const fs::path debug = program.dir() / debug_name;
   write_file(victim, "wertvoll\n");
   fs::remove(not_created);
 
-  fs::create_symlink(victim, program.dir() / debug_name);
-  Outcome run = program.run(all_three);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
-  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
-  fs::remove(program.dir() / debug_name);
-
-  fs::create_symlink(not_created, program.dir() / debug_name);
-  run = program.run(all_three);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
-  EXPECT_FALSE(fs::exists(not_created));
-  fs::remove(program.dir() / debug_name);
-
-  fs::create_hard_link(victim, program.dir() / debug_name);
-  run = program.run(all_three);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, open_failure(program, debug_name,
-                                  "Die Datei hat weitere harte Verknuepfungen (Namen) "
-                                  "und wird darum nicht geleert."));
-  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
-  fs::remove(program.dir() / debug_name);
+  for (int kind = 0; kind < 3; kind++) {
+    SCOPED_TRACE(kind == 0 ? "symbolic link" : kind == 1 ? "dangling link" : "hard link");
+    fs::remove(debug);
+    if (kind == 0) {
+      fs::create_symlink(victim, debug);
+    } else if (kind == 1) {
+      fs::create_symlink(not_created, debug);
+    } else {
+      fs::create_hard_link(victim, debug);
+    }
+    const Outcome run = program.run(all_three);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, sah_den_lines);
+    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(debug)));
+    EXPECT_EQ(fs::hard_link_count(debug), 1u);
+    EXPECT_EQ(program.debug_file(), "");
+    EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+    EXPECT_FALSE(fs::exists(not_created));
+  }
 
   // The book and the pattern may be symbolic links.
   const fs::path book_elsewhere = program.dir().string() + "-book";
   write_file(book_elsewhere, worked_example);
   fs::remove(program.dir() / book_name);
   fs::create_symlink(book_elsewhere, program.dir() / book_name);
-  run = program.run(all_three);
+  const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+  EXPECT_EQ(run.out, sah_den_lines);
   EXPECT_EQ(program.debug_file(), "");
+}
+
+// A hard link made and removed again and again while the program runs, so
+// that some runs open the file elsewhere through it and find it gone when
+// they look at its link count: that file is never emptied.
+TEST(ProgramHostile, DebugFileRacedByALinkEmptiesNothingElsewhere) {
+  POSIX_ONLY("no link() on Windows");
+#if defined(GAPSEARCH_RUNNER)
+  // qemu-user stops every thread of the test while one forks, and a thread
+  // racing link and unlink keeps it from stopping: the test hangs there.
+  // Every native build runs it.
+  GTEST_SKIP() << "under an emulator: a racing thread and fork hang it";
+#endif
+#if !defined(_WIN32)
+  const Program program = PROGRAM(debug_race);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  const fs::path victim = program.dir().string() + "-victim";
+  const fs::path debug = program.dir() / debug_name;
+  write_file(victim, "wertvoll\n");
+  std::atomic<bool> stop{false};
+  std::thread racer([&] {
+    const std::string name = debug.string();
+    while (!stop) {
+      static_cast<void>(link(victim.c_str(), name.c_str()));
+      static_cast<void>(unlink(name.c_str()));
+    }
+  });
+  Run_options racing;
+  racing.files_may_change = true;
+  int emptied_at = -1;
+  // At most 300 runs, and at most 20 seconds of them: under an emulator a
+  // run takes long, and a few dozen rounds still catch the former
+  // open-then-check at once.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int round = 0; round < 300 && emptied_at < 0 &&
+                      std::chrono::steady_clock::now() < give_up;
+       round++) {
+    program.run(all_three, racing);
+    if (test_support::read_file(victim.string()) != "wertvoll\n") {
+      emptied_at = round;
+    }
+  }
+  stop = true;
+  racer.join();
+  EXPECT_EQ(emptied_at, -1) << "the file elsewhere was emptied";
+  fs::remove(debug);
+  program.write(debug_name, "");
+#endif
 }
 
 // A FIFO would block the program on open or on reading, a device such as
@@ -641,9 +808,10 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
     const char *name;
     bool fifo;  // else a symbolic link to /dev/zero
   };
+  // (A FIFO as debug.txt in this writable directory is replaced by a fresh
+  // file, as every other thing at that name is.)
   for (const Case &c : {Case{book_name, true}, Case{pattern_name, true},
-                        Case{debug_name, true}, Case{book_name, false},
-                        Case{pattern_name, false}}) {
+                        Case{book_name, false}, Case{pattern_name, false}}) {
     SCOPED_TRACE(std::string(c.name) + (c.fifo ? " as a FIFO" : " as /dev/zero"));
     for (const char *name : {book_name, pattern_name, debug_name}) {
       fs::remove(program.dir() / name);
@@ -662,6 +830,33 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, open_failed);
     EXPECT_EQ(run.err, open_failure(program, c.name, not_regular));
+  }
+}
+
+// A read error is no end of file: on the book (which /proc/self/mem gives
+// at offset 0) or on the pattern, the file and the reason are named, and
+// nothing is searched.
+TEST(ProgramHostile, ReadErrorIsNamedAndNothingIsSearched) {
+  POSIX_ONLY("no symbolic link to /proc/self/mem on Windows");
+  if (!fs::exists("/proc/self/mem")) {
+    GTEST_SKIP() << "no /proc/self/mem to fail a read";
+  }
+  const Program program = PROGRAM(read_error);
+  for (const char *name : {book_name, pattern_name}) {
+    SCOPED_TRACE(name);
+    for (const char *file : {book_name, pattern_name, debug_name}) {
+      fs::remove(program.dir() / file);
+    }
+    program.write(book_name, worked_example);
+    program.write(pattern_name, "sah _ den");
+    fs::remove(program.dir() / name);
+    fs::create_symlink("/proc/self/mem", program.dir() / name);
+    const Outcome run = program.run(all_three);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Fehler: " + (program.dir() / name).string() +
+                           ": Lesefehler: " + std::strerror(EIO) + " (Fehler " +
+                           std::to_string(EIO) + " des Systems)\n");
   }
 }
 
@@ -708,8 +903,8 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
 #endif
   fs::create_symlink(victim, program.dir() / debug_name);
   Outcome run = program.run(all_three, as_user);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(fs::is_symlink(program.dir() / debug_name));
   EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
   fs::remove(program.dir() / debug_name);
 
@@ -717,7 +912,7 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   // says so.
   run = program.run(all_three, as_user);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2\tsah [sie] den\n10\tsah [dann] den\n");
+  EXPECT_EQ(run.out, sah_den_lines);
   fs::permissions(program.dir() / book_name, fs::perms::none);
   run = program.run(all_three, as_user);
   fs::permissions(program.dir() / book_name, fs::perms::owner_read | fs::perms::owner_write |
@@ -725,16 +920,37 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.err, open_failure(program, book_name, "Keine Berechtigung."));
 
-  // A data directory that the user may not write: no debug file.
+  // A data directory that the user may not write: no debug file, and an
+  // existing one that the user may write (as a package brings it) is
+  // emptied in place, but not through a symbolic link.
+  const fs::perms read_only_dir = fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
   fs::remove(program.dir() / debug_name);
-  fs::permissions(program.dir(), fs::perms::owner_read | fs::perms::owner_exec |
-                                     fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(program.dir(), read_only_dir);
   run = program.run({book_name, pattern_name}, as_user);
   fs::permissions(program.dir(), fs::perms::owner_all);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, open_failed);
   EXPECT_EQ(run.err, open_failure(program, debug_name, "Keine Berechtigung."));
+
+  program.write(debug_name, "von gestern\n");
+  fs::permissions(program.dir() / debug_name, fs::perms::all);
+  fs::permissions(program.dir(), read_only_dir);
+  run = program.run(all_three, as_user);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(program.debug_file(), "");
+
+  fs::remove(program.dir() / debug_name);
+  fs::create_symlink(victim, program.dir() / debug_name);
+  fs::permissions(program.dir(), read_only_dir);
+  run = program.run(all_three, as_user);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+  fs::remove(program.dir() / debug_name);
 }
 
 // Random pattern files, from all byte values and from the bytes that drive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every function of the library against the reference (reference/
 // utf8_reference.h, the plain loop of each rule). Both run on seeded random
 // text, malformed pieces included, and on edge texts in which an ASCII run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Searching: utf8chr, utf8rchr, utf8str, utf8casestr, utf8pbrk, utf8spn,
 // utf8cspn.
 //

@@ -1,5 +1,7 @@
-// Helpers shared by the tests: exact-size heap copies of byte strings, so that
-// the sanitizer build catches a read past the end, and the shared test data.
+// SPDX-License-Identifier: MIT
+// Helpers shared by the tests: exact-size heap copies of byte strings
+// (exact_buffer.h), so that the sanitizer build catches a read past the end,
+// and the shared test data.
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
@@ -14,31 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "exact_buffer.h"
 #include "utf8.h"
 
 namespace test_support {
-
-// A heap buffer holding exactly the given bytes and nothing after them.
-class Exact_buffer {
- public:
-  explicit Exact_buffer(const std::string &bytes)
-      : size_(bytes.size()), data_(new char[bytes.size() == 0 ? 1 : bytes.size()]) {
-    std::memcpy(data_.get(), bytes.data(), bytes.size());
-  }
-  char *get() { return data_.get(); }
-  const char *get() const { return data_.get(); }
-  std::size_t size() const { return size_; }
-  std::string str() const { return std::string(data_.get(), size_); }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<char[]> data_;
-};
-
-// A heap copy of a string and its terminator, exactly that many bytes.
-inline Exact_buffer exact_string(const std::string &text) {
-  return Exact_buffer(text + std::string(1, '\0'));
-}
 
 // Path of a file of the shared test data, or "" when it is absent. Absent
 // data skips the test in a user's checkout but fails it in CI.

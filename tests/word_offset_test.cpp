@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The functions that read eight bytes at a time, with one character that is
 // not ASCII (or one stray byte) at every offset of a 48-byte string: each
 // result follows from where that character stands. A word loop that takes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # AArch64 Linux (64-bit, little-endian, plain char unsigned), run under
 # qemu-aarch64. Needs g++-aarch64-linux-gnu and qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

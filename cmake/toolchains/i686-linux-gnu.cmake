@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # i386 Linux (32-bit size_t and pointers, little-endian), run under
 # qemu-i386. Needs g++-i686-linux-gnu and qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR i686)

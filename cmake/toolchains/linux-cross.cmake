@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the Linux cross toolchains: Debian's cross compiler for
 # UTF8_CROSS_TRIPLE, its target libraries under /usr/<triple>, and
 # qemu-user as the emulator, so that try_run, gtest_discover_tests and ctest

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # s390x Linux (64-bit, big-endian, plain char unsigned), run under
 # qemu-s390x. Needs g++-s390x-linux-gnu and qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR s390x)

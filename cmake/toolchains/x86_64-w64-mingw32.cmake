@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # x86-64 Windows with MinGW-w64, run under wine. Needs g++-mingw-w64-x86-64
 # and wine64. The compiler with the POSIX thread model, whose C++ library has
 # std::mutex (GoogleTest needs it); programs are linked statically, so that

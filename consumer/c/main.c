@@ -1,6 +1,7 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program built against utf8.h: calls a few functions and exits
- * non-zero on a wrong result. count.c includes the header too, so linking
- * shows that two C translation units can share it. */
+ * non-zero on a wrong result. This unit holds the definitions; count.c
+ * includes the header with UTF8_INTERFACE_ONLY and calls them. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ program built against utf8.h: calls a few functions and exits
 // non-zero on a wrong result. words.cpp includes the header too, so linking
 // shows that two C++ translation units can share it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second C++ translation unit, which includes the header by its installed
 // path: utf8::utf8 and utf8.pc give both spellings.
 #include <string>

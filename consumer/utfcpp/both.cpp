@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One translation unit that uses utf8 as <gapsearch/utf8.h> and utfcpp as
 // <utf8.h>, both installed: the two headers live side by side.
 #include <gapsearch/utf8.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program of utfcpp, another UTF-8 library whose header is <utf8.h> as
 // well, built with the include directory of a prefix that holds an installed
 // utf8 (as /usr/local/include is searched by default). Our header lies in

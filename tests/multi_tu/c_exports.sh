@@ -1,13 +1,34 @@
 #!/bin/sh
-# c_exports.sh NM C_UNIT_OBJECT C_STATIC_UNIT_OBJECT: the plain C unit
-# defines all 38 library functions as weak symbols and exports no strong one;
-# the unit built with UTF8_STATIC exports no library symbol at all.
+# SPDX-License-Identifier: MIT
+# c_exports.sh NM KIND=FILE...: the library symbols that each object file or
+# program defines, by its KIND:
+#   weak     all 38 library functions as weak symbols, no strong one (a plain
+#            C unit)
+#   static   no exported library symbol (a unit built with UTF8_STATIC)
+#   none     no library symbol at all, not even a local helper: no code of
+#            the library (a unit built with UTF8_INTERFACE_ONLY)
+#   once     each of the 38 functions defined exactly once (a linked program)
 nm="$1"
-plain="$2"
-static="$3"
-case "$plain" in *static*) plain="$3" static="$2" ;; esac
-weak=$("$nm" -g --defined-only "$plain" | grep -c ' [WV] utf8')
-strong=$("$nm" -g --defined-only "$plain" | grep -c ' T utf8')
-exported=$("$nm" -g --defined-only "$static" | grep -c ' utf8')
-echo "plain C unit: $weak weak, $strong strong; UTF8_STATIC unit: $exported exported"
-[ "$weak" -eq 38 ] && [ "$strong" -eq 0 ] && [ "$exported" -eq 0 ]
+shift
+status=0
+for arg in "$@"; do
+  kind="${arg%%=*}"
+  file="${arg#*=}"
+  symbols="$("$nm" --defined-only "$file")" || exit 1
+  exported=$(printf '%s\n' "$symbols" | awk '$2 ~ /^[A-Z]$/ && $3 ~ /^utf8/' | wc -l)
+  weak=$(printf '%s\n' "$symbols" | awk '$2 ~ /^[WV]$/ && $3 ~ /^utf8/' | wc -l)
+  any=$(printf '%s\n' "$symbols" | awk '$3 ~ /^utf8/' | wc -l)
+  functions=$(printf '%s\n' "$symbols" | awk '$2 ~ /^[TtWw]$/ && $3 ~ /^utf8[a-z_]*$/ && $3 !~ /^utf8_(priv|kern)_/ {print $3}')
+  definitions=$(printf '%s\n' "$functions" | grep -c . | tr -d ' ')
+  names=$(printf '%s\n' "$functions" | grep . | sort -u | wc -l)
+  case "$kind" in
+    weak) ok=$([ "$weak" -eq 38 ] && [ "$exported" -eq 38 ] && echo 1) ;;
+    static) ok=$([ "$exported" -eq 0 ] && echo 1) ;;
+    none) ok=$([ "$any" -eq 0 ] && echo 1) ;;
+    once) ok=$([ "$definitions" -eq 38 ] && [ "$names" -eq 38 ] && echo 1) ;;
+    *) echo "unknown kind $kind"; exit 2 ;;
+  esac
+  echo "$kind $(basename "$file"): $exported exported ($weak weak), $any in all, $definitions function definitions of $names names"
+  [ "$ok" = 1 ] || { echo "  expected $kind"; status=1; }
+done
+exit "$status"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C unit built with UTF8_STATIC: every library function has internal
  * linkage here, so this unit has its own copies and exports none of them. */
 #define UTF8_STATIC

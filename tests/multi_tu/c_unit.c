@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The C side of the test that links the header from C and from C++ into one
  * program: compiled as C99 with every warning an error. Each function calls
  * library functions from this translation unit and reports what they gave. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A second C unit of the test that links the header from several units:
  * two C units define the same weak functions, and the linker must keep one
  * of each (on ELF and on PE/COFF alike). */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ unit built with UTF8_STATIC: its own copies of the library functions.
 #define UTF8_STATIC
 #include "utf8.h"

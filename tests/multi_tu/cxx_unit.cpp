@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second C++ translation unit of the test that links the header from
 // several units into one program.
 #include "units.h"

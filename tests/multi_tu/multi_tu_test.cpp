@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header included from a C unit, a second C++ unit and this one, linked
 // into one program: every unit sees the same functions, and the linker keeps
 // one copy of each. A C unit and a C++ unit built with UTF8_STATIC are linked

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The functions that the C units and the other C++ units export to the
  * test: each calls library functions inside its own translation unit. */
 #ifndef TESTS_MULTI_TU_UNITS_H

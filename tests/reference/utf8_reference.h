@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference that the tests and the fuzz targets hold the library to: each
 // function of utf8.h written again as the plainest loop that states its rule,
 // one byte or one code point at a time, with no speed-up of any kind. It
@@ -511,7 +512,7 @@ inline char *valid(const char *str) { return nvalid(str, SIZE_MAX); }
 // Each byte of a broken sequence is replaced on its own; a complete
 // sequence is written back in its shortest form.
 inline int makevalid(char *str, std::int32_t replacement) {
-  if (replacement > 127) return -1;
+  if (replacement < 0 || replacement > 127) return -1;
   const char replacement_byte = static_cast<char>(replacement & 0xFF);
   char *read = str;
   char *write = str;

@@ -1,0 +1,284 @@
+// The rules of the gap search program written out once more, as plainly as
+// they can be and apart from the program's code: the book and the pattern
+// as byte strings, words as std::string, the search as a walk over every
+// start position with every slot compared, and the printed lines. The unit
+// tests, the fuzz target and the README check (through
+// gapsearch_reference_main.cpp) compare the program with this.
+#ifndef GAPSEARCH_REFERENCE_H
+#define GAPSEARCH_REFERENCE_H
+
+#include <string>
+#include <vector>
+
+namespace gapsearch_reference {
+
+const std::size_t text_word_limit = 19;
+const std::size_t pattern_word_limit = 49;
+const std::size_t word_slots = 30000;
+const std::size_t slot_limit = 100;
+const int gap_limit = 255;
+
+inline bool is_separator(unsigned char c) { return c == ' ' || c == '\n'; }
+
+inline bool is_ascii_letter_or_digit(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The second bytes of ä ö ü Ä Ö Ü ß, whose first byte is 0xC3.
+inline bool is_umlaut_trail(unsigned char c) {
+  return c == 0xA4 || c == 0xB6 || c == 0xBC || c == 0x84 || c == 0x96 ||
+         c == 0x9C || c == 0x9F;
+}
+
+// The characters of raw that a word keeps: ASCII letters and digits, and
+// the seven two-byte letters; every other byte goes.
+inline std::string kept_characters(const std::string &raw) {
+  std::string kept;
+  for (std::size_t i = 0; i < raw.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (is_ascii_letter_or_digit(c)) {
+      kept += raw[i];
+    } else if (c == 0xC3 && i + 1 < raw.size() &&
+               is_umlaut_trail(static_cast<unsigned char>(raw[i + 1]))) {
+      kept += raw.substr(i, 2);
+      i++;
+    }
+  }
+  return kept;
+}
+
+// The longest start of word of whole characters within limit bytes.
+inline std::string cut_to(const std::string &word, std::size_t limit) {
+  std::size_t size = 0;
+  while (size < word.size()) {
+    const std::size_t width = static_cast<unsigned char>(word[size]) == 0xC3 ? 2 : 1;
+    if (size + width > limit) {
+      break;
+    }
+    size += width;
+  }
+  return word.substr(0, size);
+}
+
+// Lower case of the kept characters.
+inline std::string folded(const std::string &word) {
+  std::string result = word;
+  for (std::size_t i = 0; i < result.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(result[i]);
+    if (c >= 'A' && c <= 'Z') {
+      result[i] = static_cast<char>(c - 'A' + 'a');
+    } else if (c == 0xC3 && i + 1 < result.size()) {
+      const unsigned char next = static_cast<unsigned char>(result[i + 1]);
+      if (next == 0x84 || next == 0x96 || next == 0x9C) {
+        result[i + 1] = static_cast<char>(next + 0x20);  // Ä Ö Ü to ä ö ü
+      }
+      i++;
+    }
+  }
+  return result;
+}
+
+struct Raw_word {
+  std::string bytes;
+  int line;
+};
+
+// The runs of bytes between separators, each with its line (from 1).
+inline std::vector<Raw_word> split(const std::string &bytes) {
+  std::vector<Raw_word> words;
+  int line = 1;
+  std::string current;
+  int current_line = 1;
+  for (char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (is_separator(c)) {
+      if (!current.empty()) {
+        words.push_back({current, current_line});
+      }
+      current.clear();
+      line += c == '\n' ? 1 : 0;
+      continue;
+    }
+    if (current.empty()) {
+      current_line = line;
+    }
+    current += ch;
+  }
+  if (!current.empty()) {
+    words.push_back({current, current_line});
+  }
+  return words;
+}
+
+struct Text_word {
+  std::string word;  // cut to 19 bytes
+  bool cut;
+  int line;
+  std::string lower;  // word in lower case, for comparing
+};
+
+struct Text {
+  std::vector<Text_word> words;  // at most 30000
+  bool words_dropped = false;
+};
+
+inline Text read_text(const std::string &bytes) {
+  Text text;
+  for (const Raw_word &raw : split(bytes)) {
+    const std::string kept = kept_characters(raw.bytes);
+    if (kept.empty()) {
+      continue;
+    }
+    if (text.words.size() == word_slots) {
+      text.words_dropped = true;
+      break;
+    }
+    const std::string word = cut_to(kept, text_word_limit);
+    text.words.push_back({word, word.size() < kept.size(), raw.line, folded(word)});
+  }
+  return text;
+}
+
+enum class Status { ok, too_many_slots, gap_too_long, no_word, underscore_in_word };
+
+struct Slot {
+  std::string word;  // kept bytes, cut to 49; empty for a gap
+  int gap;           // 0 for a word
+};
+
+struct Pattern {
+  Status status = Status::ok;
+  std::vector<Slot> slots;
+  std::size_t refused_slot = 0;  // for underscore_in_word, from 0
+};
+
+inline Pattern read_pattern(std::string bytes) {
+  Pattern pattern;
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    bytes.erase(0, 3);
+  }
+  for (const Raw_word &raw : split(bytes)) {
+    int underscores = 0;
+    std::string rest;
+    for (char c : raw.bytes) {
+      if (c == '_') {
+        underscores++;
+        rest += '\x01';  // dropped, and it stands between the bytes around it
+      } else {
+        rest += c;
+      }
+    }
+    const std::string kept = kept_characters(rest);
+    if (underscores > 0 && !kept.empty()) {
+      pattern.status = Status::underscore_in_word;
+      pattern.refused_slot = pattern.slots.size();
+      return pattern;
+    }
+    if (underscores == 0 && kept.empty()) {
+      continue;
+    }
+    if (underscores > 0 && !pattern.slots.empty() && pattern.slots.back().gap > 0) {
+      pattern.slots.back().gap += underscores;
+    } else {
+      if (pattern.slots.size() == slot_limit) {
+        pattern.status = Status::too_many_slots;
+        return pattern;
+      }
+      pattern.slots.push_back({underscores > 0 ? "" : cut_to(kept, pattern_word_limit),
+                               underscores});
+    }
+    if (pattern.slots.back().gap > gap_limit) {
+      pattern.status = Status::gap_too_long;
+      return pattern;
+    }
+  }
+  pattern.status = Status::no_word;
+  for (const Slot &slot : pattern.slots) {
+    if (slot.gap == 0) {
+      pattern.status = Status::ok;
+    }
+  }
+  return pattern;
+}
+
+// pattern_lower is the pattern word in lower case.
+inline bool word_matches(const std::string &pattern_lower, const Text_word &text_word) {
+  if (!text_word.cut) {
+    return pattern_lower == text_word.lower;
+  }
+  const std::string start = cut_to(pattern_lower, text_word_limit);
+  return start.size() < pattern_lower.size() && start == text_word.lower;
+}
+
+// Every start position at which every word slot, counted from there past
+// the gaps before it, stands on a text word that it matches.
+inline std::vector<int> search(const Text &text, const Pattern &pattern) {
+  std::vector<int> positions;
+  if (pattern.status != Status::ok) {
+    return positions;
+  }
+  std::vector<std::string> lower;
+  for (const Slot &slot : pattern.slots) {
+    lower.push_back(folded(slot.word));
+  }
+  for (std::size_t start = 0; start < text.words.size(); start++) {
+    std::size_t at = start;
+    bool fits = true;
+    for (std::size_t k = 0; k < pattern.slots.size(); k++) {
+      const Slot &slot = pattern.slots[k];
+      if (slot.gap > 0) {
+        at += static_cast<std::size_t>(slot.gap);
+        continue;
+      }
+      if (at >= text.words.size() || !word_matches(lower[k], text.words[at])) {
+        fits = false;
+      }
+      at++;
+    }
+    if (fits) {
+      positions.push_back(static_cast<int>(start));
+    }
+  }
+  return positions;
+}
+
+// The printed line for a position: position, tab, line, tab, the words the
+// pattern covers within the text, each gap's in square brackets.
+inline std::string line_at(const Text &text, const Pattern &pattern, int position) {
+  std::string line = std::to_string(position) + "\t" +
+                     std::to_string(text.words[static_cast<std::size_t>(position)].line) + "\t";
+  std::vector<std::string> items;
+  std::size_t at = static_cast<std::size_t>(position);
+  for (const Slot &slot : pattern.slots) {
+    const std::size_t width = slot.gap > 0 ? static_cast<std::size_t>(slot.gap) : 1;
+    std::string item;
+    for (std::size_t k = at; k < at + width && k < text.words.size(); k++) {
+      item += (item.empty() ? "" : " ") + text.words[k].word +
+              (text.words[k].cut ? "\xE2\x80\xA6" : "");
+    }
+    at += width;
+    if (!item.empty()) {
+      items.push_back(slot.gap > 0 ? "[" + item + "]" : item);
+    }
+  }
+  for (std::size_t k = 0; k < items.size(); k++) {
+    line += (k > 0 ? " " : "") + items[k];
+  }
+  return line + "\n";
+}
+
+// Everything the program prints on standard output for the book and the
+// pattern: nothing when the pattern is refused.
+inline std::string output(const std::string &book, const std::string &pattern_bytes) {
+  const Text text = read_text(book);
+  const Pattern pattern = read_pattern(pattern_bytes);
+  std::string out;
+  for (int position : search(text, pattern)) {
+    out += line_at(text, pattern, position);
+  }
+  return out;
+}
+
+}  // namespace gapsearch_reference
+
+#endif
