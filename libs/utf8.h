@@ -510,6 +510,7 @@ struct utf8_kern_casestr {
   utf8_kern_window window;
   utf8_int8_t lead[3], mask[3], value[3];
   utf8_int8_t next, next_fold;
+  int wide; /* the blocks of 32 bytes are taken: -1 not asked yet */
 };
 
 /* A set string with what the kernels learnt about it. */
@@ -1335,28 +1336,31 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
  * form compiles everywhere. Every form gives the same result. */
 
 /* ---- Platform ------------------------------------------------------------
- * The form of the block kernels:
+ * The forms of the block kernels. Every block kernel is written once and
+ * made for blocks of 16 bytes and, where x86 has AVX2, of 32 bytes; the
+ * form of 32 bytes runs on long inputs (256 bytes and more are known to lie
+ * before the terminator), the form of 16 on the rest, so that short strings
+ * take the short blocks and ask nothing:
  *
- *   target                                  form
- *   x86-64 or x86 with SSE2, -mavx2         AVX2, chosen at compile time
- *   x86-64 or x86 with SSE2, GCC or Clang   SSE2, and the AVX2 kernels
- *                                           (target attribute) chosen at
- *                                           the start of a long input when
- *                                           the processor has AVX2; with
- *                                           UTF8_NO_DISPATCH SSE2 only
- *   AArch64, GCC or Clang                   NEON
- *   other little-endian, MSVC               words of eight bytes
- *   big-endian                              none (the block kernels pass
- *                                           over nothing)
- *   UTF8_WORD_KERNELS                       words of eight bytes
- *   UTF8_NO_KERNELS                         none, nor the C library calls
+ *   target                         blocks of 16 bytes  blocks of 32 bytes
+ *   x86-64 or x86, -mavx2          SSE2 (VEX encoded)  AVX2
+ *   x86-64 or x86 with SSE2,       SSE2                AVX2 (target
+ *   GCC or Clang                                       attribute) where the
+ *                                                      processor has it,
+ *                                                      asked at the start of
+ *                                                      each long input;
+ *                                                      none with
+ *                                                      UTF8_NO_DISPATCH
+ *   AArch64, GCC or Clang          NEON                none
+ *   other little-endian, MSVC,     two words of eight  none
+ *   UTF8_WORD_KERNELS              bytes
+ *   big-endian                     none (the block kernels pass over
+ *                                  nothing)
+ *   UTF8_NO_KERNELS                none, nor the C library calls
  *
- * AVX2, SSE2 and NEON are written with the compiler's vectors of 32 bytes
- * (GCC and Clang), so that one text serves all three and the compiler maps
- * it to two SSE2 or NEON registers or one AVX2 register; only the bit mask
- * and the lane sum use the instructions of each. The run-time choice asks
- * the compiler's CPU-feature builtin, which keeps its own state; the
- * library keeps none. */
+ * The run-time choice asks the compiler's CPU-feature builtin, which keeps
+ * its own state; the library keeps none. MSVC has no vector extension of
+ * the language and takes the word form. */
 #if defined(UTF8_NO_KERNELS)
 #define UTF8_PRIV_ON 0
 #else
@@ -1366,16 +1370,23 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #if !defined(UTF8_NO_KERNELS) && !defined(UTF8_WORD_KERNELS) &&              \
     defined(__GNUC__) && defined(__SSE2__) &&                                 \
     (defined(__x86_64__) || defined(__i386__))
-#if defined(__AVX2__)
-#define UTF8_PRIV_FORM_AVX2
-#else
 #define UTF8_PRIV_FORM_SSE2
+#if defined(__AVX2__)
+#define UTF8_PRIV_WIDE 1
+#define UTF8_PRIV_DISPATCH 0
+#elif !defined(UTF8_NO_DISPATCH)
+#define UTF8_PRIV_WIDE 1
+#define UTF8_PRIV_DISPATCH 1
 #endif
 #elif !defined(UTF8_NO_KERNELS) && !defined(UTF8_WORD_KERNELS) &&            \
     defined(__GNUC__) && defined(__aarch64__) && defined(__ARM_NEON)
 #define UTF8_PRIV_FORM_NEON
 #else
 #define UTF8_PRIV_FORM_WORDS
+#endif
+#if !defined(UTF8_PRIV_WIDE)
+#define UTF8_PRIV_WIDE 0
+#define UTF8_PRIV_DISPATCH 0
 #endif
 
 /* The word form needs little-endian byte order: byte i of a block is byte
@@ -1391,15 +1402,15 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #endif
 #endif
 
-#if defined(UTF8_PRIV_FORM_SSE2) && !defined(UTF8_NO_DISPATCH)
-#define UTF8_PRIV_DISPATCH 1
-#define UTF8_PRIV_TARGET_AVX2 __attribute__((target("avx2")))
+/* The attribute of the kernels of 32 bytes: AVX2 for them alone where the
+ * unit is compiled without it. */
+#if UTF8_PRIV_DISPATCH
+#define UTF8_PRIV_TARGET_WIDE __attribute__((target("avx2")))
 #else
-#define UTF8_PRIV_DISPATCH 0
-#define UTF8_PRIV_TARGET_AVX2
+#define UTF8_PRIV_TARGET_WIDE
 #endif
 
-/* A kernel's body, inlined whole into each form's entry, so that under the
+/* A kernel's helper, inlined whole into the kernel, so that under the
  * target attribute all of its loop runs as AVX2. */
 #if defined(__GNUC__)
 #define UTF8_PRIV_BODY UTF8_PRIV_INLINE __attribute__((always_inline))
@@ -1432,10 +1443,24 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #endif
 #endif
 
+/* ---- Vector layer --------------------------------------------------------
+ * Vectors of 16 bytes (utf8_kern_v16) and, where x86 has AVX2, of 32
+ * (utf8_kern_v32), and the few operations the block kernels need, which
+ * take either: UTF8_PRIV_LOAD(v, p) loads a vector from p; EQ, GT (signed
+ * greater) and their forms with a byte constant c (EQC, GTC, LTC; bytes
+ * read as signed, so 0xC0 is -64) give bytes 0xFF where true and 0
+ * elsewhere; AND, ANDC, OR, ORC, XOR, XORC, ANDNOT (a and not b), SUB (byte
+ * lanes, modulo 256) and GEU (unsigned at least c, built on them);
+ * UTF8_PRIV_ZERO(v) clears v. The two that need each platform's own
+ * instructions are per width: utf8_kern_mask_16 and _32 give bit i from the
+ * top bit of byte i, utf8_kern_sum_16 and _32 the sum of the bytes read as
+ * unsigned. SSE2, NEON and AVX2 are the compiler's vectors, so that the
+ * operations are the language's own; the word form is two words of eight
+ * bytes with the operations in word arithmetic. */
 #if defined(__cplusplus)
 }
 #endif
-#if defined(UTF8_PRIV_FORM_AVX2)
+#if UTF8_PRIV_WIDE
 #include <immintrin.h>
 #elif defined(UTF8_PRIV_FORM_SSE2)
 #include <emmintrin.h>
@@ -1446,42 +1471,29 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 extern "C" {
 #endif
 
-/* ---- Vector layer --------------------------------------------------------
- * A vector (utf8_kern_v) holds a block of UTF8_PRIV_W = 32 bytes. The
- * operations, on whole vectors or a vector and a byte constant c (bytes
- * read as signed, so 0xC0 is -64): UTF8_PRIV_LOAD(v, p) loads 32 bytes at p;
- * EQ, GT (signed greater) and their forms with a constant (EQC, GTC, LTC)
- * give bytes 0xFF where true and 0 elsewhere; AND, ANDC, OR, ORC, XOR,
- * XORC, ANDNOT (a and not b), SUB (byte lanes, modulo 256), and GEU (below,
- * unsigned at least c, built on them); utf8_kern_mask(v)
- * gives bit i from the top bit of byte i, utf8_kern_sum(v) the sum of the
- * bytes read as unsigned; UTF8_PRIV_ZERO(v) clears v. A vector of 32 bytes
- * exists only where the compiler targets AVX2: elsewhere a vector is two
- * of 16 bytes or four words, and every operation is inlined into the
- * kernel's loop, so that the vectors stay in registers. */
-#define UTF8_PRIV_W 32
-#define UTF8_PRIV_FULL UINT32_C(0xFFFFFFFF)
-
-#if defined(UTF8_PRIV_FORM_AVX2) || UTF8_PRIV_DISPATCH
-
-/* One vector of 32 bytes: where the compiler targets AVX2, and in the
- * build with the run-time choice, whose AVX2 entries run the kernels on
- * it (its SSE2 entries too, as two halves: see utf8_kern_entry). */
-typedef signed char utf8_kern_v __attribute__((vector_size(32)));
-#if defined(__cplusplus)
-#define UTF8_PRIV_V(x) (x)
-#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_v())
-#else
-#define UTF8_PRIV_V(x) ((utf8_kern_v)(x))
-#define UTF8_PRIV_ZERO(v) ((v) = (utf8_kern_v){0})
-#endif
 #define UTF8_PRIV_SC(c) UTF8_PRIV_CAST(signed char, c)
-#define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
-#define UTF8_PRIV_EQ(a, b) UTF8_PRIV_V((a) == (b))
-#define UTF8_PRIV_GT(a, b) UTF8_PRIV_V((a) > (b))
-#define UTF8_PRIV_EQC(a, c) UTF8_PRIV_V((a) == UTF8_PRIV_SC(c))
-#define UTF8_PRIV_GTC(a, c) UTF8_PRIV_V((a) > UTF8_PRIV_SC(c))
-#define UTF8_PRIV_LTC(a, c) UTF8_PRIV_V((a) < UTF8_PRIV_SC(c))
+#define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), sizeof(v))
+#define UTF8_PRIV_ZERO(v) memset(&(v), 0, sizeof(v))
+/* The bits of a mask of w lanes. */
+#define UTF8_PRIV_LANES(w) (UINT32_C(0xFFFFFFFF) >> (32 - (w)))
+
+#if !defined(UTF8_PRIV_FORM_WORDS)
+
+typedef signed char utf8_kern_v16 __attribute__((vector_size(16)));
+#if UTF8_PRIV_WIDE
+typedef signed char utf8_kern_v32 __attribute__((vector_size(32)));
+#endif
+/* A comparison's result as a's type (C++ gives it already). */
+#if defined(__cplusplus)
+#define UTF8_PRIV_AS(a, x) (x)
+#else
+#define UTF8_PRIV_AS(a, x) ((__typeof__(a))(x))
+#endif
+#define UTF8_PRIV_EQ(a, b) UTF8_PRIV_AS(a, (a) == (b))
+#define UTF8_PRIV_GT(a, b) UTF8_PRIV_AS(a, (a) > (b))
+#define UTF8_PRIV_EQC(a, c) UTF8_PRIV_AS(a, (a) == UTF8_PRIV_SC(c))
+#define UTF8_PRIV_GTC(a, c) UTF8_PRIV_AS(a, (a) > UTF8_PRIV_SC(c))
+#define UTF8_PRIV_LTC(a, c) UTF8_PRIV_AS(a, (a) < UTF8_PRIV_SC(c))
 #define UTF8_PRIV_AND(a, b) ((a) & (b))
 #define UTF8_PRIV_ANDC(a, c) ((a) & UTF8_PRIV_SC(c))
 #define UTF8_PRIV_OR(a, b) ((a) | (b))
@@ -1490,177 +1502,60 @@ typedef signed char utf8_kern_v __attribute__((vector_size(32)));
 #define UTF8_PRIV_XORC(a, c) ((a) ^ UTF8_PRIV_SC(c))
 #define UTF8_PRIV_ANDNOT(a, b) ((a) & ~(b))
 #define UTF8_PRIV_SUB(a, b) ((a) - (b))
-/* By address: a vector of 32 bytes passes by value only where the target
- * has AVX. */
-#define UTF8_PRIV_MASK(v) utf8_kern_mask(&(v), avx2)
-#define UTF8_PRIV_SUM(v) utf8_kern_sum(&(v), avx2)
 
-/* The mask and the sum in AVX2 instructions: the form's own where the
- * compiler targets AVX2, else the AVX2 entries' (avx2 is 1 in them only,
- * a constant once a body is inlined, so that the other entries never call
- * these). */
-#if defined(UTF8_PRIV_FORM_AVX2)
-#define UTF8_PRIV_AVX2_FN UTF8_PRIV_BODY
-#else
-#include <immintrin.h>
-#define UTF8_PRIV_AVX2_FN UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE
+#if defined(UTF8_PRIV_FORM_SSE2)
+UTF8_PRIV_BODY uint32_t utf8_kern_mask_16(utf8_kern_v16 v) {
+  __m128i x;
+  memcpy(&x, &v, 16);
+  return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x));
+}
+UTF8_PRIV_BODY size_t utf8_kern_sum_16(utf8_kern_v16 v) {
+  __m128i x, s;
+  memcpy(&x, &v, 16);
+  s = _mm_sad_epu8(x, _mm_setzero_si128());
+  return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(s)) +
+         UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+}
+#else /* NEON */
+UTF8_PRIV_BODY uint32_t utf8_kern_mask_16(utf8_kern_v16 v) {
+  static const uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                      1, 2, 4, 8, 16, 32, 64, 128};
+  uint8x16_t x, bits;
+  memcpy(&x, &v, 16);
+  bits = vmulq_u8(vshrq_n_u8(x, 7), vld1q_u8(weights));
+  return UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_low_u8(bits))) |
+         (UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_high_u8(bits))) << 8);
+}
+UTF8_PRIV_BODY size_t utf8_kern_sum_16(utf8_kern_v16 v) {
+  uint8x16_t x;
+  memcpy(&x, &v, 16);
+  return UTF8_PRIV_CAST(size_t, vaddlvq_u8(x));
+}
 #endif
-UTF8_PRIV_AVX2_FN uint32_t utf8_kern_mask_avx2(const utf8_kern_v *v) {
+
+#if UTF8_PRIV_WIDE
+UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY uint32_t
+utf8_kern_mask_32(utf8_kern_v32 v) {
   __m256i x;
-  memcpy(&x, v, 32);
+  memcpy(&x, &v, 32);
   return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));
 }
-UTF8_PRIV_AVX2_FN size_t utf8_kern_sum_avx2(const utf8_kern_v *v) {
+UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY size_t utf8_kern_sum_32(utf8_kern_v32 v) {
   __m256i x, s;
   __m128i t;
-  memcpy(&x, v, 32);
+  memcpy(&x, &v, 32);
   s = _mm256_sad_epu8(x, _mm256_setzero_si256());
   t = _mm_add_epi64(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
   return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(t)) +
          UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
 }
-#undef UTF8_PRIV_AVX2_FN
-#if defined(UTF8_PRIV_FORM_AVX2)
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v, int avx2) {
-  (void)avx2;
-  return utf8_kern_mask_avx2(v);
-}
-UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v, int avx2) {
-  (void)avx2;
-  return utf8_kern_sum_avx2(v);
-}
-#else
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(const utf8_kern_v *v, int avx2) {
-  __m128i lo, hi;
-  if (avx2) {
-    return utf8_kern_mask_avx2(v);
-  }
-  memcpy(&lo, v, 16);
-  memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
-  return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) | /* run-time */
-         (UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(hi)) << 16);
-}
-UTF8_PRIV_BODY size_t utf8_kern_sum(const utf8_kern_v *v, int avx2) {
-  __m128i lo, hi, s;
-  if (avx2) {
-    return utf8_kern_sum_avx2(v);
-  }
-  memcpy(&lo, v, 16);
-  memcpy(&hi, UTF8_PRIV_CAST(const char *, UTF8_PRIV_CAST(const void *, v)) + 16, 16);
-  s = _mm_add_epi64(_mm_sad_epu8(lo, _mm_setzero_si128()),
-                    _mm_sad_epu8(hi, _mm_setzero_si128()));
-  return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(s)) +
-         UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
-}
 #endif
 
-#elif defined(UTF8_PRIV_FORM_SSE2) || defined(UTF8_PRIV_FORM_NEON)
-
-/* Two vectors of 16 bytes (GCC would take one of 32 through memory where
- * the target has no AVX). The AVX2 entries of the run-time choice run the
- * same operations with the AVX encoding. */
-typedef signed char utf8_kern_h __attribute__((vector_size(16)));
-typedef struct {
-  utf8_kern_h lo, hi;
-} utf8_kern_v;
-#if defined(__cplusplus)
-#define UTF8_PRIV_H(x) (x)
-#else
-#define UTF8_PRIV_H(x) ((utf8_kern_h)(x))
-#endif
-#define UTF8_PRIV_SC(c) UTF8_PRIV_CAST(signed char, c)
-
-/* Each operation on both halves; expr is that of the 32-byte form, on
- * halves x and y. */
-#define UTF8_PRIV_HALVES(name, expr)                                          \
-  UTF8_PRIV_BODY utf8_kern_v name(utf8_kern_v a, utf8_kern_v b) {             \
-    utf8_kern_v r;                                                            \
-    utf8_kern_h x = a.lo, y = b.lo;                                           \
-    r.lo = UTF8_PRIV_H(expr);                                                 \
-    x = a.hi;                                                                 \
-    y = b.hi;                                                                 \
-    r.hi = UTF8_PRIV_H(expr);                                                 \
-    return r;                                                                 \
-  }
-UTF8_PRIV_HALVES(utf8_kern_h_eq, x == y)
-UTF8_PRIV_HALVES(utf8_kern_h_gt, x > y)
-UTF8_PRIV_HALVES(utf8_kern_h_and, x & y)
-UTF8_PRIV_HALVES(utf8_kern_h_or, x | y)
-UTF8_PRIV_HALVES(utf8_kern_h_xor, x ^ y)
-UTF8_PRIV_HALVES(utf8_kern_h_andnot, x & ~y)
-UTF8_PRIV_HALVES(utf8_kern_h_sub, x - y)
-#undef UTF8_PRIV_HALVES
-UTF8_PRIV_BODY utf8_kern_v utf8_kern_h_const(int c) {
-  utf8_kern_v v;
-  utf8_kern_h z = {0};
-  v.lo = v.hi = z + UTF8_PRIV_SC(c);
-  return v;
-}
-
-#if defined(UTF8_PRIV_FORM_SSE2)
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(utf8_kern_v v) {
-  __m128i lo, hi;
-  memcpy(&lo, &v.lo, 16);
-  memcpy(&hi, &v.hi, 16);
-  return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) |
-         (UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(hi)) << 16);
-}
-UTF8_PRIV_BODY size_t utf8_kern_sum(utf8_kern_v v) {
-  __m128i lo, hi, s;
-  memcpy(&lo, &v.lo, 16);
-  memcpy(&hi, &v.hi, 16);
-  s = _mm_add_epi64(_mm_sad_epu8(lo, _mm_setzero_si128()),
-                    _mm_sad_epu8(hi, _mm_setzero_si128()));
-  return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(s)) +
-         UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
-}
-#else /* NEON */
-/* SSE2's movemask of 16 bytes: bit i from the top bit of byte i. */
-UTF8_PRIV_BODY uint32_t utf8_kern_mask16(uint8x16_t v) {
-  static const uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                      1, 2, 4, 8, 16, 32, 64, 128};
-  uint8x16_t bits = vmulq_u8(vshrq_n_u8(v, 7), vld1q_u8(weights));
-  return UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_low_u8(bits))) |
-         (UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_high_u8(bits))) << 8);
-}
-UTF8_PRIV_BODY uint32_t utf8_kern_mask(utf8_kern_v v) {
-  uint8x16_t lo, hi;
-  memcpy(&lo, &v.lo, 16);
-  memcpy(&hi, &v.hi, 16);
-  return utf8_kern_mask16(lo) | (utf8_kern_mask16(hi) << 16);
-}
-UTF8_PRIV_BODY size_t utf8_kern_sum(utf8_kern_v v) {
-  uint8x16_t lo, hi;
-  memcpy(&lo, &v.lo, 16);
-  memcpy(&hi, &v.hi, 16);
-  return UTF8_PRIV_CAST(size_t, vaddlvq_u8(lo)) +
-         UTF8_PRIV_CAST(size_t, vaddlvq_u8(hi));
-}
-#endif
-
-#define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
-#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_h_const(0))
-#define UTF8_PRIV_EQ(a, b) utf8_kern_h_eq(a, b)
-#define UTF8_PRIV_GT(a, b) utf8_kern_h_gt(a, b)
-#define UTF8_PRIV_EQC(a, c) utf8_kern_h_eq(a, utf8_kern_h_const(c))
-#define UTF8_PRIV_GTC(a, c) utf8_kern_h_gt(a, utf8_kern_h_const(c))
-#define UTF8_PRIV_LTC(a, c) utf8_kern_h_gt(utf8_kern_h_const(c), a)
-#define UTF8_PRIV_AND(a, b) utf8_kern_h_and(a, b)
-#define UTF8_PRIV_ANDC(a, c) utf8_kern_h_and(a, utf8_kern_h_const(c))
-#define UTF8_PRIV_OR(a, b) utf8_kern_h_or(a, b)
-#define UTF8_PRIV_ORC(a, c) utf8_kern_h_or(a, utf8_kern_h_const(c))
-#define UTF8_PRIV_XOR(a, b) utf8_kern_h_xor(a, b)
-#define UTF8_PRIV_XORC(a, c) utf8_kern_h_xor(a, utf8_kern_h_const(c))
-#define UTF8_PRIV_ANDNOT(a, b) utf8_kern_h_andnot(a, b)
-#define UTF8_PRIV_SUB(a, b) utf8_kern_h_sub(a, b)
-#define UTF8_PRIV_MASK(v) ((void)avx2, utf8_kern_mask(v))
-#define UTF8_PRIV_SUM(v) ((void)avx2, utf8_kern_sum(v))
-
-#else /* UTF8_PRIV_FORM_WORDS: four words of eight bytes, bytes in lanes */
+#else /* UTF8_PRIV_FORM_WORDS: two words of eight bytes, bytes in lanes */
 
 typedef struct {
-  uint64_t w[4];
-} utf8_kern_v;
+  uint64_t w[2];
+} utf8_kern_v16;
 
 #define UTF8_PRIV_HIGH_BITS UINT64_C(0x8080808080808080)
 #define UTF8_PRIV_LOW_BITS UINT64_C(0x7F7F7F7F7F7F7F7F)
@@ -1686,15 +1581,12 @@ UTF8_PRIV_INLINE uint64_t utf8_kern_w_sub(uint64_t a, uint64_t b) {
   return ((a | UTF8_PRIV_HIGH_BITS) - (b & UTF8_PRIV_LOW_BITS)) ^
          ((a ^ ~b) & UTF8_PRIV_HIGH_BITS);
 }
-UTF8_PRIV_INLINE uint64_t utf8_kern_w_splat(int c) {
-  return UTF8_PRIV_CAST(uint64_t, UTF8_PRIV_CAST(unsigned char, c)) * UTF8_PRIV_ONES;
-}
 
 /* op 0 eq, 1 gt, 2 and, 3 or, 4 xor, 5 and-not, 6 sub. */
-UTF8_PRIV_INLINE utf8_kern_v utf8_kern_w_op(utf8_kern_v a, utf8_kern_v b,
-                                            int op) {
+UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_w_op(utf8_kern_v16 a,
+                                              utf8_kern_v16 b, int op) {
   size_t k;
-  for (k = 0; k < 4; k++) {
+  for (k = 0; k < 2; k++) {
     uint64_t x = a.w[k], y = b.w[k];
     a.w[k] = op == 0   ? utf8_kern_w_eq(x, y)
              : op == 1 ? utf8_kern_w_gt(x, y)
@@ -1706,15 +1598,16 @@ UTF8_PRIV_INLINE utf8_kern_v utf8_kern_w_op(utf8_kern_v a, utf8_kern_v b,
   }
   return a;
 }
-UTF8_PRIV_INLINE utf8_kern_v utf8_kern_w_const(int c) {
-  utf8_kern_v v;
-  v.w[0] = v.w[1] = v.w[2] = v.w[3] = utf8_kern_w_splat(c);
+UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_w_const(int c) {
+  utf8_kern_v16 v;
+  v.w[0] = v.w[1] =
+      UTF8_PRIV_CAST(uint64_t, UTF8_PRIV_CAST(unsigned char, c)) * UTF8_PRIV_ONES;
   return v;
 }
-UTF8_PRIV_INLINE uint32_t utf8_kern_mask(utf8_kern_v v) {
+UTF8_PRIV_INLINE uint32_t utf8_kern_mask_16(utf8_kern_v16 v) {
   uint32_t mask = 0;
   size_t k;
-  for (k = 0; k < 4; k++) {
+  for (k = 0; k < 2; k++) {
     /* Bit 7 of each byte gathered into bits 0-7 (the products do not
      * overlap, so no carry disturbs them). */
     mask |= UTF8_PRIV_CAST(uint32_t, (((v.w[k] & UTF8_PRIV_HIGH_BITS) >> 7) *
@@ -1723,10 +1616,10 @@ UTF8_PRIV_INLINE uint32_t utf8_kern_mask(utf8_kern_v v) {
   }
   return mask;
 }
-UTF8_PRIV_INLINE size_t utf8_kern_sum(utf8_kern_v v) {
+UTF8_PRIV_INLINE size_t utf8_kern_sum_16(utf8_kern_v16 v) {
   size_t sum = 0;
   size_t k;
-  for (k = 0; k < 4; k++) {
+  for (k = 0; k < 2; k++) {
     uint64_t pairs = (v.w[k] & UINT64_C(0x00FF00FF00FF00FF)) +
                      ((v.w[k] >> 8) & UINT64_C(0x00FF00FF00FF00FF));
     sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48);
@@ -1734,8 +1627,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum(utf8_kern_v v) {
   return sum;
 }
 
-#define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), UTF8_PRIV_W)
-#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_w_const(0))
 #define UTF8_PRIV_EQ(a, b) utf8_kern_w_op(a, b, 0)
 #define UTF8_PRIV_GT(a, b) utf8_kern_w_op(a, b, 1)
 #define UTF8_PRIV_EQC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 0)
@@ -1749,8 +1640,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum(utf8_kern_v v) {
 #define UTF8_PRIV_XORC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 4)
 #define UTF8_PRIV_ANDNOT(a, b) utf8_kern_w_op(a, b, 5)
 #define UTF8_PRIV_SUB(a, b) utf8_kern_w_op(a, b, 6)
-#define UTF8_PRIV_MASK(v) ((void)avx2, utf8_kern_mask(v))
-#define UTF8_PRIV_SUM(v) ((void)avx2, utf8_kern_sum(v))
 
 #endif /* forms of the vector layer */
 
@@ -1783,27 +1672,31 @@ UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint32_t x) {
 #endif
 }
 
-/* Which entry of a block kernel runs on a long input: 2 its AVX2 entry,
- * where the build has the run-time choice and the processor has AVX2 (the
- * builtin's own state is set up first, which a caller in a constructor
- * would otherwise miss); 1 its body in the unit's own form; 0 none, so that
- * the rule body does the work: GCC compiles vectors of 32 bytes without
- * AVX byte by byte, so its build with the run-time choice runs the blocks
- * on AVX2 processors only (UTF8_NO_DISPATCH gives SSE2 everywhere). */
-#if UTF8_PRIV_DISPATCH && !defined(__clang__)
-#define UTF8_PRIV_OWN_FORM 0
-#else
-#define UTF8_PRIV_OWN_FORM 1
-#endif
-UTF8_PRIV_INLINE int utf8_kern_entry(void) {
+/* 1 when a block kernel takes its blocks of 32 bytes for an input of which
+ * avail bytes are known to lie before its end: where the build has them,
+ * for 256 bytes and more, and with the run-time choice when the processor
+ * has AVX2 (the builtin's own state is set up first, which a caller in a
+ * constructor would otherwise miss). UTF8_PRIV_PICK calls name_32 or
+ * name_16 by it, UTF8_PRIV_WIDTH_CALL by a choice made before. */
+UTF8_PRIV_INLINE int utf8_kern_wide(size_t avail) {
+  if (!UTF8_PRIV_WIDE || avail < 256) {
+    return 0;
+  }
 #if UTF8_PRIV_DISPATCH
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) {
-    return 2;
-  }
+  return __builtin_cpu_supports("avx2");
+#else
+  return 1;
 #endif
-  return UTF8_PRIV_OWN_FORM;
 }
+#if UTF8_PRIV_WIDE
+#define UTF8_PRIV_WIDTH_CALL(wide, name, args)                                \
+  ((wide) ? name##_32 args : name##_16 args)
+#else
+#define UTF8_PRIV_WIDTH_CALL(wide, name, args) ((void)(wide), name##_16 args)
+#endif
+#define UTF8_PRIV_PICK(avail, name, args)                                     \
+  UTF8_PRIV_WIDTH_CALL(utf8_kern_wide(avail), name, args)
 
 /* ---- The window ----------------------------------------------------------
  * A block kernel loads only bytes known to lie before the terminator and
@@ -1882,20 +1775,20 @@ UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
 #endif
 
 /* ---- Block kernels -------------------------------------------------------
- * Each is a body over the vector layer (utf8_kern_*_body, written once),
- * its AVX2 entry (utf8_kern_*_avx2: the body inlined under the target
- * attribute) and a front that picks one by utf8_kern_entry() at the start
- * of a long input. The bodies of length, validation and comparison read
- * the three bytes before p (the rule body passed them, so they lie before
- * the terminator) and check the lead structure of a block at q in one
- * pass: byte i must be a continuation byte exactly when a lead byte among
- * the three before it announces it (0xC0 and above one byte on, 0xE0 and
- * above two, 0xF0 and above three). That is the check of the published
- * vector validation (three nibble lookups a block) recast as comparisons,
- * which every form has (SSE2 and the word form have no byte shuffle), for
- * this library's rules: surrogates and four-byte values up to 0x1FFFFF
- * pass, overlong forms and 0xF8-0xFF do not. Where a block fails, the rule
- * body finds the exact position. */
+ * Each block kernel is written once, in UTF8_PRIV_BLOCK_KERNELS(W, ATTR),
+ * over the vector layer, and made for blocks of W bytes as utf8_kern_*_W
+ * (ATTR is the target attribute of the form of 32 bytes). A front picks the
+ * width by UTF8_PRIV_PICK at the start of an input. The kernels of length,
+ * validation and comparison read the three bytes before p (the rule body
+ * passed them, so they lie before the terminator) and check the lead
+ * structure of a block in one pass: byte i must be a continuation byte
+ * exactly when a lead byte among the three before it announces it (0xC0
+ * and above one byte on, 0xE0 and above two, 0xF0 and above three). That
+ * is the check of the published vector validation (three nibble lookups a
+ * block) recast as comparisons, which every form has (SSE2 and the word
+ * form have no byte shuffle), for this library's rules: surrogates and
+ * four-byte values up to 0x1FFFFF pass, overlong forms and 0xF8-0xFF do
+ * not. Where a block fails, the rule body finds the exact position. */
 
 /* 1 when one of the three bytes before p announces a byte at p or later;
  * a block kernel then passes over nothing, since the structure check would
@@ -1905,115 +1798,328 @@ UTF8_PRIV_INLINE int utf8_kern_announces(const utf8_int8_t *p) {
          utf8_priv_byte(p - 3) >= 0xF0;
 }
 
-/* The block at q (and the three bytes before it): cur, its continuation
- * bytes (cont), the bytes a lead byte announces (must), and the bytes that
- * break the structure or are 0xF8-0xFF (bad). */
-UTF8_PRIV_BODY void utf8_kern_structure(const utf8_int8_t *q, utf8_kern_v *cur,
-                                        utf8_kern_v *cont, utf8_kern_v *must,
-                                        utf8_kern_v *bad) {
-  utf8_kern_v p1, p2, p3;
-  UTF8_PRIV_LOAD(*cur, q);
-  UTF8_PRIV_LOAD(p1, q - 1);
-  UTF8_PRIV_LOAD(p2, q - 2);
-  UTF8_PRIV_LOAD(p3, q - 3);
-  *cont = UTF8_PRIV_LTC(*cur, -64); /* 0x80-0xBF */
-  *must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
-                       UTF8_PRIV_GEU(p3, 0xF0));
-  *bad = UTF8_PRIV_OR(UTF8_PRIV_XOR(*must, *cont), UTF8_PRIV_GEU(*cur, 0xF8));
+#define UTF8_PRIV_BLOCK_KERNELS(W, ATTR)                                      \
+/* The block at q (and the three bytes before it): cur, its continuation      \
+ * bytes (cont), the bytes a lead byte announces (must), and the bytes that   \
+ * break the structure or are 0xF8-0xFF (bad). */                             \
+ATTR UTF8_PRIV_BODY void utf8_kern_structure_##W(                             \
+    const utf8_int8_t *q, utf8_kern_v##W *cur, utf8_kern_v##W *cont,          \
+    utf8_kern_v##W *must, utf8_kern_v##W *bad) {                              \
+  utf8_kern_v##W p1, p2, p3;                                                  \
+  UTF8_PRIV_LOAD(*cur, q);                                                    \
+  UTF8_PRIV_LOAD(p1, q - 1);                                                  \
+  UTF8_PRIV_LOAD(p2, q - 2);                                                  \
+  UTF8_PRIV_LOAD(p3, q - 3);                                                  \
+  *cont = UTF8_PRIV_LTC(*cur, -64); /* 0x80-0xBF */                           \
+  *must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)), \
+                       UTF8_PRIV_GEU(p3, 0xF0));                              \
+  *bad = UTF8_PRIV_OR(UTF8_PRIV_XOR(*must, *cont), UTF8_PRIV_GEU(*cur, 0xF8)); \
+}                                                                             \
+                                                                              \
+/* The offset of the last byte of the block at q that is no continuation      \
+ * byte (where the structure holds, the last character start). */             \
+ATTR UTF8_PRIV_BODY unsigned utf8_kern_last_start_##W(const utf8_int8_t *q) { \
+  utf8_kern_v##W v;                                                           \
+  uint32_t starts;                                                            \
+  UTF8_PRIV_LOAD(v, q);                                                       \
+  starts = ~utf8_kern_mask_##W(UTF8_PRIV_LTC(v, -64)) & UTF8_PRIV_LANES(W);   \
+  return starts != 0 ? utf8_kern_highest(starts) : 0;                         \
+}                                                                             \
+                                                                              \
+/* 1 when the four blocks at q are ASCII. */                                  \
+ATTR UTF8_PRIV_BODY int utf8_kern_ascii4_##W(const utf8_int8_t *q) {          \
+  utf8_kern_v##W a, b, c, d;                                                  \
+  UTF8_PRIV_LOAD(a, q);                                                       \
+  UTF8_PRIV_LOAD(b, q + W);                                                   \
+  UTF8_PRIV_LOAD(c, q + 2 * W);                                               \
+  UTF8_PRIV_LOAD(d, q + 3 * W);                                               \
+  a = UTF8_PRIV_OR(UTF8_PRIV_OR(a, b), UTF8_PRIV_OR(c, d));                   \
+  return utf8_kern_mask_##W(a) == 0;                                          \
+}                                                                             \
+                                                                              \
+/* For utf8nlen and utf8nvalid: passes over blocks from p (where the lead     \
+ * step arrives, with nothing announced into it) whose structure holds and,   \
+ * with check, that hold nothing utf8nvalid rejects (C0, C1, E0 before a      \
+ * byte below A0, F0 before a byte below 90); avail bytes from p lie before   \
+ * the terminator and the limit. Returns the offset of the last character     \
+ * start in the blocks passed (where the rule body goes on) and adds the      \
+ * characters before it to *chars. Where the structure holds the characters   \
+ * are the bytes that are no continuation byte: the continuation bytes are    \
+ * summed in byte lanes, added up before a lane can pass 255. A run of        \
+ * ASCII passes four blocks at a time. */                                     \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
+                                               size_t avail, int check,       \
+                                               size_t *chars) {               \
+  size_t done = 0, conts = 0;                                                 \
+  unsigned rounds = 0;                                                        \
+  int ascii = 1;                                                              \
+  utf8_kern_v##W lanes;                                                       \
+  UTF8_PRIV_ZERO(lanes);                                                      \
+  if (utf8_kern_announces(p)) {                                               \
+    return 0;                                                                 \
+  }                                                                           \
+  while (avail - done >= W) {                                                 \
+    utf8_kern_v##W cur, cont, must, bad;                                      \
+    /* After an ASCII block (or at p) nothing is announced into the next. */  \
+    if (ascii && avail - done >= 4 * W && utf8_kern_ascii4_##W(p + done)) {   \
+      done += 4 * W;                                                          \
+      continue;                                                               \
+    }                                                                         \
+    utf8_kern_structure_##W(p + done, &cur, &cont, &must, &bad);              \
+    if (check) {                                                              \
+      utf8_kern_v##W p1;                                                      \
+      UTF8_PRIV_LOAD(p1, p + done - 1);                                       \
+      bad = UTF8_PRIV_OR(                                                     \
+          bad, UTF8_PRIV_OR(                                                  \
+                   UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),               \
+                   UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)), \
+                                UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112))))); \
+    }                                                                         \
+    if (utf8_kern_mask_##W(bad) != 0) {                                       \
+      break;                                                                  \
+    }                                                                         \
+    ascii = utf8_kern_mask_##W(cur) == 0;                                     \
+    lanes = UTF8_PRIV_SUB(lanes, cont);                                       \
+    done += W;                                                                \
+    if (++rounds == 255) {                                                    \
+      conts += utf8_kern_sum_##W(lanes);                                      \
+      UTF8_PRIV_ZERO(lanes);                                                  \
+      rounds = 0;                                                             \
+    }                                                                         \
+  }                                                                           \
+  if (done == 0) {                                                            \
+    return 0;                                                                 \
+  }                                                                           \
+  conts += utf8_kern_sum_##W(lanes);                                          \
+  *chars += done - conts - 1;                                                 \
+  return done - W + utf8_kern_last_start_##W(p + done - W);                   \
+}                                                                             \
+                                                                              \
+/* The bytes of the block at a that agree with those at b: equal, or ASCII    \
+ * letters of the two cases of one letter (a | 0x20 from 'a' to 'z', and      \
+ * a ^ b 0x20). */                                                            \
+ATTR UTF8_PRIV_BODY utf8_kern_v##W utf8_kern_fold_equal_##W(utf8_kern_v##W va, \
+                                                          utf8_kern_v##W vb) { \
+  utf8_kern_v##W x = UTF8_PRIV_XOR(va, vb);                                   \
+  utf8_kern_v##W folded = UTF8_PRIV_ORC(va, 0x20);                            \
+  return UTF8_PRIV_OR(                                                        \
+      UTF8_PRIV_EQC(x, 0),                                                    \
+      UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),                                   \
+                    UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B)))); \
+}                                                                             \
+                                                                              \
+/* 1 when the two blocks at a are ASCII and agree with those at b. */         \
+ATTR UTF8_PRIV_BODY int utf8_kern_ascii_agree2_##W(const utf8_int8_t *a,      \
+                                                  const utf8_int8_t *b) {     \
+  utf8_kern_v##W a0, a1, b0, b1, other;                                       \
+  UTF8_PRIV_LOAD(a0, a);                                                      \
+  UTF8_PRIV_LOAD(a1, a + W);                                                  \
+  UTF8_PRIV_LOAD(b0, b);                                                      \
+  UTF8_PRIV_LOAD(b1, b + W);                                                  \
+  other = UTF8_PRIV_OR(                                                       \
+      UTF8_PRIV_OR(a0, a1),                                                   \
+      UTF8_PRIV_XORC(UTF8_PRIV_AND(utf8_kern_fold_equal_##W(a0, b0),          \
+                                   utf8_kern_fold_equal_##W(a1, b1)),         \
+                     -1));                                                    \
+  return utf8_kern_mask_##W(other) == 0;                                      \
+}                                                                             \
+                                                                              \
+/* For the case-insensitive comparisons: passes over the bytes at which a     \
+ * and b agree, from positions where characters begin in both, in blocks in   \
+ * which the bytes agree (utf8_kern_fold_equal), a's structure holds (so      \
+ * equal bytes decode to equal code points and both strings step alike), no   \
+ * byte is 0xF8-0xFF (which decodes to a negative value whose size would not  \
+ * be its bytes) and no C0, E0 or F0 stands before a byte whose low six bits  \
+ * are 0 (which may be an overlong zero, which ends a string). avail bytes    \
+ * of both lie before their terminators and the limit. Returns the bytes      \
+ * passed, which end where characters begin in both; *stop is the first       \
+ * byte the blocks did not pass, or avail when they ran out of bytes. */      \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
+                                                const utf8_int8_t *b,         \
+                                                size_t avail, size_t *stop) { \
+  size_t done = 0;                                                            \
+  int ascii = 1; /* the block before was ASCII, or none was */                \
+  if (utf8_kern_announces(a)) {                                               \
+    *stop = 0;                                                                \
+    return 0;                                                                 \
+  }                                                                           \
+  while (avail - done >= W) {                                                 \
+    utf8_kern_v##W va, vb, ok, cur, cont, must, bad, p1, zero, other;         \
+    uint32_t bad_mask;                                                        \
+    /* A run of agreeing ASCII passes two blocks at a time. */                \
+    while (ascii && avail - done >= 2 * W &&                                  \
+           utf8_kern_ascii_agree2_##W(a + done, b + done)) {                  \
+      done += 2 * W;                                                          \
+    }                                                                         \
+    if (avail - done < W) {                                                   \
+      break;                                                                  \
+    }                                                                         \
+    UTF8_PRIV_LOAD(va, a + done);                                             \
+    UTF8_PRIV_LOAD(vb, b + done);                                             \
+    ok = utf8_kern_fold_equal_##W(va, vb);                                    \
+    other = UTF8_PRIV_OR(va, UTF8_PRIV_XORC(ok, -1));                         \
+    if (utf8_kern_mask_##W(other) == 0 &&                                     \
+        (ascii || !utf8_kern_announces(a + done))) {                          \
+      done += W; /* ASCII in a, and so in b, all agreeing */                  \
+      ascii = 1;                                                              \
+      continue;                                                               \
+    }                                                                         \
+    ascii = 0;                                                                \
+    utf8_kern_structure_##W(a + done, &cur, &cont, &must, &bad);              \
+    UTF8_PRIV_LOAD(p1, a + done - 1);                                         \
+    zero = UTF8_PRIV_AND(                                                     \
+        UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(p1, -64), UTF8_PRIV_EQC(p1, -32)), \
+                     UTF8_PRIV_EQC(p1, -16)),                                 \
+        UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, 0x3F), 0));                         \
+    bad = UTF8_PRIV_OR(bad, zero);                                            \
+    bad_mask = (utf8_kern_mask_##W(bad) | ~utf8_kern_mask_##W(ok)) &          \
+               UTF8_PRIV_LANES(W);                                            \
+    if (bad_mask != 0) {                                                      \
+      /* Before the first bad byte the structure holds: the bytes there       \
+       * that no lead announces begin characters. */                          \
+      unsigned first = utf8_kern_lowest(bad_mask);                            \
+      uint64_t starts = ~UTF8_PRIV_CAST(uint64_t, utf8_kern_mask_##W(must)) & \
+                        ((UINT64_C(2) << first) - 1);                         \
+      *stop = done + first;                                                   \
+      if (starts != 0) {                                                      \
+        return done + utf8_kern_highest(UTF8_PRIV_CAST(uint32_t, starts));    \
+      }                                                                       \
+      return done == 0 ? 0 : done - W + utf8_kern_last_start_##W(a + done - W); \
+    }                                                                         \
+    done += W;                                                                \
+  }                                                                           \
+  *stop = avail;                                                              \
+  if (done != 0 && utf8_kern_announces(a + done)) {                           \
+    return done - W + utf8_kern_last_start_##W(a + done - W);                 \
+  }                                                                           \
+  return done;                                                                \
+}                                                                             \
+                                                                              \
+/* The number of bytes among the first bytes of p (known to lie before the    \
+ * terminator) that are no continuation byte: blocks with the continuation    \
+ * bytes summed in byte lanes (added up before a lane can pass 255), then     \
+ * words of eight bytes, then bytes. */                                       \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
+                                                 size_t bytes) {              \
+  size_t i = 0, conts = 0;                                                    \
+  while (UTF8_PRIV_BLOCKS && bytes - i >= W) {                                \
+    utf8_kern_v##W lanes;                                                     \
+    size_t rounds = (bytes - i) / W < 255 ? (bytes - i) / W : 255;            \
+    size_t r;                                                                 \
+    UTF8_PRIV_ZERO(lanes);                                                    \
+    for (r = 0; r < rounds; r++, i += W) {                                    \
+      utf8_kern_v##W v;                                                       \
+      UTF8_PRIV_LOAD(v, p + i);                                               \
+      lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));                    \
+    }                                                                         \
+    conts += utf8_kern_sum_##W(lanes);                                        \
+  }                                                                           \
+  for (; bytes >= i + 8; i += 8) {                                            \
+    uint64_t word, continuation;                                              \
+    memcpy(&word, p + i, 8);                                                  \
+    /* Bit 7 of each continuation byte, moved to bit 0 and summed. */         \
+    continuation = (word & ~(word << 1) & UINT64_C(0x8080808080808080)) >> 7; \
+    conts += UTF8_PRIV_CAST(unsigned, (continuation * UINT64_C(0x0101010101010101)) >> 56); \
+  }                                                                           \
+  for (; i < bytes; i++) {                                                    \
+    conts += utf8_priv_is_continuation(utf8_priv_byte(p + i)) ? 1u : 0u;      \
+  }                                                                           \
+  return bytes - conts;                                                       \
+}                                                                             \
+                                                                              \
+/* For utf8cspn with a set of one to four ASCII bytes (set holds four, the    \
+ * first repeated): passes over the blocks from p, avail bytes of which lie   \
+ * before the terminator, that hold none of the set's bytes, and adds to      \
+ * *chars their bytes that are no continuation byte (summed in byte lanes,    \
+ * added up before a lane can pass 255). Returns the bytes passed, a          \
+ * multiple of the block. */                                                  \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
+                                               size_t avail,                  \
+                                               const utf8_int8_t set[4],      \
+                                               size_t *chars) {               \
+  size_t done = 0, conts = 0;                                                 \
+  unsigned rounds = 0;                                                        \
+  utf8_kern_v##W lanes;                                                       \
+  UTF8_PRIV_ZERO(lanes);                                                      \
+  while (avail - done >= W) {                                                 \
+    utf8_kern_v##W v, hit;                                                    \
+    UTF8_PRIV_LOAD(v, p + done);                                              \
+    hit = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])), \
+                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3]))); \
+    if (utf8_kern_mask_##W(hit) != 0) {                                       \
+      break;                                                                  \
+    }                                                                         \
+    lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));                      \
+    done += W;                                                                \
+    if (++rounds == 255) {                                                    \
+      conts += utf8_kern_sum_##W(lanes);                                      \
+      UTF8_PRIV_ZERO(lanes);                                                  \
+      rounds = 0;                                                             \
+    }                                                                         \
+  }                                                                           \
+  conts += utf8_kern_sum_##W(lanes);                                          \
+  *chars += done - conts;                                                     \
+  return done;                                                                \
+}                                                                             \
+                                                                              \
+/* For utf8casestr: the offset of the first position among the blocks at p    \
+ * (avail bytes before the terminator, and the byte after each block read)    \
+ * at which an attempt may not fail at once: the first byte (and for a form   \
+ * of two or more bytes the low bits of the second) of a form of first, a     \
+ * byte C0, C1, E0 or F0, and for an ASCII first the byte after it one that   \
+ * the needle's second character may begin with; *found is 0 when there is    \
+ * none and the offset is the bytes passed. */                                \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_casestr_##W(const utf8_int8_t *p,      \
+                                                  size_t avail,               \
+                                                  const utf8_kern_casestr *s, \
+                                                  int *found) {               \
+  size_t done = 0;                                                            \
+  while (avail - done >= W + 1) {                                             \
+    utf8_kern_v##W v, v1, hit, forms;                                         \
+    uint32_t mask;                                                            \
+    unsigned k;                                                               \
+    UTF8_PRIV_LOAD(v, p + done);                                              \
+    UTF8_PRIV_LOAD(v1, p + done + 1);                                         \
+    hit = UTF8_PRIV_OR(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v, -2), -64),             \
+                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, -32), UTF8_PRIV_EQC(v, -16))); \
+    forms = UTF8_PRIV_ANDNOT(hit, hit);                                       \
+    for (k = 0; k < 3; k++) {                                                 \
+      forms = UTF8_PRIV_OR(                                                   \
+          forms, UTF8_PRIV_AND(UTF8_PRIV_EQC(v, s->lead[k]),                  \
+                               UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, s->mask[k]), s->value[k]))); \
+    }                                                                         \
+    if (s->next != 0) {                                                       \
+      utf8_kern_v##W lead = UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, -64), -64);      \
+      forms = UTF8_PRIV_AND(                                                  \
+          forms, UTF8_PRIV_OR(lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next))); \
+    }                                                                         \
+    hit = UTF8_PRIV_OR(hit, forms);                                           \
+    mask = utf8_kern_mask_##W(hit);                                           \
+    if (mask != 0) {                                                          \
+      *found = 1;                                                             \
+      return done + utf8_kern_lowest(mask);                                   \
+    }                                                                         \
+    done += W;                                                                \
+  }                                                                           \
+  *found = 0;                                                                 \
+  return done;                                                                \
 }
 
-/* The offset of the last byte of the block at q that is no continuation
- * byte (where the structure holds, the last character start). */
-UTF8_PRIV_BODY unsigned utf8_kern_last_start(const utf8_int8_t *q, int avx2) {
-  utf8_kern_v v, cont;
-  uint32_t starts;
-  UTF8_PRIV_LOAD(v, q);
-  cont = UTF8_PRIV_LTC(v, -64);
-  starts = ~UTF8_PRIV_MASK(cont);
-  return starts != 0 ? utf8_kern_highest(starts) : 0;
-}
+UTF8_PRIV_BLOCK_KERNELS(16, )
+#if UTF8_PRIV_WIDE
+UTF8_PRIV_BLOCK_KERNELS(32, UTF8_PRIV_TARGET_WIDE)
+#endif
+#undef UTF8_PRIV_BLOCK_KERNELS
 
-/* 1 when the four blocks at q are ASCII. */
-UTF8_PRIV_BODY int utf8_kern_ascii4(const utf8_int8_t *q, int avx2) {
-  utf8_kern_v a, b, c, d;
-  UTF8_PRIV_LOAD(a, q);
-  UTF8_PRIV_LOAD(b, q + UTF8_PRIV_W);
-  UTF8_PRIV_LOAD(c, q + 2 * UTF8_PRIV_W);
-  UTF8_PRIV_LOAD(d, q + 3 * UTF8_PRIV_W);
-  a = UTF8_PRIV_OR(UTF8_PRIV_OR(a, b), UTF8_PRIV_OR(c, d));
-  return UTF8_PRIV_MASK(a) == 0;
-}
-
-/* For utf8nlen and utf8nvalid: passes over blocks from p (where the lead
- * step arrives, with nothing announced into it) whose structure holds and,
- * with check, that hold nothing utf8nvalid rejects (C0, C1, E0 before a
- * byte below A0, F0 before a byte below 90); avail bytes from p lie before
- * the terminator and the limit. Returns the offset of the last character
- * start in the blocks passed (where the rule body goes on) and adds the
- * characters before it to *chars. Where the structure holds the characters
- * are the bytes that are no continuation byte: the continuation bytes are
- * summed in byte lanes, added up before a lane can pass 255. A run of
- * ASCII passes four blocks at a time. */
-UTF8_PRIV_BODY size_t utf8_kern_lead_body(const utf8_int8_t *p, size_t avail,
-                                          int check, size_t *chars, int avx2) {
-  size_t done = 0, conts = 0;
-  unsigned rounds = 0;
-  int ascii = 1;
-  utf8_kern_v lanes;
-  UTF8_PRIV_ZERO(lanes);
-  if (utf8_kern_announces(p)) {
-    return 0;
-  }
-  while (avail - done >= UTF8_PRIV_W) {
-    utf8_kern_v cur, cont, must, bad;
-    /* After an ASCII block (or at p) nothing is announced into the next. */
-    if (ascii && avail - done >= 4 * UTF8_PRIV_W && utf8_kern_ascii4(p + done, avx2)) {
-      done += 4 * UTF8_PRIV_W;
-      continue;
-    }
-    utf8_kern_structure(p + done, &cur, &cont, &must, &bad);
-    if (check) {
-      utf8_kern_v p1;
-      UTF8_PRIV_LOAD(p1, p + done - 1);
-      bad = UTF8_PRIV_OR(
-          bad, UTF8_PRIV_OR(
-                   UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),
-                   UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)),
-                                UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112)))));
-    }
-    if (UTF8_PRIV_MASK(bad) != 0) {
-      break;
-    }
-    ascii = UTF8_PRIV_MASK(cur) == 0;
-    lanes = UTF8_PRIV_SUB(lanes, cont);
-    done += UTF8_PRIV_W;
-    if (++rounds == 255) {
-      conts += UTF8_PRIV_SUM(lanes);
-      UTF8_PRIV_ZERO(lanes);
-      rounds = 0;
-    }
-  }
-  if (done == 0) {
-    return 0;
-  }
-  conts += UTF8_PRIV_SUM(lanes);
-  *chars += done - conts - 1;
-  return done - UTF8_PRIV_W + utf8_kern_last_start(p + done - UTF8_PRIV_W, avx2);
-}
-
-UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
-utf8_kern_lead_avx2(const utf8_int8_t *p, size_t avail, int check,
-                    size_t *chars) {
-  return utf8_kern_lead_body(p, avail, check, chars, 1); /* AVX2 */
-}
-
+/* For utf8nlen and utf8nvalid: utf8_kern_lead_16 or _32 over avail bytes
+ * from p. */
 UTF8_PRIV_INLINE size_t utf8_kern_lead_blocks(const utf8_int8_t *p,
                                               size_t avail, int check,
                                               size_t *chars) {
-  int entry = UTF8_PRIV_BLOCKS ? utf8_kern_entry() : 0;
-  return entry == 2   ? utf8_kern_lead_avx2(p, avail, check, chars)
-         : entry == 1 ? utf8_kern_lead_body(p, avail, check, chars, 0)
-                      : 0;
+  if (!UTF8_PRIV_BLOCKS) {
+    return 0;
+  }
+  return UTF8_PRIV_PICK(avail, utf8_kern_lead, (p, avail, check, chars));
 }
 
 /* For utf8nlen: counts into *chars the characters of the lead step from p
@@ -2028,7 +2134,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *p,
   size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
   size_t left, passed;
   if (!UTF8_PRIV_BLOCKS || at < window->retry ||
-      (left = utf8_kern_window_left(window, p, limit, UTF8_PRIV_W)) == 0) {
+      (left = utf8_kern_window_left(window, p, limit, 16)) == 0) {
     return 0;
   }
   passed = utf8_kern_lead_blocks(p, left, 0, chars);
@@ -2047,7 +2153,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *p,
   size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
   size_t left, passed, chars = 0;
   if (!UTF8_PRIV_BLOCKS || at < window->retry ||
-      (left = utf8_kern_window_left(window, p, limit, UTF8_PRIV_W)) == 0) {
+      (left = utf8_kern_window_left(window, p, limit, 16)) == 0) {
     return 0;
   }
   passed = utf8_kern_lead_blocks(p, left, 1, &chars);
@@ -2055,116 +2161,11 @@ UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *p,
   return passed;
 }
 
-/* The bytes of the block at a that agree with those at b: equal, or ASCII
- * letters of the two cases of one letter (a | 0x20 from 'a' to 'z', and
- * a ^ b 0x20). */
-UTF8_PRIV_BODY void utf8_kern_fold_equal(const utf8_kern_v *va,
-                                         const utf8_kern_v *vb,
-                                         utf8_kern_v *ok) {
-  utf8_kern_v x = UTF8_PRIV_XOR(*va, *vb);
-  utf8_kern_v folded = UTF8_PRIV_ORC(*va, 0x20);
-  *ok = UTF8_PRIV_OR(
-      UTF8_PRIV_EQC(x, 0),
-      UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),
-                    UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B))));
-}
-
-/* 1 when the two blocks at a are ASCII and agree with those at b. */
-UTF8_PRIV_BODY int utf8_kern_ascii_agree2(const utf8_int8_t *a,
-                                          const utf8_int8_t *b, int avx2) {
-  utf8_kern_v a0, a1, b0, b1, ok0, ok1, other;
-  UTF8_PRIV_LOAD(a0, a);
-  UTF8_PRIV_LOAD(a1, a + UTF8_PRIV_W);
-  UTF8_PRIV_LOAD(b0, b);
-  UTF8_PRIV_LOAD(b1, b + UTF8_PRIV_W);
-  utf8_kern_fold_equal(&a0, &b0, &ok0);
-  utf8_kern_fold_equal(&a1, &b1, &ok1);
-  other = UTF8_PRIV_OR(UTF8_PRIV_OR(a0, a1),
-                       UTF8_PRIV_XORC(UTF8_PRIV_AND(ok0, ok1), -1));
-  return UTF8_PRIV_MASK(other) == 0;
-}
-
-/* For the case-insensitive comparisons: passes over the bytes at which a
- * and b agree, from positions where characters begin in both, in blocks in
- * which the bytes agree (utf8_kern_fold_equal), a's structure holds (so
- * equal bytes decode to equal code points and both strings step alike), no
- * byte is 0xF8-0xFF (which decodes to a negative value whose size would not
- * be its bytes) and no C0, E0 or F0 stands before a byte whose low six bits
- * are 0 (which may be an overlong zero, which ends a string). avail bytes
- * of both lie before their terminators and the limit. Returns the bytes
- * passed, which end where characters begin in both; *stop is the first
- * byte the blocks did not pass, or avail when they ran out of bytes. */
-UTF8_PRIV_BODY size_t utf8_kern_agree_body(const utf8_int8_t *a,
-                                           const utf8_int8_t *b, size_t avail,
-                                           size_t *stop, int avx2) {
-  size_t done = 0;
-  int ascii = 1; /* the block before was ASCII, or none was */
-  if (utf8_kern_announces(a)) {
-    *stop = 0;
-    return 0;
-  }
-  while (avail - done >= UTF8_PRIV_W) {
-    utf8_kern_v va, vb, ok, cur, cont, must, bad, p1, zero, other;
-    uint32_t bad_mask;
-    /* A run of agreeing ASCII passes two blocks at a time. */
-    while (ascii && avail - done >= 2 * UTF8_PRIV_W &&
-           utf8_kern_ascii_agree2(a + done, b + done, avx2)) {
-      done += 2 * UTF8_PRIV_W;
-    }
-    if (avail - done < UTF8_PRIV_W) {
-      break;
-    }
-    UTF8_PRIV_LOAD(va, a + done);
-    UTF8_PRIV_LOAD(vb, b + done);
-    utf8_kern_fold_equal(&va, &vb, &ok);
-    other = UTF8_PRIV_OR(va, UTF8_PRIV_XORC(ok, -1));
-    if (UTF8_PRIV_MASK(other) == 0 &&
-        (ascii || !utf8_kern_announces(a + done))) {
-      done += UTF8_PRIV_W; /* ASCII in a, and so in b, all agreeing */
-      ascii = 1;
-      continue;
-    }
-    ascii = 0;
-    utf8_kern_structure(a + done, &cur, &cont, &must, &bad);
-    UTF8_PRIV_LOAD(p1, a + done - 1);
-    zero = UTF8_PRIV_AND(
-        UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(p1, -64), UTF8_PRIV_EQC(p1, -32)),
-                     UTF8_PRIV_EQC(p1, -16)),
-        UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, 0x3F), 0));
-    bad = UTF8_PRIV_OR(bad, zero);
-    bad_mask = UTF8_PRIV_MASK(bad) | ~UTF8_PRIV_MASK(ok);
-    if (bad_mask != 0) {
-      /* Before the first bad byte the structure holds: the bytes there
-       * that no lead announces begin characters. */
-      unsigned first = utf8_kern_lowest(bad_mask);
-      uint64_t starts = ~UTF8_PRIV_CAST(uint64_t, UTF8_PRIV_MASK(must)) &
-                        ((UINT64_C(2) << first) - 1);
-      *stop = done + first;
-      if (starts != 0) {
-        return done + utf8_kern_highest(UTF8_PRIV_CAST(uint32_t, starts));
-      }
-      return done == 0 ? 0 : done - UTF8_PRIV_W + utf8_kern_last_start(a + done - UTF8_PRIV_W, avx2);
-    }
-    done += UTF8_PRIV_W;
-  }
-  *stop = avail;
-  if (done != 0 && utf8_kern_announces(a + done)) {
-    return done - UTF8_PRIV_W + utf8_kern_last_start(a + done - UTF8_PRIV_W, avx2);
-  }
-  return done;
-}
-
-UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
-utf8_kern_agree_avx2(const utf8_int8_t *a, const utf8_int8_t *b, size_t avail,
-                     size_t *stop) {
-  return utf8_kern_agree_body(a, b, avail, stop, 1);
-}
-
 /* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
  * src2 (the same in both) at which the two agree without regard to case,
  * within n, ending where characters begin in both. Up to 16 bytes, and near
  * the end, pairs of ASCII bytes with equal lower-case forms; past 16 bytes,
- * blocks that agree (utf8_kern_agree_body), and after a block that did not
+ * blocks that agree (utf8_kern_agree_16 or _32), and after a block that did not
  * agree, pairs again up to its first difference. The window's offsets are
  * src1's. Safe: strnlen bounds both strings and the limit before a block is
  * loaded; the pairs stop at src1's terminator and at any difference, so at
@@ -2183,13 +2184,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
     size_t block = n < window->reach ? n : window->reach;
     size_t avail = utf8_kern_bound(window, src1, src2, block);
     size_t stop = avail;
-    int entry = utf8_kern_entry();
-    i = entry == 2   ? utf8_kern_agree_avx2(src1, src2, avail, &stop)
-        : entry == 1 ? utf8_kern_agree_body(src1, src2, avail, &stop, 0)
-                     : 0;
-    if (entry == 0) {
-      window->retry = SIZE_MAX; /* the pairs do it all */
-    } else if (stop < avail) {
+    i = UTF8_PRIV_PICK(avail, utf8_kern_agree, (src1, src2, avail, &stop));
+    if (stop < avail) {
       window->retry = at + stop + 1; /* the rule passes the difference */
     } else if (avail == block && avail < n) {
       window->retry = at + i; /* only the bound stopped the blocks */
@@ -2213,93 +2209,13 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
   return i;
 }
 
+
 /* The number of bytes among the first bytes of p (known to lie before the
- * terminator) that are no continuation byte: blocks with the continuation
- * bytes summed in byte lanes (added up before a lane can pass 255), then
- * words of eight bytes, then bytes. */
-UTF8_PRIV_BODY size_t utf8_kern_starts_body(const utf8_int8_t *p,
-                                            size_t bytes, int blocks,
-                                            int avx2) {
-  size_t i = 0, conts = 0;
-  while (blocks && bytes - i >= UTF8_PRIV_W) {
-    utf8_kern_v lanes;
-    size_t rounds = (bytes - i) / UTF8_PRIV_W < 255 ? (bytes - i) / UTF8_PRIV_W : 255;
-    size_t r;
-    UTF8_PRIV_ZERO(lanes);
-    for (r = 0; r < rounds; r++, i += UTF8_PRIV_W) {
-      utf8_kern_v v;
-      UTF8_PRIV_LOAD(v, p + i);
-      lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
-    }
-    conts += UTF8_PRIV_SUM(lanes);
-  }
-  for (; bytes >= i + 8; i += 8) {
-    uint64_t word, continuation;
-    memcpy(&word, p + i, 8);
-    /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
-    continuation = (word & ~(word << 1) & UINT64_C(0x8080808080808080)) >> 7;
-    conts += UTF8_PRIV_CAST(unsigned, (continuation * UINT64_C(0x0101010101010101)) >> 56);
-  }
-  for (; i < bytes; i++) {
-    conts += utf8_priv_is_continuation(utf8_priv_byte(p + i)) ? 1u : 0u;
-  }
-  return bytes - conts;
-}
-
-UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
-utf8_kern_starts_avx2(const utf8_int8_t *p, size_t bytes) {
-  return utf8_kern_starts_body(p, bytes, 1, 1);
-}
-
+ * terminator) that are no continuation byte (utf8_kern_starts_16 or _32). */
 UTF8_PRIV_INLINE size_t utf8_kern_count_starts(const utf8_int8_t *p,
                                                size_t bytes) {
-  int entry = UTF8_PRIV_BLOCKS && bytes >= 256 ? utf8_kern_entry() : 1;
-  if (entry == 2) {
-    return utf8_kern_starts_avx2(p, bytes);
-  }
-  return utf8_kern_starts_body(p, bytes, UTF8_PRIV_BLOCKS && entry == 1 && UTF8_PRIV_OWN_FORM, 0);
+  return UTF8_PRIV_PICK(bytes, utf8_kern_starts, (p, bytes));
 }
-
-/* For utf8cspn with a set of one to four ASCII bytes (set holds four, the
- * first repeated): passes over the blocks from p, avail bytes of which lie
- * before the terminator, that hold none of the set's bytes, and adds to
- * *chars their bytes that are no continuation byte (summed in byte lanes,
- * added up before a lane can pass 255). Returns the bytes passed, a
- * multiple of the block. */
-UTF8_PRIV_BODY size_t utf8_kern_cspn_body(const utf8_int8_t *p, size_t avail,
-                                          const utf8_int8_t set[4],
-                                          size_t *chars, int avx2) {
-  size_t done = 0, conts = 0;
-  unsigned rounds = 0;
-  utf8_kern_v lanes;
-  UTF8_PRIV_ZERO(lanes);
-  while (avail - done >= UTF8_PRIV_W) {
-    utf8_kern_v v, hit;
-    UTF8_PRIV_LOAD(v, p + done);
-    hit = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])),
-                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3])));
-    if (UTF8_PRIV_MASK(hit) != 0) {
-      break;
-    }
-    lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
-    done += UTF8_PRIV_W;
-    if (++rounds == 255) {
-      conts += UTF8_PRIV_SUM(lanes);
-      UTF8_PRIV_ZERO(lanes);
-      rounds = 0;
-    }
-  }
-  conts += UTF8_PRIV_SUM(lanes);
-  *chars += done - conts;
-  return done;
-}
-
-UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
-utf8_kern_cspn_avx2(const utf8_int8_t *p, size_t avail,
-                    const utf8_int8_t set[4], size_t *chars) {
-  return utf8_kern_cspn_body(p, avail, set, chars, 1);
-}
-
 /* The bytes at the start of p, at most 16, that are (in 1) or are not
  * (in 0) in the ASCII set's table, up to the terminator; 16 when the span
  * goes on. Safe: stops at the terminator, which is in no table (and ends
@@ -2342,7 +2258,8 @@ utf8_kern_pbrk_ascii(const utf8_int8_t *str, const utf8_kern_set *set) {
 
 /* utf8cspn for a set of ASCII bytes. For a set of one to four bytes: blocks
  * inside a window, each tested for the set's bytes with its bytes that are
- * no continuation byte counted in the same pass (utf8_kern_cspn_body);
+ * no continuation byte counted in the same pass (utf8_kern_cspn_16 or
+ * _32);
  * otherwise, and for the last bytes, strcspn finds the first byte of the
  * set and the walk visits src and every later byte before it that is no
  * continuation byte. Safe: blocks lie inside the window, strcspn reads up
@@ -2362,24 +2279,21 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
   }
   if (UTF8_PRIV_BLOCKS && members > 0 && members <= 4) {
     utf8_kern_window window = {src, 0, 64, 0};
-    int entry = -1;
+    int wide = -1; /* asked once, when a window is long enough */
     size_t k, left;
     for (k = 0; k < 4; k++) {
       set[k] = reject[k < members ? k : 0];
     }
     while ((left = utf8_kern_window_left(&window, src + bytes, SIZE_MAX,
-                                         2 * UTF8_PRIV_W)) != 0) {
+                                         32)) != 0) {
       size_t passed;
-      if (entry < 0) {
-        entry = utf8_kern_entry();
+      if (wide < 0 && left >= 256) {
+        wide = utf8_kern_wide(left);
       }
-      if (entry == 0) {
-        break;
-      }
-      passed = entry == 2 ? utf8_kern_cspn_avx2(src + bytes, left, set, &count)
-                          : utf8_kern_cspn_body(src + bytes, left, set, &count, 0);
+      passed = UTF8_PRIV_WIDTH_CALL(wide > 0, utf8_kern_cspn,
+                                    (src + bytes, left, set, &count));
       bytes += passed;
-      if (left - passed >= UTF8_PRIV_W) {
+      if (left - passed >= 16) {
         break; /* a block holds a byte of the set */
       }
     }
@@ -2445,6 +2359,7 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
   search->window.retry = 0;
   search->next = 0;
   search->next_fold = 0;
+  search->wide = -1;
   forms[0] = first;
   forms[1] = first < 0 ? first : utf8uprcodepoint(first);
   forms[2] = first;
@@ -2488,55 +2403,6 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
   search->bytes[count] = 0;
 }
 
-/* For utf8casestr: the offset of the first position among the blocks at p
- * (avail bytes before the terminator, and the byte after each block read)
- * at which an attempt may not fail at once: the first byte (and for a form
- * of two or more bytes the low bits of the second) of a form of first, a
- * byte C0, C1, E0 or F0, and for an ASCII first the byte after it one that
- * the needle's second character may begin with; *found is 0 when there is
- * none and the offset is the bytes passed. */
-UTF8_PRIV_BODY size_t utf8_kern_casestr_body(const utf8_int8_t *p,
-                                             size_t avail,
-                                             const utf8_kern_casestr *s,
-                                             int *found, int avx2) {
-  size_t done = 0;
-  while (avail - done >= UTF8_PRIV_W + 1) {
-    utf8_kern_v v, v1, hit, forms;
-    uint32_t mask;
-    unsigned k;
-    UTF8_PRIV_LOAD(v, p + done);
-    UTF8_PRIV_LOAD(v1, p + done + 1);
-    hit = UTF8_PRIV_OR(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v, -2), -64),
-                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, -32), UTF8_PRIV_EQC(v, -16)));
-    forms = UTF8_PRIV_ANDNOT(hit, hit);
-    for (k = 0; k < 3; k++) {
-      forms = UTF8_PRIV_OR(
-          forms, UTF8_PRIV_AND(UTF8_PRIV_EQC(v, s->lead[k]),
-                               UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, s->mask[k]), s->value[k])));
-    }
-    if (s->next != 0) {
-      utf8_kern_v lead = UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, -64), -64);
-      forms = UTF8_PRIV_AND(
-          forms, UTF8_PRIV_OR(lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next)));
-    }
-    hit = UTF8_PRIV_OR(hit, forms);
-    mask = UTF8_PRIV_MASK(hit);
-    if (mask != 0) {
-      *found = 1;
-      return done + utf8_kern_lowest(mask);
-    }
-    done += UTF8_PRIV_W;
-  }
-  *found = 0;
-  return done;
-}
-
-UTF8_PRIV_TARGET_AVX2 UTF8_PRIV_INLINE size_t
-utf8_kern_casestr_avx2(const utf8_int8_t *p, size_t avail,
-                       const utf8_kern_casestr *s, int *found) {
-  return utf8_kern_casestr_body(p, avail, s, found, 1);
-}
-
 /* For utf8casestr: p, or the first later position that the lead step
  * reaches from p at which an attempt does not fail at its first pair of
  * code points, or (for an ASCII first) at its second, or at which the
@@ -2556,15 +2422,15 @@ utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
     size_t left;
     while (UTF8_PRIV_BLOCKS &&
            (left = utf8_kern_window_left(&search->window, p, SIZE_MAX,
-                                         UTF8_PRIV_W + 1)) != 0) {
+                                         17)) != 0) {
       int found;
-      int entry = left >= 256 ? utf8_kern_entry() : UTF8_PRIV_OWN_FORM;
       size_t passed;
-      if (entry == 0) {
-        break;
+      if (search->wide < 0 && left >= 256) {
+        search->wide = utf8_kern_wide(left);
       }
-      passed = entry == 2 ? utf8_kern_casestr_avx2(p, left, search, &found)
-                          : utf8_kern_casestr_body(p, left, search, &found, 0);
+      passed = UTF8_PRIV_WIDTH_CALL(left >= 256 && search->wide > 0,
+                                    utf8_kern_casestr,
+                                    (p, left, search, &found));
       p += passed;
       if (found) {
         candidate = p;
@@ -2982,17 +2848,16 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_ON
 #undef UTF8_PRIV_BLOCKS
 #undef UTF8_PRIV_DISPATCH
-#undef UTF8_PRIV_OWN_FORM
-#undef UTF8_PRIV_TARGET_AVX2
+#undef UTF8_PRIV_WIDE
+#undef UTF8_PRIV_TARGET_WIDE
+#undef UTF8_PRIV_WIDTH_CALL
+#undef UTF8_PRIV_PICK
+#undef UTF8_PRIV_LANES
+#undef UTF8_PRIV_AS
 #undef UTF8_PRIV_BODY
-#undef UTF8_PRIV_FORM_AVX2
 #undef UTF8_PRIV_FORM_SSE2
 #undef UTF8_PRIV_FORM_NEON
 #undef UTF8_PRIV_FORM_WORDS
-#undef UTF8_PRIV_W
-#undef UTF8_PRIV_FULL
-#undef UTF8_PRIV_V
-#undef UTF8_PRIV_H
 #undef UTF8_PRIV_SC
 #undef UTF8_PRIV_LOAD
 #undef UTF8_PRIV_ZERO
@@ -3010,7 +2875,5 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_GEU
 #undef UTF8_PRIV_ANDNOT
 #undef UTF8_PRIV_SUB
-#undef UTF8_PRIV_MASK
-#undef UTF8_PRIV_SUM
 
 #endif /* UTF8_H_INCLUDED */
