@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Shows that each form of the block kernels is the one that ran: for each
 # form, the reference and long-input tests are built in that form from a
 # copy of the tree and pass; then one fault is planted in that form's own
 # code only (a substitution on one stable line of the header, which must
-# change the header) and the same tests, rebuilt, must fail. The fault of
-# the run-time choice (in an AVX2 entry) must also leave the build without
-# that choice (UTF8_NO_DISPATCH) passing. Needs a processor with AVX2.
+# change the header) and the same tests, rebuilt, must fail. The run-time
+# choice (dispatch) gets the fault of the blocks of 32 bytes, which the
+# build without that choice (UTF8_NO_DISPATCH) must pass: it never runs
+# them. The AVX2 forms are left out where the processor lacks AVX2.
 #   .ci/form-faults.sh [form ...]   forms: avx2 dispatch sse2 words plain
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-if ! grep -qw avx2 /proc/cpuinfo; then
-  echo "form-faults: this processor has no AVX2; the AVX2 forms cannot run here" >&2
-  exit 1
-fi
 
 root="${UTF8_CI_BUILD_ROOT:-build}/ci-form-faults"
 shared="$PWD/../shared/data" # the tests' data files, beside the checkout
@@ -27,11 +24,11 @@ flags[avx2]="-mavx2"
 pattern[avx2]='return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));'
 replacement[avx2]='return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x)) \& 0xFFFFu;'
 flags[dispatch]=""
-pattern[dispatch]='^  return utf8_kern_lead_body(p, avail, check, chars, 1); \/\* AVX2 \*\/$'
-replacement[dispatch]='  return utf8_kern_lead_body(p, avail, check, chars, 1) + (avail > 64 ? 1 : 0);'
+pattern[dispatch]="${pattern[avx2]}"
+replacement[dispatch]="${replacement[avx2]}"
 flags[sse2]="-DUTF8_NO_DISPATCH"
-pattern[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) |$'
-replacement[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(lo)) \& 0u |'
+pattern[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x));'
+replacement[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x)) \& 0xFFu;'
 flags[words]="-DUTF8_WORD_KERNELS"
 pattern[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs \* UINT64_C(0x0001000100010001)) >> 48);'
 replacement[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48) + 1;'
@@ -40,7 +37,13 @@ pattern[plain]='^  while (i < n \&\& str\[i\] != 0) { \/\* plain \*\/$'
 replacement[plain]='  while (i + 1 < n \&\& str[i] != 0) {'
 
 forms=("$@")
-[ ${#forms[@]} -gt 0 ] || forms=(avx2 dispatch sse2 words plain)
+if [ ${#forms[@]} -eq 0 ]; then
+  forms=(avx2 dispatch sse2 words plain)
+  if ! grep -qw avx2 /proc/cpuinfo; then
+    echo "form-faults: this processor has no AVX2; the AVX2 forms are left out" >&2
+    forms=(sse2 words plain)
+  fi
+fi
 
 run_tests() {  # BUILD_DIR
   local build="$1" name status=0

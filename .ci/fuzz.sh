@@ -58,8 +58,9 @@ done
 # well: with plain char unsigned (the library reads bytes as signed numbers
 # either way), and with each form of the kernels forced: the header's plain
 # loops in place of its speed kernels (UTF8_NO_KERNELS), words of eight
-# bytes (UTF8_WORD_KERNELS), and the SSE2 form compiled for AVX2
-# (UTF8_AVX2, where the processor has it).
+# bytes (UTF8_WORD_KERNELS), SSE2 alone (UTF8_NO_DISPATCH), and both
+# widths compiled for AVX2 (UTF8_AVX2, where the processor has it); the
+# fuzz build itself takes AVX2 at run time where the processor has it.
 replay() {
   local name="$1"
   shift
@@ -81,6 +82,7 @@ replay() {
 replay unsigned-char -DUTF8_UNSIGNED_CHAR=ON
 replay plain-loops -DUTF8_NO_KERNELS=ON
 replay words -DUTF8_WORD_KERNELS=ON
+replay sse2 -DUTF8_NO_DISPATCH=ON
 if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
   replay avx2 -DUTF8_AVX2=ON
 else

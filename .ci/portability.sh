@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds and runs the tests with gcc, with clang, with gcc and plain char
 # unsigned (-funsigned-char), with the block kernels in words of eight bytes
-# instead of SSE2 (UTF8_WORD_KERNELS) and compiled for AVX2 (-mavx2, only
+# instead of SSE2 (UTF8_WORD_KERNELS), with SSE2 alone and no run-time
+# choice of AVX2 (UTF8_NO_DISPATCH) and compiled for AVX2 (-mavx2, only
 # where the processor has AVX2); warnings as errors in each. The plain loops
 # run in CI's plain step. The library reads bytes as signed numbers whatever the
 # sign of char, and every form of a kernel gives the same result, so every
@@ -14,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root="${UTF8_CI_BUILD_ROOT:-build}"
-builds=(dev clang unsigned-char word-kernels)
+builds=(dev clang unsigned-char word-kernels sse2)
 if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
   builds+=(avx2)
 else

@@ -63,8 +63,8 @@ endforeach()
 
 # utf8_project_flags(TARGET...): the project's warnings, sanitizers, char
 # signedness and AVX2 on each target, before the target's own options, so
-# that a target can still turn a warning off; and UTF8_NO_KERNELS and
-# UTF8_WORD_KERNELS when they are on.
+# that a target can still turn a warning off; and UTF8_NO_KERNELS,
+# UTF8_WORD_KERNELS and UTF8_NO_DISPATCH when they are on.
 function(utf8_project_flags)
   foreach(target IN LISTS ARGN)
     target_compile_options(${target} BEFORE PRIVATE ${utf8_compile_flags})
@@ -73,6 +73,9 @@ function(utf8_project_flags)
     endif()
     if(UTF8_WORD_KERNELS)
       target_compile_definitions(${target} PRIVATE UTF8_WORD_KERNELS)
+    endif()
+    if(UTF8_NO_DISPATCH)
+      target_compile_definitions(${target} PRIVATE UTF8_NO_DISPATCH)
     endif()
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$")

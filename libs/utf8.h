@@ -1410,12 +1410,16 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #define UTF8_PRIV_TARGET_WIDE
 #endif
 
-/* A kernel's helper, inlined whole into the kernel, so that under the
- * target attribute all of its loop runs as AVX2. */
+/* A block kernel's helper, inlined whole into the kernel, so that under
+ * the target attribute all of its loop runs as AVX2; the block kernel
+ * itself, called once per window, kept out of the rule body's loop over
+ * characters, which short strings run alone. */
 #if defined(__GNUC__)
 #define UTF8_PRIV_BODY UTF8_PRIV_INLINE __attribute__((always_inline))
+#define UTF8_PRIV_KERNEL UTF8_PRIV_INLINE __attribute__((noinline))
 #else
 #define UTF8_PRIV_BODY UTF8_PRIV_INLINE
+#define UTF8_PRIV_KERNEL UTF8_PRIV_INLINE
 #endif
 
 /* strnlen where the platform declares it. */
@@ -1847,7 +1851,7 @@ ATTR UTF8_PRIV_BODY int utf8_kern_ascii4_##W(const utf8_int8_t *q) {          \
  * are the bytes that are no continuation byte: the continuation bytes are    \
  * summed in byte lanes, added up before a lane can pass 255. A run of        \
  * ASCII passes four blocks at a time. */                                     \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
+ATTR UTF8_PRIV_KERNEL size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
                                                size_t avail, int check,       \
                                                size_t *chars) {               \
   size_t done = 0, conts = 0;                                                 \
@@ -1934,7 +1938,7 @@ ATTR UTF8_PRIV_BODY int utf8_kern_ascii_agree2_##W(const utf8_int8_t *a,      \
  * of both lie before their terminators and the limit. Returns the bytes      \
  * passed, which end where characters begin in both; *stop is the first       \
  * byte the blocks did not pass, or avail when they ran out of bytes. */      \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
+ATTR UTF8_PRIV_KERNEL size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
                                                 const utf8_int8_t *b,         \
                                                 size_t avail, size_t *stop) { \
   size_t done = 0;                                                            \
@@ -1999,7 +2003,7 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
  * terminator) that are no continuation byte: blocks with the continuation    \
  * bytes summed in byte lanes (added up before a lane can pass 255), then     \
  * words of eight bytes, then bytes. */                                       \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
+ATTR UTF8_PRIV_KERNEL size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
                                                  size_t bytes) {              \
   size_t i = 0, conts = 0;                                                    \
   while (UTF8_PRIV_BLOCKS && bytes - i >= W) {                                \
@@ -2033,7 +2037,7 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
  * *chars their bytes that are no continuation byte (summed in byte lanes,    \
  * added up before a lane can pass 255). Returns the bytes passed, a          \
  * multiple of the block. */                                                  \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
+ATTR UTF8_PRIV_KERNEL size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
                                                size_t avail,                  \
                                                const utf8_int8_t set[4],      \
                                                size_t *chars) {               \
@@ -2069,7 +2073,7 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
  * byte C0, C1, E0 or F0, and for an ASCII first the byte after it one that   \
  * the needle's second character may begin with; *found is 0 when there is    \
  * none and the offset is the bytes passed. */                                \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_casestr_##W(const utf8_int8_t *p,      \
+ATTR UTF8_PRIV_KERNEL size_t utf8_kern_casestr_##W(const utf8_int8_t *p,      \
                                                   size_t avail,               \
                                                   const utf8_kern_casestr *s, \
                                                   int *found) {               \
@@ -2132,12 +2136,14 @@ UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *p,
                                               utf8_kern_window *window,
                                               size_t *chars) {
   size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
-  size_t left, passed;
+  size_t left, passed, counted = 0; /* not *chars: the caller's count stays
+                                       in a register */
   if (!UTF8_PRIV_BLOCKS || at < window->retry ||
       (left = utf8_kern_window_left(window, p, limit, 16)) == 0) {
     return 0;
   }
-  passed = utf8_kern_lead_blocks(p, left, 0, chars);
+  passed = utf8_kern_lead_blocks(p, left, 0, &counted);
+  *chars += counted;
   window->retry = at + passed + (passed < 16 ? 16 : 0);
   return passed;
 }
@@ -2855,6 +2861,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_LANES
 #undef UTF8_PRIV_AS
 #undef UTF8_PRIV_BODY
+#undef UTF8_PRIV_KERNEL
 #undef UTF8_PRIV_FORM_SSE2
 #undef UTF8_PRIV_FORM_NEON
 #undef UTF8_PRIV_FORM_WORDS
