@@ -62,11 +62,13 @@
  *                    block kernels stay SSE2.
  *
  * Forms of the block kernels (length, validation, case-insensitive
- * comparison, spans, utf8casestr), all giving the same results: AVX2 when
- * the compiler targets it (-mavx2); on x86-64 with GCC or Clang otherwise
- * SSE2, with AVX2 taken at the start of each long input when the processor
- * has it (short strings never ask); NEON on AArch64; words of eight bytes
- * on other little-endian targets and with MSVC; none on big-endian targets.
+ * comparison, spans, utf8casestr), all giving the same results: on x86-64
+ * with GCC or Clang, SSE2 blocks of 16 bytes, and on inputs of 256 bytes
+ * and more AVX2 blocks of 32 bytes where the processor has AVX2 (asked at
+ * the start of such an input, so that short strings never ask; compiled
+ * for AVX2 with -mavx2, none with UTF8_NO_DISPATCH); NEON on AArch64;
+ * words of eight bytes on other little-endian targets and with MSVC; none
+ * on big-endian targets.
  *
  * Version: UTF8_VERSION_MAJOR, _MINOR and _PATCH, and UTF8_VERSION as one
  * number, MAJOR * 10000 + MINOR * 100 + PATCH (10200 for 1.2.0).
@@ -1411,15 +1413,11 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #endif
 
 /* A block kernel's helper, inlined whole into the kernel, so that under
- * the target attribute all of its loop runs as AVX2; the block kernel
- * itself, called once per window, kept out of the rule body's loop over
- * characters, which short strings run alone. */
+ * the target attribute all of its loop runs as AVX2. */
 #if defined(__GNUC__)
 #define UTF8_PRIV_BODY UTF8_PRIV_INLINE __attribute__((always_inline))
-#define UTF8_PRIV_KERNEL UTF8_PRIV_INLINE __attribute__((noinline))
 #else
 #define UTF8_PRIV_BODY UTF8_PRIV_INLINE
-#define UTF8_PRIV_KERNEL UTF8_PRIV_INLINE
 #endif
 
 /* strnlen where the platform declares it. */
@@ -1802,6 +1800,7 @@ UTF8_PRIV_INLINE int utf8_kern_announces(const utf8_int8_t *p) {
          utf8_priv_byte(p - 3) >= 0xF0;
 }
 
+/* NOLINTBEGIN(bugprone-macro-parentheses): W is pasted into names. */
 #define UTF8_PRIV_BLOCK_KERNELS(W, ATTR)                                      \
 /* The block at q (and the three bytes before it): cur, its continuation      \
  * bytes (cont), the bytes a lead byte announces (must), and the bytes that   \
@@ -1835,8 +1834,8 @@ ATTR UTF8_PRIV_BODY int utf8_kern_ascii4_##W(const utf8_int8_t *q) {          \
   utf8_kern_v##W a, b, c, d;                                                  \
   UTF8_PRIV_LOAD(a, q);                                                       \
   UTF8_PRIV_LOAD(b, q + W);                                                   \
-  UTF8_PRIV_LOAD(c, q + 2 * W);                                               \
-  UTF8_PRIV_LOAD(d, q + 3 * W);                                               \
+  UTF8_PRIV_LOAD(c, q + 2 * UTF8_PRIV_CAST(size_t, W));                       \
+  UTF8_PRIV_LOAD(d, q + 3 * UTF8_PRIV_CAST(size_t, W));                       \
   a = UTF8_PRIV_OR(UTF8_PRIV_OR(a, b), UTF8_PRIV_OR(c, d));                   \
   return utf8_kern_mask_##W(a) == 0;                                          \
 }                                                                             \
@@ -1851,7 +1850,7 @@ ATTR UTF8_PRIV_BODY int utf8_kern_ascii4_##W(const utf8_int8_t *q) {          \
  * are the bytes that are no continuation byte: the continuation bytes are    \
  * summed in byte lanes, added up before a lane can pass 255. A run of        \
  * ASCII passes four blocks at a time. */                                     \
-ATTR UTF8_PRIV_KERNEL size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
                                                size_t avail, int check,       \
                                                size_t *chars) {               \
   size_t done = 0, conts = 0;                                                 \
@@ -1865,8 +1864,8 @@ ATTR UTF8_PRIV_KERNEL size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
   while (avail - done >= W) {                                                 \
     utf8_kern_v##W cur, cont, must, bad;                                      \
     /* After an ASCII block (or at p) nothing is announced into the next. */  \
-    if (ascii && avail - done >= 4 * W && utf8_kern_ascii4_##W(p + done)) {   \
-      done += 4 * W;                                                          \
+    if (ascii && avail - done >= 4 * UTF8_PRIV_CAST(size_t, W) && utf8_kern_ascii4_##W(p + done)) { \
+      done += 4 * UTF8_PRIV_CAST(size_t, W);                                  \
       continue;                                                               \
     }                                                                         \
     utf8_kern_structure_##W(p + done, &cur, &cont, &must, &bad);              \
@@ -1938,7 +1937,7 @@ ATTR UTF8_PRIV_BODY int utf8_kern_ascii_agree2_##W(const utf8_int8_t *a,      \
  * of both lie before their terminators and the limit. Returns the bytes      \
  * passed, which end where characters begin in both; *stop is the first       \
  * byte the blocks did not pass, or avail when they ran out of bytes. */      \
-ATTR UTF8_PRIV_KERNEL size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
                                                 const utf8_int8_t *b,         \
                                                 size_t avail, size_t *stop) { \
   size_t done = 0;                                                            \
@@ -1951,9 +1950,9 @@ ATTR UTF8_PRIV_KERNEL size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
     utf8_kern_v##W va, vb, ok, cur, cont, must, bad, p1, zero, other;         \
     uint32_t bad_mask;                                                        \
     /* A run of agreeing ASCII passes two blocks at a time. */                \
-    while (ascii && avail - done >= 2 * W &&                                  \
+    while (ascii && avail - done >= 2 * UTF8_PRIV_CAST(size_t, W) &&          \
            utf8_kern_ascii_agree2_##W(a + done, b + done)) {                  \
-      done += 2 * W;                                                          \
+      done += 2 * UTF8_PRIV_CAST(size_t, W);                                  \
     }                                                                         \
     if (avail - done < W) {                                                   \
       break;                                                                  \
@@ -2003,7 +2002,7 @@ ATTR UTF8_PRIV_KERNEL size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
  * terminator) that are no continuation byte: blocks with the continuation    \
  * bytes summed in byte lanes (added up before a lane can pass 255), then     \
  * words of eight bytes, then bytes. */                                       \
-ATTR UTF8_PRIV_KERNEL size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
                                                  size_t bytes) {              \
   size_t i = 0, conts = 0;                                                    \
   while (UTF8_PRIV_BLOCKS && bytes - i >= W) {                                \
@@ -2037,7 +2036,7 @@ ATTR UTF8_PRIV_KERNEL size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
  * *chars their bytes that are no continuation byte (summed in byte lanes,    \
  * added up before a lane can pass 255). Returns the bytes passed, a          \
  * multiple of the block. */                                                  \
-ATTR UTF8_PRIV_KERNEL size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
                                                size_t avail,                  \
                                                const utf8_int8_t set[4],      \
                                                size_t *chars) {               \
@@ -2073,7 +2072,7 @@ ATTR UTF8_PRIV_KERNEL size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
  * byte C0, C1, E0 or F0, and for an ASCII first the byte after it one that   \
  * the needle's second character may begin with; *found is 0 when there is    \
  * none and the offset is the bytes passed. */                                \
-ATTR UTF8_PRIV_KERNEL size_t utf8_kern_casestr_##W(const utf8_int8_t *p,      \
+ATTR UTF8_PRIV_INLINE size_t utf8_kern_casestr_##W(const utf8_int8_t *p,      \
                                                   size_t avail,               \
                                                   const utf8_kern_casestr *s, \
                                                   int *found) {               \
@@ -2114,6 +2113,7 @@ UTF8_PRIV_BLOCK_KERNELS(16, )
 UTF8_PRIV_BLOCK_KERNELS(32, UTF8_PRIV_TARGET_WIDE)
 #endif
 #undef UTF8_PRIV_BLOCK_KERNELS
+/* NOLINTEND(bugprone-macro-parentheses) */
 
 /* For utf8nlen and utf8nvalid: utf8_kern_lead_16 or _32 over avail bytes
  * from p. */
@@ -2861,7 +2861,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_LANES
 #undef UTF8_PRIV_AS
 #undef UTF8_PRIV_BODY
-#undef UTF8_PRIV_KERNEL
 #undef UTF8_PRIV_FORM_SSE2
 #undef UTF8_PRIV_FORM_NEON
 #undef UTF8_PRIV_FORM_WORDS
