@@ -2108,9 +2108,20 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_casestr_##W(const utf8_int8_t *p,      \
   return done;                                                                \
 }
 
+/* Every block load lies inside a window that strnlen bounded (see "The
+ * window"). gcc cannot see that bound and, once a short literal is
+ * propagated into a kernel (UTF8_STATIC), warns about a load past it: that
+ * warning is silenced in the block kernels alone. */
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 UTF8_PRIV_BLOCK_KERNELS(16, )
 #if UTF8_PRIV_WIDE
 UTF8_PRIV_BLOCK_KERNELS(32, UTF8_PRIV_TARGET_WIDE)
+#endif
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
 #endif
 #undef UTF8_PRIV_BLOCK_KERNELS
 /* NOLINTEND(bugprone-macro-parentheses) */
@@ -2244,11 +2255,24 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_prefix(const utf8_int8_t *p,
 /* utf8spn for a set of ASCII bytes: each byte of the span is one character.
  * The first 16 bytes by the set's table, the rest by strspn. Safe: both
  * stop at the terminator. */
+#if defined(__GNUC__) && !defined(__clang__)
+#if __GNUC__ >= 11
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#define UTF8_PRIV_POP_DIAGNOSTIC
+#endif
+#endif
 UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii(const utf8_int8_t *src,
                                             const utf8_kern_set *set) {
   size_t first = utf8_kern_ascii_prefix(src, set, 1);
+  /* gcc takes src + first for past a short literal, though the prefix
+   * stopped at its terminator when it is shorter than 16 bytes. */
   return first < 16 ? first : first + strspn(src + first, set->members);
 }
+#if defined(UTF8_PRIV_POP_DIAGNOSTIC)
+#pragma GCC diagnostic pop
+#undef UTF8_PRIV_POP_DIAGNOSTIC
+#endif
 
 /* utf8pbrk for a set of ASCII bytes: the continuation walk passes over no
  * byte of the set, so the first byte of the set is the answer. The first
