@@ -2116,6 +2116,7 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_casestr_##W(const utf8_int8_t *p,      \
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #endif
+/* cppcheck-suppress ctuuninitvar ; utf8_kern_structure writes its outputs */
 UTF8_PRIV_BLOCK_KERNELS(16, )
 #if UTF8_PRIV_WIDE
 UTF8_PRIV_BLOCK_KERNELS(32, UTF8_PRIV_TARGET_WIDE)
