@@ -1551,7 +1551,72 @@ UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY size_t utf8_kern_sum_32(utf8_kern_v32 v) {
   return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(t)) +
          UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
 }
+
+/* 1 when the block of 32 bytes at q, read with the three bytes before it,
+ * breaks the lead structure or holds what utf8nvalid rejects, by three
+ * nibble lookups a block (the published vector validation), with this
+ * library's rules in the tables: each pair of bytes (prev, cur) is looked
+ * up by prev's high nibble, prev's low nibble and cur's high nibble, and an
+ * error is a bit all three share. The bits: 0x01 a lead byte before a byte
+ * that is no continuation byte, 0x02 a continuation byte after an ASCII
+ * byte, 0x04 E0 before 80-9F, 0x08 F8-FF before anything, 0x20 C0 or C1
+ * before a continuation byte, 0x40 F0 before 80-8F, 0x80 a continuation
+ * byte after a continuation byte, which is right exactly where the byte two
+ * before is E0 or above or the byte three before F0 or above. Surrogates
+ * and F4-F7 pass. A fault at the block's last byte shows in the next block,
+ * and the kernels go on from the last character start they passed, so the
+ * rule body sees it. Where there is no byte shuffle (SSE2, the word form)
+ * UTF8_PRIV_TABLE_CHECK is -1 and the comparisons decide. */
+UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY int
+utf8_kern_table_check_32(const utf8_int8_t *q) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i prev_high = _mm256_setr_epi8(
+      0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, UTF8_PRIV_SC(0x80),
+      UTF8_PRIV_SC(0x80), UTF8_PRIV_SC(0x80), UTF8_PRIV_SC(0x80), 0x21, 0x01,
+      0x05, 0x49, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
+      UTF8_PRIV_SC(0x80), UTF8_PRIV_SC(0x80), UTF8_PRIV_SC(0x80),
+      UTF8_PRIV_SC(0x80), 0x21, 0x01, 0x05, 0x49);
+  const __m256i prev_low = _mm256_setr_epi8(
+      UTF8_PRIV_SC(0xE7), UTF8_PRIV_SC(0xA3), UTF8_PRIV_SC(0x83),
+      UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83),
+      UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x8B),
+      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B),
+      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B),
+      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0xE7), UTF8_PRIV_SC(0xA3),
+      UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83),
+      UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83),
+      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B),
+      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B),
+      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B));
+  const __m256i cur_high = _mm256_setr_epi8(
+      0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, UTF8_PRIV_SC(0xEE),
+      UTF8_PRIV_SC(0xAE), UTF8_PRIV_SC(0xAA), UTF8_PRIV_SC(0xAA), 0x09, 0x09,
+      0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
+      UTF8_PRIV_SC(0xEE), UTF8_PRIV_SC(0xAE), UTF8_PRIV_SC(0xAA),
+      UTF8_PRIV_SC(0xAA), 0x09, 0x09, 0x09, 0x09);
+  __m256i cur, p1, p2, p3, error, must;
+  memcpy(&cur, q, 32);
+  memcpy(&p1, q - 1, 32);
+  memcpy(&p2, q - 2, 32);
+  memcpy(&p3, q - 3, 32);
+  error = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(prev_high,
+                              _mm256_and_si256(_mm256_srli_epi16(p1, 4), nibble)),
+          _mm256_shuffle_epi8(prev_low, _mm256_and_si256(p1, nibble))),
+      _mm256_shuffle_epi8(cur_high,
+                          _mm256_and_si256(_mm256_srli_epi16(cur, 4), nibble)));
+  /* Top bit set where the byte two before is E0 or above, or the byte
+   * three before F0 or above. */
+  must = _mm256_or_si256(_mm256_subs_epu8(p2, _mm256_set1_epi8(0x60)),
+                         _mm256_subs_epu8(p3, _mm256_set1_epi8(0x70)));
+  error = _mm256_xor_si256(
+      error, _mm256_and_si256(must, _mm256_set1_epi8(UTF8_PRIV_SC(0x80))));
+  return !_mm256_testz_si256(error, error);
+}
+#define UTF8_PRIV_TABLE_CHECK_32(q) utf8_kern_table_check_32(q)
 #endif
+#define UTF8_PRIV_TABLE_CHECK_16(q) (-1)
 
 #else /* UTF8_PRIV_FORM_WORDS: two words of eight bytes, bytes in lanes */
 
@@ -1642,6 +1707,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum_16(utf8_kern_v16 v) {
 #define UTF8_PRIV_XORC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 4)
 #define UTF8_PRIV_ANDNOT(a, b) utf8_kern_w_op(a, b, 5)
 #define UTF8_PRIV_SUB(a, b) utf8_kern_w_op(a, b, 6)
+#define UTF8_PRIV_TABLE_CHECK_16(q) (-1)
 
 #endif /* forms of the vector layer */
 
@@ -1849,7 +1915,9 @@ ATTR UTF8_PRIV_BODY int utf8_kern_ascii4_##W(const utf8_int8_t *q) {          \
  * characters before it to *chars. Where the structure holds the characters   \
  * are the bytes that are no continuation byte: the continuation bytes are    \
  * summed in byte lanes, added up before a lane can pass 255. A run of        \
- * ASCII passes four blocks at a time. */                                     \
+ * ASCII passes four blocks at a time. Where the form has the table check,    \
+ * it checks both always: utf8nlen then leaves a block with an overlong       \
+ * form to the rule body, which counts it. */                                 \
 ATTR UTF8_PRIV_INLINE size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
                                                size_t avail, int check,       \
                                                size_t *chars) {               \
@@ -1863,23 +1931,32 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
   }                                                                           \
   while (avail - done >= W) {                                                 \
     utf8_kern_v##W cur, cont, must, bad;                                      \
+    int table;                                                                \
     /* After an ASCII block (or at p) nothing is announced into the next. */  \
     if (ascii && avail - done >= 4 * UTF8_PRIV_CAST(size_t, W) && utf8_kern_ascii4_##W(p + done)) { \
       done += 4 * UTF8_PRIV_CAST(size_t, W);                                  \
       continue;                                                               \
     }                                                                         \
-    utf8_kern_structure_##W(p + done, &cur, &cont, &must, &bad);              \
-    if (check) {                                                              \
-      utf8_kern_v##W p1;                                                      \
-      UTF8_PRIV_LOAD(p1, p + done - 1);                                       \
-      bad = UTF8_PRIV_OR(                                                     \
-          bad, UTF8_PRIV_OR(                                                  \
-                   UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),               \
-                   UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)), \
-                                UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112))))); \
-    }                                                                         \
-    if (utf8_kern_mask_##W(bad) != 0) {                                       \
+    table = UTF8_PRIV_TABLE_CHECK_##W(p + done);                               \
+    UTF8_PRIV_LOAD(cur, p + done);                                            \
+    cont = UTF8_PRIV_LTC(cur, -64);                                           \
+    if (table > 0) {                                                          \
       break;                                                                  \
+    }                                                                         \
+    if (table < 0) {                                                          \
+      utf8_kern_structure_##W(p + done, &cur, &cont, &must, &bad);            \
+      if (check) {                                                            \
+        utf8_kern_v##W p1;                                                    \
+        UTF8_PRIV_LOAD(p1, p + done - 1);                                     \
+        bad = UTF8_PRIV_OR(                                                   \
+            bad, UTF8_PRIV_OR(                                                \
+                     UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),             \
+                     UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)), \
+                                  UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112))))); \
+      }                                                                       \
+      if (utf8_kern_mask_##W(bad) != 0) {                                     \
+        break;                                                                \
+      }                                                                       \
     }                                                                         \
     ascii = utf8_kern_mask_##W(cur) == 0;                                     \
     lanes = UTF8_PRIV_SUB(lanes, cont);                                       \
@@ -2884,6 +2961,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_WIDTH_CALL
 #undef UTF8_PRIV_PICK
 #undef UTF8_PRIV_LANES
+#undef UTF8_PRIV_TABLE_CHECK_16
+#undef UTF8_PRIV_TABLE_CHECK_32
 #undef UTF8_PRIV_AS
 #undef UTF8_PRIV_BODY
 #undef UTF8_PRIV_FORM_SSE2

@@ -358,9 +358,20 @@ TEST(LongText, LengthAtEveryCounterEdge) {
 }
 
 TEST(LongText, ValidationFindsALateFault) {
-  // What stands at the offset: nothing, a stray continuation byte, an
-  // overlong three-byte form, a four-byte sequence cut short.
-  const std::string faults[] = {"", "\x80", "\xE0\x9F\xBF", "\xF0\x9F\x98" "a"};
+  // What stands at the offset: nothing, a stray continuation byte, the
+  // overlong forms of two, three and four bytes, F8, a four-byte sequence
+  // cut short; and what this library accepts where stricter validators do
+  // not: a surrogate, values above U+10FFFF up to 0x1FFFFF.
+  const std::string faults[] = {"",
+                                "\x80",
+                                "\xC1\x81",
+                                "\xE0\x9F\xBF",
+                                "\xF0\x8F\xBF\xBF",
+                                "\xF8",
+                                "\xF0\x9F\x98" "a",
+                                "\xED\xA0\x80",
+                                "\xF4\x90\x80\x80",
+                                "\xF7\xBF\xBF\xBF"};
   for (const Text_kind &kind : text_kinds()) {
     const std::string tail = tail_of(kind);
     for (std::size_t p : late_offsets()) {
