@@ -1476,6 +1476,9 @@ extern "C" {
 #define UTF8_PRIV_SC(c) UTF8_PRIV_CAST(signed char, c)
 #define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), sizeof(v))
 #define UTF8_PRIV_ZERO(v) memset(&(v), 0, sizeof(v))
+/* The blocks a kernel sums in byte lanes before it adds the lanes up: a
+ * lane is a signed byte, and its overflow past 127 would be undefined. */
+#define UTF8_PRIV_ROUNDS 127
 /* The bits of a mask of w lanes. */
 #define UTF8_PRIV_LANES(w) (UINT32_C(0xFFFFFFFF) >> (32 - (w)))
 
@@ -1914,7 +1917,7 @@ ATTR UTF8_PRIV_BODY int utf8_kern_ascii4_##W(const utf8_int8_t *q) {          \
  * start in the blocks passed (where the rule body goes on) and adds the      \
  * characters before it to *chars. Where the structure holds the characters   \
  * are the bytes that are no continuation byte: the continuation bytes are    \
- * summed in byte lanes, added up before a lane can pass 255. A run of        \
+ * summed in byte lanes, added up before a lane can pass 127. A run of        \
  * ASCII passes four blocks at a time. Where the form has the table check,    \
  * it checks both always: utf8nlen then leaves a block with an overlong       \
  * form to the rule body, which counts it. */                                 \
@@ -1961,7 +1964,7 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
     ascii = utf8_kern_mask_##W(cur) == 0;                                     \
     lanes = UTF8_PRIV_SUB(lanes, cont);                                       \
     done += W;                                                                \
-    if (++rounds == 255) {                                                    \
+    if (++rounds == UTF8_PRIV_ROUNDS) {                                       \
       conts += utf8_kern_sum_##W(lanes);                                      \
       UTF8_PRIV_ZERO(lanes);                                                  \
       rounds = 0;                                                             \
@@ -2077,14 +2080,15 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
                                                                               \
 /* The number of bytes among the first bytes of p (known to lie before the    \
  * terminator) that are no continuation byte: blocks with the continuation    \
- * bytes summed in byte lanes (added up before a lane can pass 255), then     \
+ * bytes summed in byte lanes (added up before a lane can pass 127), then     \
  * words of eight bytes, then bytes. */                                       \
 ATTR UTF8_PRIV_INLINE size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
                                                  size_t bytes) {              \
   size_t i = 0, conts = 0;                                                    \
   while (UTF8_PRIV_BLOCKS && bytes - i >= W) {                                \
     utf8_kern_v##W lanes;                                                     \
-    size_t rounds = (bytes - i) / W < 255 ? (bytes - i) / W : 255;            \
+    size_t rounds = (bytes - i) / W < UTF8_PRIV_ROUNDS ? (bytes - i) / W      \
+                                                       : UTF8_PRIV_ROUNDS;    \
     size_t r;                                                                 \
     UTF8_PRIV_ZERO(lanes);                                                    \
     for (r = 0; r < rounds; r++, i += W) {                                    \
@@ -2111,7 +2115,7 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
  * first repeated): passes over the blocks from p, avail bytes of which lie   \
  * before the terminator, that hold none of the set's bytes, and adds to      \
  * *chars their bytes that are no continuation byte (summed in byte lanes,    \
- * added up before a lane can pass 255). Returns the bytes passed, a          \
+ * added up before a lane can pass 127). Returns the bytes passed, a          \
  * multiple of the block. */                                                  \
 ATTR UTF8_PRIV_INLINE size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
                                                size_t avail,                  \
@@ -2131,7 +2135,7 @@ ATTR UTF8_PRIV_INLINE size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
     }                                                                         \
     lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));                      \
     done += W;                                                                \
-    if (++rounds == 255) {                                                    \
+    if (++rounds == UTF8_PRIV_ROUNDS) {                                       \
       conts += utf8_kern_sum_##W(lanes);                                      \
       UTF8_PRIV_ZERO(lanes);                                                  \
       rounds = 0;                                                             \
@@ -2961,6 +2965,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #undef UTF8_PRIV_WIDTH_CALL
 #undef UTF8_PRIV_PICK
 #undef UTF8_PRIV_LANES
+#undef UTF8_PRIV_ROUNDS
 #undef UTF8_PRIV_TABLE_CHECK_16
 #undef UTF8_PRIV_TABLE_CHECK_32
 #undef UTF8_PRIV_AS

@@ -6,7 +6,7 @@
 // length; every string lies in an exact-size heap buffer.
 //
 // Then texts of 64 KiB and more, with the reference's answers: there the
-// kernels' counters in byte lanes (which hold at most 255) fill up and are
+// kernels' counters in byte lanes (which hold at most 127) fill up and are
 // added up, and their windows grow, so the thing that matters sits just
 // before, at and after multiples of those spans.
 #include <gtest/gtest.h>
@@ -319,12 +319,13 @@ std::string text_of(const Text_kind &kind, std::size_t bytes) {
 
 // Byte offsets just before, at and after multiples of the counters' and
 // flushes' spans: 255 and 256 bytes, 63 and 64 vectors of 16 and 32 bytes,
-// 255 vectors of 16, 32 and 64 bytes, and 64 KiB.
+// 127 and 255 vectors of 16, 32 and 64 bytes (the lanes are added up after
+// 127), and 64 KiB.
 const std::vector<std::size_t> &late_offsets() {
   static const std::vector<std::size_t> offsets = [] {
     std::vector<std::size_t> out;
-    for (std::size_t span : {255u, 256u, 510u, 1008u, 1024u, 2016u, 2048u, 4032u, 4080u,
-                             4096u, 8160u, 8192u, 16320u, 16384u, 32640u, 65536u,
+    for (std::size_t span : {255u, 256u, 510u, 1008u, 1024u, 2016u, 2032u, 2048u, 4032u,
+                             4064u, 4080u, 4096u, 8160u, 8192u, 16320u, 16384u, 32640u, 65536u,
                              65536u + 4096u}) {
       for (std::size_t at : {span - 1, span, span + 1}) {
         out.push_back(at);
