@@ -1854,12 +1854,13 @@ UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
  * passed them, so they lie before the terminator) and check the lead
  * structure of a block in one pass: byte i must be a continuation byte
  * exactly when a lead byte among the three before it announces it (0xC0
- * and above one byte on, 0xE0 and above two, 0xF0 and above three). That
- * is the check of the published vector validation (three nibble lookups a
- * block) recast as comparisons, which every form has (SSE2 and the word
- * form have no byte shuffle), for this library's rules: surrogates and
- * four-byte values up to 0x1FFFFF pass, overlong forms and 0xF8-0xFF do
- * not. Where a block fails, the rule body finds the exact position. */
+ * and above one byte on, 0xE0 and above two, 0xF0 and above three), with
+ * this library's rules: surrogates and four-byte values up to 0x1FFFFF
+ * pass, overlong forms and 0xF8-0xFF do not. AVX2 checks length and
+ * validation by the published vector validation (three nibble lookups a
+ * block, utf8_kern_table_check_32); SSE2 and the word form, which have no
+ * byte shuffle, by comparisons. Where a block fails, the rule body finds
+ * the exact position. */
 
 /* 1 when one of the three bytes before p announces a byte at p or later;
  * a block kernel then passes over nothing, since the structure check would
