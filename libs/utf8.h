@@ -1508,6 +1508,36 @@ typedef signed char utf8_kern_v32 __attribute__((vector_size(32)));
 #define UTF8_PRIV_ANDNOT(a, b) ((a) & ~(b))
 #define UTF8_PRIV_SUB(a, b) ((a) - (b))
 
+/* The nibble check of a block (the published vector validation, three
+ * lookups a block), where the form has a byte shuffle (AVX2, NEON): 1 when
+ * the block at q, read with the three bytes before it, breaks the lead
+ * structure or holds what utf8nvalid rejects. Each pair of bytes (prev,
+ * cur) is looked up by prev's high nibble, prev's low nibble and cur's high
+ * nibble in the three tables below, and an error is a bit all three share:
+ * 0x01 a lead byte before a byte that is no continuation byte, 0x02 a
+ * continuation byte after an ASCII byte, 0x04 E0 before 80-9F, 0x08 F8-FF
+ * before anything, 0x20 C0 or C1 before a continuation byte, 0x40 F0
+ * before 80-8F, 0x80 a continuation byte after a continuation byte, which
+ * is right exactly where the byte two before is E0 or above or the byte
+ * three before F0 or above. So surrogates and F4-F7 pass, as this
+ * library's rules want. A fault at the block's last byte shows in the next
+ * block, and the kernels go on from the last character start they passed,
+ * so the rule body sees it. Elsewhere UTF8_PRIV_TABLE_CHECK_16 and _32 are
+ * -1 and the comparisons decide. */
+UTF8_PRIV_INLINE const unsigned char (*utf8_kern_nibble_tables(void))[16] {
+  static const unsigned char tables[3][16] = {
+      /* prev's high nibble */
+      {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80,
+       0x21, 0x01, 0x05, 0x49},
+      /* prev's low nibble */
+      {0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B,
+       0x8B, 0x8B, 0x8B, 0x8B},
+      /* cur's high nibble */
+      {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA,
+       0x09, 0x09, 0x09, 0x09}};
+  return tables;
+}
+
 #if defined(UTF8_PRIV_FORM_SSE2)
 UTF8_PRIV_BODY uint32_t utf8_kern_mask_16(utf8_kern_v16 v) {
   __m128i x;
@@ -1536,6 +1566,22 @@ UTF8_PRIV_BODY size_t utf8_kern_sum_16(utf8_kern_v16 v) {
   memcpy(&x, &v, 16);
   return UTF8_PRIV_CAST(size_t, vaddlvq_u8(x));
 }
+UTF8_PRIV_BODY int utf8_kern_table_check_16(const utf8_int8_t *q) {
+  const unsigned char(*tables)[16] = utf8_kern_nibble_tables();
+  uint8x16_t cur, p1, p2, p3, error, must;
+  memcpy(&cur, q, 16);
+  memcpy(&p1, q - 1, 16);
+  memcpy(&p2, q - 2, 16);
+  memcpy(&p3, q - 3, 16);
+  error = vandq_u8(
+      vandq_u8(vqtbl1q_u8(vld1q_u8(tables[0]), vshrq_n_u8(p1, 4)),
+               vqtbl1q_u8(vld1q_u8(tables[1]), vandq_u8(p1, vdupq_n_u8(0x0F)))),
+      vqtbl1q_u8(vld1q_u8(tables[2]), vshrq_n_u8(cur, 4)));
+  must = vorrq_u8(vqsubq_u8(p2, vdupq_n_u8(0x60)), vqsubq_u8(p3, vdupq_n_u8(0x70)));
+  error = veorq_u8(error, vandq_u8(must, vdupq_n_u8(0x80)));
+  return vmaxvq_u8(error) != 0;
+}
+#define UTF8_PRIV_TABLE_CHECK_16(q) utf8_kern_table_check_16(q)
 #endif
 
 #if UTF8_PRIV_WIDE
@@ -1555,49 +1601,18 @@ UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY size_t utf8_kern_sum_32(utf8_kern_v32 v) {
          UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
 }
 
-/* 1 when the block of 32 bytes at q, read with the three bytes before it,
- * breaks the lead structure or holds what utf8nvalid rejects, by three
- * nibble lookups a block (the published vector validation), with this
- * library's rules in the tables: each pair of bytes (prev, cur) is looked
- * up by prev's high nibble, prev's low nibble and cur's high nibble, and an
- * error is a bit all three share. The bits: 0x01 a lead byte before a byte
- * that is no continuation byte, 0x02 a continuation byte after an ASCII
- * byte, 0x04 E0 before 80-9F, 0x08 F8-FF before anything, 0x20 C0 or C1
- * before a continuation byte, 0x40 F0 before 80-8F, 0x80 a continuation
- * byte after a continuation byte, which is right exactly where the byte two
- * before is E0 or above or the byte three before F0 or above. Surrogates
- * and F4-F7 pass. A fault at the block's last byte shows in the next block,
- * and the kernels go on from the last character start they passed, so the
- * rule body sees it. Where there is no byte shuffle (SSE2, the word form)
- * UTF8_PRIV_TABLE_CHECK is -1 and the comparisons decide. */
 UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY int
 utf8_kern_table_check_32(const utf8_int8_t *q) {
+  const unsigned char(*tables)[16] = utf8_kern_nibble_tables();
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i prev_high = _mm256_setr_epi8(
-      0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, UTF8_PRIV_SC(0x80),
-      UTF8_PRIV_SC(0x80), UTF8_PRIV_SC(0x80), UTF8_PRIV_SC(0x80), 0x21, 0x01,
-      0x05, 0x49, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
-      UTF8_PRIV_SC(0x80), UTF8_PRIV_SC(0x80), UTF8_PRIV_SC(0x80),
-      UTF8_PRIV_SC(0x80), 0x21, 0x01, 0x05, 0x49);
-  const __m256i prev_low = _mm256_setr_epi8(
-      UTF8_PRIV_SC(0xE7), UTF8_PRIV_SC(0xA3), UTF8_PRIV_SC(0x83),
-      UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83),
-      UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x8B),
-      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B),
-      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B),
-      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0xE7), UTF8_PRIV_SC(0xA3),
-      UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83),
-      UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83), UTF8_PRIV_SC(0x83),
-      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B),
-      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B),
-      UTF8_PRIV_SC(0x8B), UTF8_PRIV_SC(0x8B));
-  const __m256i cur_high = _mm256_setr_epi8(
-      0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, UTF8_PRIV_SC(0xEE),
-      UTF8_PRIV_SC(0xAE), UTF8_PRIV_SC(0xAA), UTF8_PRIV_SC(0xAA), 0x09, 0x09,
-      0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
-      UTF8_PRIV_SC(0xEE), UTF8_PRIV_SC(0xAE), UTF8_PRIV_SC(0xAA),
-      UTF8_PRIV_SC(0xAA), 0x09, 0x09, 0x09, 0x09);
-  __m256i cur, p1, p2, p3, error, must;
+  __m256i prev_high, prev_low, cur_high, cur, p1, p2, p3, error, must;
+  __m128i t;
+  memcpy(&t, tables[0], 16);
+  prev_high = _mm256_broadcastsi128_si256(t);
+  memcpy(&t, tables[1], 16);
+  prev_low = _mm256_broadcastsi128_si256(t);
+  memcpy(&t, tables[2], 16);
+  cur_high = _mm256_broadcastsi128_si256(t);
   memcpy(&cur, q, 32);
   memcpy(&p1, q - 1, 32);
   memcpy(&p2, q - 2, 32);
@@ -1619,7 +1634,9 @@ utf8_kern_table_check_32(const utf8_int8_t *q) {
 }
 #define UTF8_PRIV_TABLE_CHECK_32(q) utf8_kern_table_check_32(q)
 #endif
+#if !defined(UTF8_PRIV_FORM_NEON)
 #define UTF8_PRIV_TABLE_CHECK_16(q) (-1)
+#endif
 
 #else /* UTF8_PRIV_FORM_WORDS: two words of eight bytes, bytes in lanes */
 
@@ -1856,9 +1873,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
  * exactly when a lead byte among the three before it announces it (0xC0
  * and above one byte on, 0xE0 and above two, 0xF0 and above three), with
  * this library's rules: surrogates and four-byte values up to 0x1FFFFF
- * pass, overlong forms and 0xF8-0xFF do not. AVX2 checks length and
- * validation by the published vector validation (three nibble lookups a
- * block, utf8_kern_table_check_32); SSE2 and the word form, which have no
+ * pass, overlong forms and 0xF8-0xFF do not. AVX2 and NEON check length
+ * and validation by the published vector validation (three nibble lookups
+ * a block, utf8_kern_nibble_tables); SSE2 and the word form, which have no
  * byte shuffle, by comparisons. Where a block fails, the rule body finds
  * the exact position. */
 
