@@ -1475,7 +1475,6 @@ extern "C" {
 
 #define UTF8_PRIV_SC(c) UTF8_PRIV_CAST(signed char, c)
 #define UTF8_PRIV_LOAD(v, p) memcpy(&(v), (p), sizeof(v))
-#define UTF8_PRIV_ZERO(v) memset(&(v), 0, sizeof(v))
 /* The blocks a kernel sums in byte lanes before it adds the lanes up: a
  * lane is a signed byte, and its overflow past 127 would be undefined. */
 #define UTF8_PRIV_ROUNDS 127
@@ -1491,8 +1490,11 @@ typedef signed char utf8_kern_v32 __attribute__((vector_size(32)));
 /* A comparison's result as a's type (C++ gives it already). */
 #if defined(__cplusplus)
 #define UTF8_PRIV_AS(a, x) (x)
+/* decltype of a prvalue is the vector type itself, not a reference. */
+#define UTF8_PRIV_ZERO(v) ((v) = decltype(+(v))())
 #else
 #define UTF8_PRIV_AS(a, x) ((__typeof__(a))(x))
+#define UTF8_PRIV_ZERO(v) ((v) = (__typeof__(v)){0})
 #endif
 #define UTF8_PRIV_EQ(a, b) UTF8_PRIV_AS(a, (a) == (b))
 #define UTF8_PRIV_GT(a, b) UTF8_PRIV_AS(a, (a) > (b))
@@ -1727,6 +1729,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum_16(utf8_kern_v16 v) {
 #define UTF8_PRIV_XORC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 4)
 #define UTF8_PRIV_ANDNOT(a, b) utf8_kern_w_op(a, b, 5)
 #define UTF8_PRIV_SUB(a, b) utf8_kern_w_op(a, b, 6)
+#define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_w_const(0))
 #define UTF8_PRIV_TABLE_CHECK_16(q) (-1)
 
 #endif /* forms of the vector layer */
