@@ -6,7 +6,8 @@
 # /usr/src/googletest for it) and its tests run once through the emulator.
 # AArch64 builds its unit tests a second time with the word form of the
 # block kernels (UTF8_WORD_KERNELS) in place of NEON and runs them under
-# qemu too. Then each target's program runs on the book with a few
+# qemu too, and .ci/form-faults.sh shows that NEON is the form that ran
+# there (a fault planted in NEON's own code must fail its tests). Then each target's program runs on the book with a few
 # patterns, and its output must be the same bytes as a native build's.
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the build directories go;
@@ -75,6 +76,8 @@ if [[ " ${targets[*]} " == *" aarch64-linux-gnu "* ]]; then
     qemu-aarch64 -L "/usr/$target" "$dir/tests/$name" --gtest_brief=1
   done
   echo "$target with word kernels: built and tested in $((SECONDS - start)) s"
+  echo "== $target, a planted fault in the NEON form"
+  bash "$source_dir/.ci/form-faults.sh" neon
 fi
 
 # The program on the book: the sample pattern, a pattern saved with a byte

@@ -7,8 +7,10 @@
 # change the header) and the same tests, rebuilt, must fail. The run-time
 # choice (dispatch) gets the fault of the blocks of 32 bytes, which the
 # build without that choice (UTF8_NO_DISPATCH) must pass: it never runs
-# them. The AVX2 forms are left out where the processor lacks AVX2.
-#   .ci/form-faults.sh [form ...]   forms: avx2 dispatch sse2 words plain
+# them. The AVX2 forms are left out where the processor lacks AVX2. NEON is
+# built for AArch64 and run under qemu, so it is not among the default
+# forms: the cross job, which installs that toolchain, asks for it.
+#   .ci/form-faults.sh [form ...]   forms: avx2 dispatch sse2 words plain neon
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +20,9 @@ mkdir -p "$root"
 targets=(reference_test)
 [ -f tests/long_input_test.cpp ] && targets+=(long_input_test)
 
-# form: compile flags | the line's pattern | its replacement
-declare -A flags pattern replacement
+# form: compile flags | the line's pattern | its replacement; a form built
+# for another machine names its target (cmake/toolchains/<target>.cmake).
+declare -A flags pattern replacement target
 flags[avx2]="-mavx2"
 pattern[avx2]='return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));'
 replacement[avx2]='return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x)) \& 0xFFFFu;'
@@ -35,6 +38,12 @@ replacement[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x00010001
 flags[plain]="-DUTF8_NO_KERNELS"
 pattern[plain]='^  while (i < n \&\& str\[i\] != 0) { \/\* plain \*\/$'
 replacement[plain]='  while (i + 1 < n \&\& str[i] != 0) {'
+# NEON's nibble check stops seeing a lead byte before a byte that is no
+# continuation byte when that is the block's only error.
+flags[neon]=""
+target[neon]=aarch64-linux-gnu
+pattern[neon]='return vmaxvq_u8(error) != 0;'
+replacement[neon]='return vmaxvq_u8(error) > 1;'
 
 forms=("$@")
 if [ ${#forms[@]} -eq 0 ]; then
@@ -45,17 +54,20 @@ if [ ${#forms[@]} -eq 0 ]; then
   fi
 fi
 
-run_tests() {  # BUILD_DIR
-  local build="$1" name status=0
+run_tests() {  # BUILD_DIR [TARGET]
+  local build="$1" name status=0 runner=()
+  [ -z "${2:-}" ] || runner=(qemu-"${2%%-*}" -L "/usr/$2")
   for name in "${targets[@]}"; do
-    "$build/tests/$name" --gtest_brief=1 > "$build/$name.log" 2>&1 || status=1
+    "${runner[@]}" "$build/tests/$name" --gtest_brief=1 > "$build/$name.log" 2>&1 || status=1
   done
   return $status
 }
 
-configure_build() {  # SOURCE BUILD FLAGS
+configure_build() {  # SOURCE BUILD FLAGS [TARGET]
+  local toolchain=()
+  [ -z "${4:-}" ] || toolchain=(--toolchain "$PWD/cmake/toolchains/$4.cmake")
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DUTF8_BUILD_PROGRAM=OFF -DUTF8_TEST_SHARED_DATA="$shared" \
+    -DUTF8_BUILD_PROGRAM=OFF -DUTF8_TEST_SHARED_DATA="$shared" "${toolchain[@]}" \
     -DCMAKE_C_FLAGS="$3" -DCMAKE_CXX_FLAGS="$3" >/dev/null
   cmake --build "$2" -j4 --target "${targets[@]}" >/dev/null
 }
@@ -68,8 +80,8 @@ for form in "${forms[@]}"; do
   mkdir -p "$tree"
   git ls-files -z | xargs -0 cp --parents -t "$tree"
   build="$root/$form/build"
-  configure_build "$tree" "$build" "${flags[$form]}"
-  if ! run_tests "$build"; then
+  configure_build "$tree" "$build" "${flags[$form]}" "${target[$form]:-}"
+  if ! run_tests "$build" "${target[$form]:-}"; then
     echo "FAIL $form: the tests fail without a fault"; failed=1; continue
   fi
   cp "$tree/libs/utf8.h" "$root/$form/utf8.h.orig"
@@ -78,10 +90,10 @@ for form in "${forms[@]}"; do
     echo "FAIL $form: the fault's line was not found in the header"; failed=1; continue
   fi
   cmake --build "$build" -j4 --target "${targets[@]}" >/dev/null
-  if run_tests "$build"; then
+  if run_tests "$build" "${target[$form]:-}"; then
     echo "FAIL $form: the tests pass with a fault in this form"; failed=1; continue
   fi
-  echo "ok $form: passes as it is, fails with the fault ${flags[$form]:+(${flags[$form]})}"
+  echo "ok $form: passes as it is, fails with the fault ${flags[$form]:+(${flags[$form]})}${target[$form]:+(${target[$form]})}"
   if [ "$form" = dispatch ]; then
     configure_build "$tree" "$root/$form/build-off" "-DUTF8_NO_DISPATCH"
     if ! run_tests "$root/$form/build-off"; then

@@ -496,7 +496,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 
 /* The state of a block kernel over one string (or, for the comparisons, two
  * strings at the same offsets): see "The window" in the kernel section.
- * A rule body starts it as {str, 0, 64, 16}. */
+ * A rule body starts it as {str, 0, 64, 16}, or with a reach of 4096 where
+ * it reads every byte up to the end unless the text is invalid (length and
+ * validation). */
 struct utf8_kern_window {
   const utf8_int8_t *start;
   size_t end;
@@ -1113,7 +1115,7 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str) {
 }
 
 UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
-  utf8_kern_window window = {str, 0, 64, 16}; /* kernel state */
+  utf8_kern_window window = {str, 0, 4096, 16}; /* kernel state */
   size_t length = 0;
   size_t i = 0;
   while (i < n && str[i] != 0) {
@@ -1164,7 +1166,7 @@ UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1,
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
-  utf8_kern_window window = {str, 0, 64, 16}; /* kernel state */
+  utf8_kern_window window = {str, 0, 4096, 16}; /* kernel state */
   size_t consumed = 0;
   while (consumed < n && str[consumed] != 0) {
     const utf8_int8_t *s;
@@ -1793,8 +1795,10 @@ UTF8_PRIV_INLINE int utf8_kern_wide(size_t avail) {
  * A block kernel loads only bytes known to lie before the terminator and
  * the limit. The window holds how far that is known from start (end), how
  * far the next bound looks (reach: from 64 bytes, four times more each
- * time, up to 16 KiB, so that a short string is bounded in one short
- * look), and the offset before which the kernel does not try again
+ * time, up to 16 KiB, so that a function that stops early does not bound a
+ * long string it never reads; from 4 KiB in length and validation, which
+ * read to the end, so that a string of a few KiB takes one bound and one
+ * run of blocks), and the offset before which the kernel does not try again
  * (retry: first after 16 bytes, so that short strings never pay; SIZE_MAX
  * once the end is too near). */
 
