@@ -1120,11 +1120,9 @@ UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
   size_t i = 0;
   while (i < n && str[i] != 0) {
     size_t size, k;
-    /* KERNEL: count the whole characters of blocks before the end. */
+    /* KERNEL: count the whole characters of blocks before the end; it
+     * stops at a character start that lies before the end. */
     i += utf8_kern_count_chars(str + i, n - i, &window, &length);
-    if (i >= n || str[i] == 0) {
-      break;
-    }
     size = utf8_priv_lead_size(utf8_priv_byte(str + i));
     if (size > n - i) {
       break; /* runs past the limit: not counted */
@@ -2254,12 +2252,15 @@ UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *p,
                                               utf8_kern_window *window,
                                               size_t *chars) {
   size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
-  size_t left, passed, counted = 0; /* not *chars: the caller's count stays
-                                       in a register */
+  size_t left, passed, counted; /* not *chars: the caller's count stays in a
+                                   register */
   if (!UTF8_PRIV_BLOCKS || at < window->retry ||
       (left = utf8_kern_window_left(window, p, limit, 16)) == 0) {
     return 0;
   }
+  counted = 0; /* set here, not above: a store through its address before
+                  the test would make the caller reload its byte (a char
+                  store may alias it) on every character */
   passed = utf8_kern_lead_blocks(p, left, 0, &counted);
   *chars += counted;
   window->retry = at + passed + (passed < 16 ? 16 : 0);
@@ -2275,11 +2276,12 @@ UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *p,
                                             size_t limit,
                                             utf8_kern_window *window) {
   size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
-  size_t left, passed, chars = 0;
+  size_t left, passed, chars;
   if (!UTF8_PRIV_BLOCKS || at < window->retry ||
       (left = utf8_kern_window_left(window, p, limit, 16)) == 0) {
     return 0;
   }
+  chars = 0; /* set here for the reason given in utf8_kern_count_chars */
   passed = utf8_kern_lead_blocks(p, left, 1, &chars);
   window->retry = at + passed + (passed < 16 ? 16 : 0);
   return passed;
