@@ -7,8 +7,9 @@
 # AArch64 builds its unit tests a second time with the word form of the
 # block kernels (UTF8_WORD_KERNELS) in place of NEON and runs them under
 # qemu too, and .ci/form-faults.sh shows that NEON is the form that ran
-# there (a fault planted in NEON's own code must fail its tests). Then each target's program runs on the book with a few
-# patterns, and its output must be the same bytes as a native build's.
+# there (a fault planted in NEON's own code must fail its tests). Then each
+# target's program runs on the book with a few patterns, and its output must
+# be the same bytes as a native build's.
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the build directories go;
 # UTF8_CROSS_TARGETS (default: all four) picks targets by toolchain name;
