@@ -429,6 +429,14 @@ UTF8_PRIV_INLINE utf8_int32_t utf8_priv_ascii_upper(utf8_int32_t c) {
   return (c >= 0x61 && c <= 0x7A) ? c - 0x20 : c;
 }
 
+/* The end of a string for the rule bodies that serve both forms: a
+ * terminated string ends at its zero byte (end is NULL); a counted one ends
+ * at end, and a zero byte inside it is the character U+0000. */
+UTF8_PRIV_INLINE int utf8_priv_at_end(const utf8_int8_t *p,
+                                      const utf8_int8_t *end) {
+  return end ? p >= end : *p == '\0';
+}
+
 /* The searches return positions inside the constant string they searched. */
 UTF8_PRIV_INLINE utf8_int8_t *utf8_priv_unconst(const utf8_int8_t *p) {
 #if defined(__cplusplus)
