@@ -7,9 +7,9 @@
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the compile database goes.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
-build="${UTF8_CI_BUILD_ROOT:-build}/ci-static"
+build="$build_root/ci-static"
 cmake --preset clang -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 cxx_sources=(gapsearch/gapsearch.cpp gapsearch/data_files.cpp gapsearch/main.cpp tests/multi_tu/cxx_unit.cpp fuzz/*.cpp)
