@@ -53,7 +53,10 @@ inline Exact_buffer exact_string(const std::string &text) {
 // bytes and no terminator when n does not reach past them, else the whole
 // string and its terminator.
 inline Exact_buffer bounded_buffer(const std::string &text, std::size_t n) {
-  return n <= text.size() ? Exact_buffer(text.data(), n) : exact_string(text);
+  if (n <= text.size()) {
+    return Exact_buffer(text.data(), n);
+  }
+  return exact_string(text);
 }
 
 // The buffers a bounded call runs on: the whole string with its terminator,
