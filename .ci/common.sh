@@ -12,7 +12,7 @@
 # and defines missing, use_temporary_directory and pkg_config_consumer
 # (below).
 checkout="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$checkout"
+cd "$checkout" || exit 1
 build_root="${UTF8_CI_BUILD_ROOT:-build}"
 case "$build_root" in
   /*) ;;
