@@ -5,14 +5,14 @@
 # minute), so that the suite keeps building and running. The numbers of
 # this run mean nothing; bench/RESULTS.md comes from a full run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
 packages=(cmake ninja-build g++ pkg-config python3 libbenchmark-dev libicu-dev
           libutf8proc-dev libutfcpp-dev hyperfine gnuplot)
 source .ci/install.sh
 install_missing "${packages[@]}"
 
-build="${UTF8_BENCH_BUILD_DIR:-build/bench-smoke}"
+build="${UTF8_BENCH_BUILD_DIR:-$build_root/bench-smoke}"
 cmake --preset bench -B "$build"
 cmake --build "$build" --target utf8_bench gapsearch_bench
 bench/run.sh --bench "$build/bench/utf8_bench" --out "$build/bench-smoke" --smoke \

@@ -11,43 +11,29 @@
 # Everything happens in one temporary directory, removed at the end
 # (UTF8_CONSUMER_KEEP=1 keeps it). Exits non-zero when any step fails.
 set -uo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/utf8-consumer.XXXXXX")"
-if [ "${UTF8_CONSUMER_KEEP:-0}" = 1 ]; then
-  echo "consumer: keeping $tmp"
-else
-  trap 'rm -rf "$tmp"' EXIT
-fi
+source "$(dirname "$0")/common.sh"
+use_temporary_directory consumer
 
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 jobs="${UTF8_CONSUMER_JOBS:-2}"
-version="$(sed -n 's/^project(utf8 VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 lib="$tmp/lib"            # library-only install
 full="$tmp/full"          # library and program
 data="$tmp/data"          # the program's data directory
-book="$root/../shared/data/Alice_im_Wunderland.txt"
-[ -n "${GAPSEARCH_BOOK:-}" ] && book="$GAPSEARCH_BOOK"
-# The consumers build with warnings as errors, C at C99 and C++ at C++11,
-# the oldest standards the header promises.
-strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-        -DCMAKE_C_STANDARD=99 -DCMAKE_C_EXTENSIONS=OFF -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic"
-        -DCMAKE_CXX_STANDARD=11 -DCMAKE_CXX_EXTENSIONS=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
-        --no-warn-unused-cli)
 
 # step NAME COMMAND... and steps_summary
-source "$root/.ci/steps.sh"
+source "$checkout/.ci/steps.sh"
 
 configure_build_run() {  # SOURCE BUILD_DIR EXECUTABLE CMAKE_ARGS...
   local source="$1" build="$2" executable="$3"
   shift 3
-  cmake -S "$source" -B "$build" "${generator[@]}" "${strict[@]}" "$@" &&
+  cmake -S "$source" -B "$build" "${generator[@]}" "${strict_consumer_flags[@]}" "$@" &&
     cmake --build "$build" -j "$jobs" &&
     "$build/$executable"
 }
 
 installed_layout() {  # PREFIX
-  cmp "$root/libs/utf8.h" "$1/include/gapsearch/utf8.h" &&
+  cmp "$checkout/libs/utf8.h" "$1/include/gapsearch/utf8.h" &&
     test ! -e "$1/include/utf8.h" &&
     test -f "$1/share/cmake/utf8/utf8Config.cmake" &&
     test -f "$1/share/cmake/utf8/utf8ConfigVersion.cmake" &&
@@ -64,21 +50,13 @@ utfcpp_consumer() {  # INCLUDE_DIR SOURCE: builds and runs SOURCE with -I INCLUD
 }
 
 install_library() {  # the library alone: no program, no tests
-  cmake -S "$root" -B "$tmp/build-lib" "${generator[@]}" \
+  cmake -S "$checkout" -B "$tmp/build-lib" "${generator[@]}" \
         -DUTF8_BUILD_PROGRAM=OFF -DUTF8_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$lib" &&
     cmake --install "$tmp/build-lib"
 }
 
-pkg_config_consumer() {  # COMPILER LANGUAGE SOURCES...
-  local compiler="$1" language="$2"
-  shift 2
-  "$compiler" $(pkg-config --cflags utf8) -Wall -Wextra -Werror \
-    -o "$tmp/pkg-config-$language" "$@" &&
-    "$tmp/pkg-config-$language"
-}
-
 install_program() {  # with a data directory outside the source tree
-  cmake -S "$root" -B "$tmp/build-full" "${generator[@]}" -DUTF8_BUILD_TESTS=OFF \
+  cmake -S "$checkout" -B "$tmp/build-full" "${generator[@]}" -DUTF8_BUILD_TESTS=OFF \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$full" \
         -DGAPSEARCH_DATA_DIR="$data" -DGAPSEARCH_BOOK="$book" &&
     cmake --build "$tmp/build-full" -j "$jobs" &&
@@ -100,7 +78,7 @@ staged_install() {  # STAGE: install below DESTDIR=STAGE, then check the data
 
 fills_data_directory() {
   staged_install "$tmp/stage1" &&
-    cmp "$root/data/foovandrel.sample.txt" "$tmp/stage1$data/foovandrel.txt"
+    cmp "$checkout/data/foovandrel.sample.txt" "$tmp/stage1$data/foovandrel.txt"
 }
 
 keeps_users_pattern() {
@@ -114,10 +92,10 @@ keeps_users_pattern() {
 # file changes, and configuring again keeps the user's pattern.
 fresh_clone_run() {
   local clone="$tmp/clone"
-  git clone -q --no-local "$root" "$clone" &&
+  git clone -q --no-local "$checkout" "$clone" &&
     (cd "$clone" && cmake --preset run -DGAPSEARCH_BOOK="$book" &&
        cmake --build build/run -j "$jobs" && build/run/gapsearch/gapsearch) &&
-    cmp "$root/data/foovandrel.sample.txt" "$clone/data/foovandrel.txt" &&
+    cmp "$checkout/data/foovandrel.sample.txt" "$clone/data/foovandrel.txt" &&
     echo "Alice _ an" >"$clone/data/foovandrel.txt" &&
     (cd "$clone" && cmake --preset run >/dev/null && build/run/gapsearch/gapsearch) &&
     test "$(cat "$clone/data/foovandrel.txt")" = "Alice _ an" &&
@@ -130,61 +108,61 @@ step "installed layout: include/gapsearch/utf8.h, CMake package, utf8.pc" instal
 # utfcpp beside our install: its <utf8.h> is not shadowed by a prefix holding
 # ours, and one unit can use both. The control shows that the first step
 # fails where our header lies in include/ itself, as it once did.
-if utfcpp_consumer "$tmp/no-such-dir" "$root/consumer/utfcpp/main.cpp" >/dev/null 2>&1; then
+if utfcpp_consumer "$tmp/no-such-dir" "$checkout/consumer/utfcpp/main.cpp" >/dev/null 2>&1; then
   step "utfcpp consumer with our prefix on its include path" \
-    utfcpp_consumer "$lib/include" "$root/consumer/utfcpp/main.cpp"
+    utfcpp_consumer "$lib/include" "$checkout/consumer/utfcpp/main.cpp"
   step "utfcpp's <utf8.h> and our <gapsearch/utf8.h> in one unit" \
-    utfcpp_consumer "$lib/include" "$root/consumer/utfcpp/both.cpp"
-  mkdir -p "$tmp/old-layout/include" && cp "$root/libs/utf8.h" "$tmp/old-layout/include/"
+    utfcpp_consumer "$lib/include" "$checkout/consumer/utfcpp/both.cpp"
+  mkdir -p "$tmp/old-layout/include" && cp "$checkout/libs/utf8.h" "$tmp/old-layout/include/"
   step "control: our header in include/ shadows utfcpp's" must_fail \
-    utfcpp_consumer "$tmp/old-layout/include" "$root/consumer/utfcpp/main.cpp"
-elif [ "${CI:-}" = true ]; then
-  step "utfcpp (libutfcpp-dev) is installed" false
+    utfcpp_consumer "$tmp/old-layout/include" "$checkout/consumer/utfcpp/main.cpp"
 else
-  echo "skip  utfcpp consumers: utfcpp's <utf8.h> not found (apt-get install libutfcpp-dev)"
+  missing "utfcpp's <utf8.h> (apt-get install libutfcpp-dev), for the utfcpp consumers" ||
+    failed=$((failed + 1))
 fi
 
 for language in c cpp; do
   step "find_package consumer ($language)" configure_build_run \
-    "$root/consumer/$language" "$tmp/package-$language" "consumer_$language" \
+    "$checkout/consumer/$language" "$tmp/package-$language" "consumer_$language" \
     -DCMAKE_PREFIX_PATH="$lib"
 done
 step "find_package refuses another major version" must_fail \
-  cmake -S "$root/consumer/c" -B "$tmp/package-v2" -DCMAKE_PREFIX_PATH="$lib" \
+  cmake -S "$checkout/consumer/c" -B "$tmp/package-v2" -DCMAKE_PREFIX_PATH="$lib" \
   -DUTF8_REQUIRED_VERSION=2.0
 
 export PKG_CONFIG_PATH="$lib/share/pkgconfig"
 step "pkg-config --modversion is $version" \
   test "$(pkg-config --modversion utf8)" = "$version"
 step "pkg-config consumer (c)" pkg_config_consumer cc c \
-  "$root/consumer/c/main.c" "$root/consumer/c/count.c"
+  "$checkout/consumer/c/main.c" "$checkout/consumer/c/count.c"
 step "pkg-config consumer (cpp)" pkg_config_consumer c++ cpp \
-  "$root/consumer/cpp/main.cpp" "$root/consumer/cpp/words.cpp"
+  "$checkout/consumer/cpp/main.cpp" "$checkout/consumer/cpp/words.cpp"
 unset PKG_CONFIG_PATH
 
 for language in c cpp; do
   step "add_subdirectory consumer ($language)" configure_build_run \
-    "$root/consumer/$language" "$tmp/subdirectory-$language" "consumer_$language" \
-    -DUTF8_CONSUMER_MODE=subdirectory -DUTF8_CHECKOUT="$root"
+    "$checkout/consumer/$language" "$tmp/subdirectory-$language" "consumer_$language" \
+    -DUTF8_CONSUMER_MODE=subdirectory -DUTF8_CHECKOUT="$checkout"
   step "FetchContent consumer ($language)" configure_build_run \
-    "$root/consumer/$language" "$tmp/fetchcontent-$language" "consumer_$language" \
-    -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$root" \
-    -DFETCHCONTENT_SOURCE_DIR_UTF8="$root"
+    "$checkout/consumer/$language" "$tmp/fetchcontent-$language" "consumer_$language" \
+    -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$checkout" \
+    -DFETCHCONTENT_SOURCE_DIR_UTF8="$checkout"
 done
 
 if [ -f "$book" ]; then
   step "fresh clone: a run and an edited pattern leave the tracked files alone" fresh_clone_run
 fi
-# The commit that the README's FetchContent snippet names, cloned from this
+# The commit that the FetchContent snippet of docs/packaging.md pins (that it
+# holds the tree's header is .ci/release.sh's check), cloned from this
 # repository and built into the C consumer.
-readme_commit="$(sed -n 's/.*GIT_TAG \([0-9a-f]\{40\}\).*/\1/p' "$root/README.md" | head -n 1)"
-step "the README's FetchContent commit ${readme_commit:-(none found)} builds the consumer (c)" \
-  configure_build_run "$root/consumer/c" "$tmp/fetchcontent-readme" consumer_c \
-  -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$root" -DUTF8_GIT_TAG="$readme_commit"
+pinned="$(sed -n 's/.*GIT_TAG \([0-9a-f]\{40\}\).*/\1/p' "$checkout/docs/packaging.md" | head -n 1)"
+step "the pinned FetchContent commit ${pinned:-(none found)} builds the consumer (c)" \
+  configure_build_run "$checkout/consumer/c" "$tmp/fetchcontent-pinned" consumer_c \
+  -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$checkout" -DUTF8_GIT_TAG="$pinned"
 
 step "program build and install" install_program
 step "installed program and header" sh -c \
-  'test -x "$1/bin/gapsearch" && cmp "$2/libs/utf8.h" "$1/include/gapsearch/utf8.h"' sh "$full" "$root"
+  'test -x "$1/bin/gapsearch" && cmp "$2/libs/utf8.h" "$1/include/gapsearch/utf8.h"' sh "$full" "$checkout"
 if [ -f "$book" ]; then
   step "installed program runs on its data directory" run_program
 fi

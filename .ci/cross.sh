@@ -15,17 +15,16 @@
 # UTF8_CROSS_TARGETS (default: all four) picks targets by toolchain name;
 # UTF8_CI_JOBS (default: the number of processors) sets the parallel jobs.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source_dir="$(pwd)"
+source "$(dirname "$0")/common.sh"
+source_dir="$checkout"
 
 packages=(g++-s390x-linux-gnu g++-aarch64-linux-gnu g++-i686-linux-gnu
           g++-mingw-w64-x86-64 qemu-user wine wine64 googletest)
 source .ci/install.sh
 install_missing "${packages[@]}"
 
-root="${UTF8_CI_BUILD_ROOT:-build}"
+root="$build_root"
 mkdir -p "$root"
-root="$(cd "$root" && pwd)"
 read -r -a targets <<<"${UTF8_CROSS_TARGETS:-s390x-linux-gnu aarch64-linux-gnu i686-linux-gnu x86_64-w64-mingw32}"
 jobs="${UTF8_CI_JOBS:-$(nproc)}"
 
@@ -84,10 +83,8 @@ fi
 # The program on the book: the sample pattern, a pattern saved with a byte
 # order mark and CR LF, two in upper case with umlauts, and gaps alone
 # (every empty slot past the end of the book).
-book="$source_dir/../shared/data/Alice_im_Wunderland.txt"
 if [ ! -f "$book" ]; then
-  echo "$book missing: program output not compared" >&2
-  [ "${CI:-}" != "true" ] || exit 1
+  missing "the book ($book): the cross targets' output on it not compared" || exit 1
   exit 0
 fi
 native="$root/cross-native"

@@ -12,10 +12,9 @@
 # forms: the cross job, which installs that toolchain, asks for it.
 #   .ci/form-faults.sh [form ...]   forms: avx2 dispatch sse2 words plain neon
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
-root="${UTF8_CI_BUILD_ROOT:-build}/ci-form-faults"
-shared="$PWD/../shared/data" # the tests' data files, beside the checkout
+root="$build_root/ci-form-faults"
 mkdir -p "$root"
 targets=(reference_test)
 [ -f tests/long_input_test.cpp ] && targets+=(long_input_test)
@@ -67,7 +66,7 @@ configure_build() {  # SOURCE BUILD FLAGS [TARGET]
   local toolchain=()
   [ -z "${4:-}" ] || toolchain=(--toolchain "$PWD/cmake/toolchains/$4.cmake")
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DUTF8_BUILD_PROGRAM=OFF -DUTF8_TEST_SHARED_DATA="$shared" "${toolchain[@]}" \
+    -DUTF8_BUILD_PROGRAM=OFF -DUTF8_TEST_SHARED_DATA="$shared_data" "${toolchain[@]}" \
     -DCMAKE_C_FLAGS="$3" -DCMAKE_CXX_FLAGS="$3" >/dev/null
   cmake --build "$2" -j4 --target "${targets[@]}" >/dev/null
 }

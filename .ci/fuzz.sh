@@ -13,11 +13,10 @@
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the build directory goes.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
 seconds="${UTF8_FUZZ_SECONDS:-20}"
-build="${UTF8_CI_BUILD_ROOT:-build}/ci-fuzz"
-shared="${UTF8_TEST_SHARED_DATA:-$PWD/../shared/data}"
+build="$build_root/ci-fuzz"
 if [ "$#" -gt 0 ]; then
   targets=("$@")
 else
@@ -33,8 +32,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/corpus" "$work/artifacts"
   # The stress test cut into pieces of a few lines, taken as extra seeds in
   # the scratch corpus only; none of it is committed.
-  if [ -f "$shared/UTF-8-test.txt" ]; then
-    split -l 6 -a 3 "$shared/UTF-8-test.txt" "$work/corpus/stress-"
+  if [ -f "$shared_data/UTF-8-test.txt" ]; then
+    split -l 6 -a 3 "$shared_data/UTF-8-test.txt" "$work/corpus/stress-"
   fi
   echo "fuzz_$target: ${seconds} s"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 \

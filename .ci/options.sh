@@ -6,9 +6,9 @@
 # the sanitizers, unsigned char, UTF8_NO_KERNELS, -mavx2 and the warnings,
 # and that the programs link with the sanitizers.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
-build="${UTF8_CI_BUILD_ROOT:-build}/ci-options"
+build="$build_root/ci-options"
 cmake --preset sanitize -B "$build" -DUTF8_UNSIGNED_CHAR=ON -DUTF8_NO_KERNELS=ON \
       -DUTF8_AVX2=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 

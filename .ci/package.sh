@@ -11,15 +11,9 @@
 # directory, removed at the end (UTF8_PACKAGE_KEEP=1 keeps it). Exits
 # non-zero when any step fails.
 set -uo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/utf8-package.XXXXXX")"
-if [ "${UTF8_PACKAGE_KEEP:-0}" = 1 ]; then
-  echo "package: keeping $tmp"
-else
-  trap 'rm -rf "$tmp"' EXIT
-fi
+source "$(dirname "$0")/common.sh"
+use_temporary_directory package
 
-version="$(sed -n 's/^project(utf8 VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 arch="$(dpkg --print-architecture)"
 build="$tmp/build"
 packages="$build/packages"
@@ -27,19 +21,12 @@ library_deb="$packages/libgapsearch-utf8-dev_${version}_all.deb"
 program_deb="$packages/gapsearch_${version}_${arch}.deb"
 data="$tmp/var/lib/gapsearch"   # the program's data directory
 unpacked="$tmp/root"            # where dpkg-deb -x puts both packages
-book="$root/../shared/data/Alice_im_Wunderland.txt"
-[ -n "${GAPSEARCH_BOOK:-}" ] && book="$GAPSEARCH_BOOK"
-# The consumers build as in the consumer test: warnings as errors, C99, C++11.
-strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-        -DCMAKE_C_STANDARD=99 -DCMAKE_C_EXTENSIONS=OFF -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic"
-        -DCMAKE_CXX_STANDARD=11 -DCMAKE_CXX_EXTENSIONS=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
-        --no-warn-unused-cli)
 
 # step NAME COMMAND... and steps_summary
-source "$root/.ci/steps.sh"
+source "$checkout/.ci/steps.sh"
 
 make_packages() {
-  (cd "$root" && cmake --preset package -B "$build" -DGAPSEARCH_DATA_DIR="$data" \
+  (cd "$checkout" && cmake --preset package -B "$build" -DGAPSEARCH_DATA_DIR="$data" \
                        -DGAPSEARCH_BOOK="$book") &&
     cmake --build "$build" -j "${UTF8_PACKAGE_JOBS:-2}" &&
     (cd "$build" && cpack -G DEB) &&
@@ -101,27 +88,15 @@ copyright_file() {  # PACKAGE: its copyright file names the MIT licence of LICEN
   local file="$unpacked/usr/share/doc/$1/copyright"
   head -n 1 "$file" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' &&
     grep -q '^License: Expat$' "$file" &&
-    grep -q "^Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")$" "$file" &&
-    diff <(sed -n '/^Permission/,$p' "$root/LICENSE") <(license_of_copyright_file "$file")
+    grep -q "^Copyright: $(sed -n 's/^Copyright (c) //p' "$checkout/LICENSE")$" "$file" &&
+    diff <(sed -n '/^Permission/,$p' "$checkout/LICENSE") <(license_of_copyright_file "$file")
 }
 
 find_package_consumer() {  # LANGUAGE
-  cmake -S "$root/consumer/$1" -B "$tmp/package-$1" "${strict[@]}" \
+  cmake -S "$checkout/consumer/$1" -B "$tmp/package-$1" "${strict_consumer_flags[@]}" \
         -DCMAKE_PREFIX_PATH="$unpacked/usr" &&
     cmake --build "$tmp/package-$1" &&
     "$tmp/package-$1/consumer_$1"
-}
-
-pkg_config_consumer() {  # COMPILER LANGUAGE SOURCES...
-  local compiler="$1" language="$2"
-  shift 2
-  # The sysroot puts the unpacked root before the paths that utf8.pc names;
-  # the library directory keeps out the machine's own .pc files.
-  local cflags
-  cflags="$(PKG_CONFIG_SYSROOT_DIR="$unpacked" PKG_CONFIG_LIBDIR="$unpacked/usr/share/pkgconfig" \
-            pkg-config --cflags utf8)" &&
-    "$compiler" $cflags -Wall -Wextra -Werror -o "$tmp/pkg-config-$language" "$@" &&
-    "$tmp/pkg-config-$language"
 }
 
 # The program reads the data directory compiled in, $data; it is pointed at
@@ -134,7 +109,7 @@ run_program() {
 
 library_alone() {  # no compiler language enabled, one package
   local alone="$tmp/build-library"
-  cmake -S "$root" -B "$alone" -DUTF8_BUILD_PROGRAM=OFF -DUTF8_BUILD_TESTS=OFF \
+  cmake -S "$checkout" -B "$alone" -DUTF8_BUILD_PROGRAM=OFF -DUTF8_BUILD_TESTS=OFF \
         -DCMAKE_INSTALL_PREFIX=/usr &&
     (cd "$alone" && cpack -G DEB) &&
     test "$(ls "$alone/packages"/*.deb)" = "$alone/packages/libgapsearch-utf8-dev_${version}_all.deb" &&
@@ -144,7 +119,7 @@ library_alone() {  # no compiler language enabled, one package
 
 no_program_package_from_source_data() {
   local source_data="$tmp/build-source-data"
-  cmake -S "$root" -B "$source_data" -DUTF8_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release &&
+  cmake -S "$checkout" -B "$source_data" -DUTF8_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release &&
     cmake --build "$source_data" -j "${UTF8_PACKAGE_JOBS:-2}" &&
     (cd "$source_data" && cpack -G DEB) &&
     test "$(cd "$source_data/packages" && ls ./*.deb)" = "./libgapsearch-utf8-dev_${version}_all.deb"
@@ -156,22 +131,24 @@ step "library package: file list and control fields" library_contents
 step "program package: file list, modes, control fields, conffiles" program_contents
 step "packages unpack with dpkg-deb -x" unpack
 step "program package: the pattern is the tracked sample" \
-  cmp "$root/data/foovandrel.sample.txt" "$unpacked$data/foovandrel.txt"
+  cmp "$checkout/data/foovandrel.sample.txt" "$unpacked$data/foovandrel.txt"
 step "library package: copyright file with the MIT licence" copyright_file libgapsearch-utf8-dev
 step "program package: copyright file with the MIT licence" copyright_file gapsearch
 for language in c cpp; do
   step "find_package consumer of the unpacked library ($language)" find_package_consumer "$language"
 done
+# The sysroot puts the unpacked root before the paths that utf8.pc names;
+# the library directory keeps out the machine's own .pc files.
+export PKG_CONFIG_SYSROOT_DIR="$unpacked" PKG_CONFIG_LIBDIR="$unpacked/usr/share/pkgconfig"
 step "pkg-config consumer of the unpacked library (c)" pkg_config_consumer cc c \
-  "$root/consumer/c/main.c" "$root/consumer/c/count.c"
+  "$checkout/consumer/c/main.c" "$checkout/consumer/c/count.c"
 step "pkg-config consumer of the unpacked library (cpp)" pkg_config_consumer c++ cpp \
-  "$root/consumer/cpp/main.cpp" "$root/consumer/cpp/words.cpp"
+  "$checkout/consumer/cpp/main.cpp" "$checkout/consumer/cpp/words.cpp"
+unset PKG_CONFIG_SYSROOT_DIR PKG_CONFIG_LIBDIR
 if [ -f "$book" ]; then
   step "unpacked program runs on its data directory" run_program
-elif [ "${CI:-}" = true ]; then
-  step "the book is at $book" false
 else
-  echo "skip  unpacked program run: no book at $book"
+  missing "the book ($book), for the run of the unpacked program" || failed=$((failed + 1))
 fi
 step "library alone: one package, no compiler" library_alone
 step "no program package while the data directory is the source tree" \

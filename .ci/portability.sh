@@ -12,9 +12,9 @@
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the build directories go.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
-root="${UTF8_CI_BUILD_ROOT:-build}"
+root="$build_root"
 builds=(dev clang unsigned-char word-kernels sse2)
 if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
   builds+=(avx2)
@@ -44,6 +44,5 @@ if [ -f data/Alice_im_Wunderland.txt ]; then
   done
   echo "gapsearch output identical in: ${builds[*]}"
 else
-  echo "data/Alice_im_Wunderland.txt missing: program output not compared" >&2
-  [ "${CI:-}" != "true" ] || exit 1
+  missing "data/Alice_im_Wunderland.txt: program output not compared" || exit 1
 fi

@@ -3,13 +3,14 @@
 # clang-tidy (the checks chosen in .clang-tidy) and cppcheck over the
 # program, the fuzz targets and the C and C++ units that include the header;
 # the C unit compiles every function of the header, so the whole library is
-# analyzed. Any finding fails.
+# analyzed. Any finding fails. Then .ci/release.sh check (the FetchContent
+# pin) and .ci/figures.sh --check (the documented costs of the header).
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the compile database goes.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
-build="${UTF8_CI_BUILD_ROOT:-build}/ci-static"
+build="$build_root/ci-static"
 cmake --preset clang -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 cxx_sources=(gapsearch/gapsearch.cpp gapsearch/data_files.cpp gapsearch/main.cpp tests/multi_tu/cxx_unit.cpp fuzz/*.cpp)
@@ -29,4 +30,10 @@ cppcheck "${common[@]}" --std=c++17 --language=c++ -I gapsearch \
 cppcheck "${common[@]}" --std=c99 --language=c "${c_sources[@]}"
 # Plain char unsigned, as some platforms have it.
 cppcheck "${common[@]}" --std=c99 --language=c -D__CHAR_UNSIGNED__ "${c_sources[@]}"
+echo "== the release and the figures"
+# The FetchContent pin holds the tree's header under one version
+# (docs/packaging.md, "Releasing the header"); the documented code bytes of
+# a unit that includes the header are this header's (docs/design.md).
+bash .ci/release.sh check
+bash .ci/figures.sh --check
 echo "static checks clean"

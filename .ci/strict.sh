@@ -8,10 +8,8 @@
 # (built as C under the same warnings), which holds the definitions. Each
 # program is run too. Exits non-zero on the first warning or failure.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/utf8-strict.XXXXXX")"
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/common.sh"
+use_temporary_directory strict
 
 common=(-O2 -Werror -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion
         -Wshadow -Wcast-qual)
@@ -29,7 +27,7 @@ everything_cxx=(-std=c++11 -O2 -Werror -Weverything -Wno-c++98-compat
 
 # The package version from CMakeLists.txt as one number, for the programs to
 # compare with UTF8_VERSION.
-IFS=. read -r major minor patch < <(sed -n 's/^project(utf8 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+IFS=. read -r major minor patch <<<"$version"
 expected=$((major * 10000 + minor * 100 + patch))
 
 # The definitions for the UTF8_INTERFACE_ONLY builds, one object per C

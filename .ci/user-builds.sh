@@ -5,7 +5,7 @@
 # newer compiler with a new warning does not stop a user; the developer and
 # CI presets do that.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 
 cmake --workflow --preset run
 cmake --workflow --preset test

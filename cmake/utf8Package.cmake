@@ -57,8 +57,9 @@ which the sentence fits. Its data directory is ${GAPSEARCH_DATA_DIR}: the
 book, the pattern foovandrel.txt (kept on upgrades) and debug.txt.")
     set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME gapsearch)
     set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION text)
-    # dpkg-shlibdeps (dpkg-dev) and file find the versions of the C and C++
-    # runtime that the program needs; without them it names them unversioned.
+    # dpkg-shlibdeps (dpkg-dev) and file find the shared libraries that the
+    # program links and their versions; without them it names the C and C++
+    # runtime unversioned.
     find_program(UTF8_DPKG_SHLIBDEPS dpkg-shlibdeps)
     find_program(UTF8_FILE file)
     mark_as_advanced(UTF8_DPKG_SHLIBDEPS UTF8_FILE)

@@ -29,7 +29,7 @@ char *hook(char *user_data, std::size_t size) {
 }
 
 void check_ncpy(const std::string &src, std::size_t n) {
-  fuzz::Buffer source = fuzz::bounded_string(src, n);
+  fuzz::Buffer source = fuzz::bounded_buffer(src, n);
   // Run over two different fillings: every one of the n bytes is written.
   fuzz::Buffer first(n);
   fuzz::Buffer second(n);
@@ -65,7 +65,7 @@ void check_dup(const std::string &src, std::size_t n, std::uint8_t hook_byte) {
   {
     const std::size_t kept = src.size() < n ? src.size() : n;
     const std::string expected = src.substr(0, kept);
-    fuzz::Buffer source = fuzz::bounded_string(src, n);
+    fuzz::Buffer source = fuzz::bounded_buffer(src, n);
     char *copy = utf8ndup(source.get(), n);
     FUZZ_CHECK(copy != nullptr);
     FUZZ_CHECK(std::memcmp(copy, expected.c_str(), kept + 1) == 0);
@@ -97,7 +97,7 @@ void check_cat(const std::string &src, const std::string &dst, std::size_t n) {
   }
   {
     const std::size_t kept = src.size() < n ? src.size() : n;
-    fuzz::Buffer bounded = fuzz::bounded_string(src, n);
+    fuzz::Buffer bounded = fuzz::bounded_buffer(src, n);
     fuzz::Buffer joined(dst.size() + kept + 1);
     std::memcpy(joined.get(), dst.c_str(), dst.size() + 1);
     FUZZ_CHECK(utf8ncat(joined.get(), bounded.get(), n) == joined.get());

@@ -96,8 +96,8 @@ void check_comparisons(const std::string &a, const std::string &b,
   const std::size_t limit_count = both <= 48 ? both + 2 : 6;
   for (std::size_t k = 0; k < limit_count; k++) {
     const std::size_t n = both <= 48 ? k : limits[k];
-    fuzz::Buffer ba = fuzz::bounded_string(a, n);
-    fuzz::Buffer bb = fuzz::bounded_string(b, n);
+    fuzz::Buffer ba = fuzz::bounded_buffer(a, n);
+    fuzz::Buffer bb = fuzz::bounded_buffer(b, n);
     const int ncmp = utf8ncmp(ba.get(), bb.get(), n);
     FUZZ_CHECK(ncmp == reference::ncmp(ba.get(), bb.get(), n));
     FUZZ_CHECK(utf8ncmp(bb.get(), ba.get(), n) == -ncmp);

@@ -38,7 +38,7 @@ void check_bounded(const std::string &bytes, std::size_t n) {
   FUZZ_CHECK(utf8nlen(buffer.get(), n) == reference::nlen(buffer.get(), n));
   FUZZ_CHECK(utf8nlen(buffer.get(), n) <= n);
   FUZZ_CHECK(position(utf8nvalid(buffer.get(), n), buffer, buffer_size) ==
-             fuzz::offset(reference::nvalid(buffer.get(), n), buffer));
+             fuzz::offset_of(reference::nvalid(buffer.get(), n), buffer.get()));
 }
 
 void check_repair(const std::string &text, std::int32_t replacement) {
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   FUZZ_CHECK(length == reference::len(exact.get()));
   FUZZ_CHECK(length <= text.size());
   const std::size_t invalid_at = position(utf8valid(exact.get()), exact, text.size());
-  FUZZ_CHECK(invalid_at == fuzz::offset(reference::valid(exact.get()), exact));
+  FUZZ_CHECK(invalid_at == fuzz::offset_of(reference::valid(exact.get()), exact.get()));
   // A limit at the terminator, or just before it, finds the same.
   FUZZ_CHECK(position(utf8nvalid(exact.get(), text.size() + 1), exact,
                       text.size()) == invalid_at);

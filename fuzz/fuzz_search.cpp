@@ -34,8 +34,8 @@ void check_code_point_search(const std::string &h, std::int32_t chr) {
   fuzz::Buffer eh = fuzz::exact_string(h);
   const std::size_t first = index_of(utf8chr(eh.get(), chr), eh);
   const std::size_t last = index_of(utf8rchr(eh.get(), chr), eh);
-  FUZZ_CHECK(last == fuzz::offset(reference::rchr(eh.get(), chr), eh));
-  FUZZ_CHECK(first == fuzz::offset(reference::chr(eh.get(), chr), eh));
+  FUZZ_CHECK(last == fuzz::offset_of(reference::rchr(eh.get(), chr), eh.get()));
+  FUZZ_CHECK(first == fuzz::offset_of(reference::chr(eh.get(), chr), eh.get()));
   if (chr == 0) {
     FUZZ_CHECK(first == h.size());
     return;
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   fuzz::Buffer es = fuzz::exact_string(set);
 
   const std::size_t str = index_of(utf8str(eh.get(), en.get()), eh);
-  FUZZ_CHECK(str == fuzz::offset(reference::str(eh.get(), en.get()), eh));
+  FUZZ_CHECK(str == fuzz::offset_of(reference::str(eh.get(), en.get()), eh.get()));
   const std::size_t casestr = index_of(utf8casestr(eh.get(), en.get()), eh);
-  FUZZ_CHECK(casestr == fuzz::offset(reference::casestr(eh.get(), en.get()), eh));
+  FUZZ_CHECK(casestr == fuzz::offset_of(reference::casestr(eh.get(), en.get()), eh.get()));
 
   // In valid lower-case text the two substring searches agree.
   if (fuzz::is_valid(h) && fuzz::is_valid(needle)) {
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   const std::size_t cspn = utf8cspn(eh.get(), es.get());
   FUZZ_CHECK(cspn == reference::cspn(eh.get(), es.get()));
   const std::size_t pbrk = index_of(utf8pbrk(eh.get(), es.get()), eh);
-  FUZZ_CHECK(pbrk == fuzz::offset(reference::pbrk(eh.get(), es.get()), eh));
+  FUZZ_CHECK(pbrk == fuzz::offset_of(reference::pbrk(eh.get(), es.get()), eh.get()));
   FUZZ_CHECK(utf8spn(eh.get(), es.get()) == reference::spn(eh.get(), es.get()));
   if (fuzz::is_valid(h) && fuzz::is_valid(set)) {
     FUZZ_CHECK(cspn <= utf8len(eh.get()));

@@ -35,14 +35,10 @@ namespace fuzz {
 // The tests' exact-size heap buffer (tests/exact_buffer.h).
 using Buffer = test_support::Exact_buffer;
 using test_support::exact_string;
-
-// The first min(n, size of text with its terminator) bytes of text and its
-// terminator, in a buffer of exactly that size: all that a function with
-// the byte limit n may read of the string.
-inline Buffer bounded_string(const std::string &text, std::size_t n) {
-  const std::size_t size = text.size() + 1 < n ? text.size() + 1 : n;
-  return Buffer(text.c_str(), size);
-}
+// All that a function with the byte limit n may read of a string.
+using test_support::bounded_buffer;
+// The offset of a returned position, or kNone (npos) for null.
+using test_support::offset_of;
 
 // Cuts the fuzz input from the front: single bytes for parameters, and
 // strings that end at a zero byte (or at the end of the input).
@@ -91,11 +87,6 @@ class Reader {
   std::size_t size_;
   std::size_t pos_ = 0;
 };
-
-// The offset of a returned position in buffer, or npos for null.
-inline std::size_t offset(const char *p, const Buffer &buffer) {
-  return p == nullptr ? std::string::npos : static_cast<std::size_t>(p - buffer.get());
-}
 
 // Whether text (up to its first zero byte) is valid UTF-8 by the reference.
 inline bool is_valid(const std::string &text) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The build's run target: runs PROGRAM when the book BOOK is there, else
 # prints the line MISSING, which tells where the book must go.
 if(NOT EXISTS "${BOOK}")

@@ -23,35 +23,10 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
+using test_support::bounded_buffer;
+using test_support::run_bounded;
 
 namespace {
-
-// The buffer a bounded function gets for one of its strings: exactly the
-// first n bytes when the limit ends within the string's bytes, else the
-// whole string and its terminator.
-Exact_buffer bounded_buffer(const std::string &bytes, std::size_t n) {
-  return n <= bytes.size() ? Exact_buffer(bytes.substr(0, n))
-                           : exact_string(bytes);
-}
-
-// Runs f(src1, src2) with both strings whole, and again with each string cut
-// to exactly n bytes where the limit ends within it. Results must agree.
-template <typename F>
-void run_bounded(const std::string &a, const std::string &b, std::size_t n,
-                 F f) {
-  {
-    SCOPED_TRACE("whole strings with terminators");
-    Exact_buffer ba = exact_string(a);
-    Exact_buffer bb = exact_string(b);
-    f(ba.get(), bb.get());
-  }
-  if (n <= a.size() || n <= b.size()) {
-    SCOPED_TRACE("strings cut to exactly n bytes");
-    Exact_buffer ba = bounded_buffer(a, n);
-    Exact_buffer bb = bounded_buffer(b, n);
-    f(ba.get(), bb.get());
-  }
-}
 
 // ---- byte-wise comparison ---------------------------------------------------
 

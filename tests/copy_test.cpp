@@ -24,24 +24,15 @@ using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
 using test_support::lines_of;
+using test_support::kMarker;
+using test_support::kSlack;
 
 namespace {
-
-constexpr char kMarker = '\x5A';
-constexpr std::size_t kSlack = 8;
 
 // The source as the bounded functions may see it: the whole string with its
 // terminator, and, when n does not reach past its bytes, exactly its first n
 // bytes with no terminator.
-std::vector<Exact_buffer> bounded_sources(const std::string &bytes,
-                                          std::size_t n) {
-  std::vector<Exact_buffer> sources;
-  sources.push_back(exact_string(bytes));
-  if (n <= bytes.size()) {
-    sources.emplace_back(bytes.substr(0, n));
-  }
-  return sources;
-}
+constexpr auto bounded_sources = test_support::bounded_buffers;
 
 // ---- utf8cpy and utf8cat -------------------------------------------------------
 

@@ -26,8 +26,8 @@ using test_support::hex;
 
 namespace {
 
-constexpr char kMarker = '\x5A';
-constexpr std::size_t kSlack = 8;
+using test_support::kMarker;
+using test_support::kSlack;
 
 utf8_int32_t from_bits(uint32_t bits) { return static_cast<utf8_int32_t>(bits); }
 

@@ -22,32 +22,11 @@ using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
 using test_support::lines_of;
+using test_support::kNone;
+using test_support::offset_of;
+using test_support::run_bounded;
 
 namespace {
-
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-// Offset of the pointer that a validator returned, kNone for null.
-std::size_t offset_of(const char *found, const char *start) {
-  return found == nullptr ? kNone : static_cast<std::size_t>(found - start);
-}
-
-// Runs f(buffer, n) on the string held whole with its terminator, and, when n
-// does not reach past the string's bytes, on a buffer of exactly its first n
-// bytes and no terminator. Both runs must give the same result.
-template <typename F>
-void run_bounded(const std::string &bytes, std::size_t n, F f) {
-  {
-    SCOPED_TRACE("whole string with terminator");
-    Exact_buffer buf = exact_string(bytes);
-    f(buf.get(), n);
-  }
-  if (n <= bytes.size()) {
-    SCOPED_TRACE("buffer of exactly n bytes, no terminator");
-    Exact_buffer buf(bytes.substr(0, n));
-    f(buf.get(), n);
-  }
-}
 
 // The reference validator's answer for the first n bytes of s: the offset
 // of the first invalid sequence, or kNone.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Long inputs: the results where blocks of 16 and 64 bytes begin, end and
-// hand over to the byte rules. Each case puts what matters (a broken
+// Long inputs: the results where the blocks of every width of the kernels
+// begin, end and hand over to the byte rules. Each case puts what matters (a broken
 // sequence, a limit, a match, a difference) after prefixes of every length
 // around the block sizes, so the expected result follows from the prefix
 // length; every string lies in an exact-size heap buffer.

@@ -28,24 +28,13 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
+using test_support::bounded_buffers;
+using test_support::offset_of;
 
 namespace {
 
-// Offset of a returned position, -1 for null.
-std::ptrdiff_t at(const char *p, const char *base) {
-  return p == nullptr ? -1 : p - base;
-}
-
-// The buffers a bounded call runs on: the whole string with its terminator,
-// and exactly its first n bytes when n does not reach past them.
-std::vector<Exact_buffer> bounded_buffers(const std::string &s, std::size_t n) {
-  std::vector<Exact_buffer> buffers;
-  buffers.push_back(exact_string(s));
-  if (n <= s.size()) {
-    buffers.emplace_back(s.substr(0, n));
-  }
-  return buffers;
-}
+// Offset of a returned position, kNone for null.
+constexpr auto at = offset_of;
 
 // ---- inputs -------------------------------------------------------------------
 

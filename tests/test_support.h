@@ -73,6 +73,38 @@ inline std::string read_file(const std::string &path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// ---- runs of a bounded function --------------------------------------------
+
+// Runs f(buffer, n) on each of bounded_buffers(bytes, n): the whole string,
+// and exactly its first n bytes when n does not reach past them. Both runs
+// must give the same result.
+template <typename F>
+void run_bounded(const std::string &bytes, std::size_t n, F f) {
+  for (Exact_buffer &buf : bounded_buffers(bytes, n)) {
+    SCOPED_TRACE(buf.size() == bytes.size() + 1 ? "whole string with terminator"
+                                                : "buffer of exactly n bytes, no terminator");
+    f(buf.get(), n);
+  }
+}
+
+// Runs f(a, b) with both strings whole, and again with each string cut to
+// exactly n bytes where the limit ends within it. Results must agree.
+template <typename F>
+void run_bounded(const std::string &a, const std::string &b, std::size_t n, F f) {
+  {
+    SCOPED_TRACE("whole strings with terminators");
+    Exact_buffer ba = exact_string(a);
+    Exact_buffer bb = exact_string(b);
+    f(ba.get(), bb.get());
+  }
+  if (n <= a.size() || n <= b.size()) {
+    SCOPED_TRACE("strings cut to exactly n bytes");
+    Exact_buffer ba = bounded_buffer(a, n);
+    Exact_buffer bb = bounded_buffer(b, n);
+    f(ba.get(), bb.get());
+  }
+}
+
 }  // namespace test_support
 
 #endif

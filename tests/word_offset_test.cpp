@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The functions that read eight bytes at a time, with one character that is
-// not ASCII (or one stray byte) at every offset of a 48-byte string: each
-// result follows from where that character stands. A word loop that takes
-// its bytes in the wrong order (a byte-order assumption, caught on a
-// big-endian target) or mishandles one position within a word gives a wrong
-// count or position for some offset.
+// The functions with block kernels, with one character that is not ASCII
+// (or one stray byte) at every offset of a 48-byte string, three blocks of
+// 16 bytes: each result follows from where that character stands, in
+// whichever form of the kernels the build runs. A kernel that takes its
+// bytes in the wrong order (a byte-order assumption, caught on a big-endian
+// target) or mishandles one position within a block gives a wrong count or
+// position for some offset.
 #include <gtest/gtest.h>
 
 #include <cstddef>
