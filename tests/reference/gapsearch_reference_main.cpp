@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints what the gap search program should print on standard output for a
 // book and a pattern file, by the rules in gapsearch_reference.h:
 //   gapsearch_reference BOOK PATTERN
