@@ -993,6 +993,18 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
   EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
   fs::remove(program.dir() / debug_name);
+
+  // A FIFO there is refused too, as it cannot be replaced.
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo((program.dir() / debug_name).c_str(), 0600), 0);
+#endif
+  fs::permissions(program.dir() / debug_name, fs::perms::all);
+  fs::permissions(program.dir(), read_only_dir);
+  run = program.run(all_three, as_user);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, not_regular));
+  fs::remove(program.dir() / debug_name);
 }
 
 // Ten runs at a time on one data directory, each of which puts its own
