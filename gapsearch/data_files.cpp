@@ -87,10 +87,15 @@ int open_debug(const Data_dir &dir, const char *name, int flags, bool &fresh, Re
   const std::string path = std::string(dir.path) + "/" + name;
   for (int attempt = 0; attempt < 3; attempt++) {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-      if (entries_fixed(errno)) {
-        return open(path.c_str(), flags);
+      const int error = errno;
+      if (!entries_fixed(error)) {
+        return -1;
       }
-      return -1;
+      const int existing = open(path.c_str(), flags);
+      if (existing < 0 && errno == ENOENT) {
+        errno = error;  // there is nothing to empty; the removal's reason counts
+      }
+      return existing;
     }
     const int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
     if (fd >= 0 || errno != EEXIST) {

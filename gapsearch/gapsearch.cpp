@@ -30,36 +30,28 @@ bool is_continuation(char byte) {
 
 // In [begin, end), which utf8nvalid has passed, the first character that
 // is a surrogate (U+D800-U+DFFF) or above U+10FFFF, which utf8nvalid lets
-// pass but no UTF-8 text holds; null when there is none. Only the lead
-// bytes 0xED and 0xF4-0xF7 begin such characters.
+// pass but no UTF-8 text holds; null when there is none. Such a character
+// begins with one of the lead bytes below, its second byte at or above the
+// one given (every lead byte there has its continuation bytes).
 const char *first_outside_unicode(const char *begin, const char *end) {
-  const char *first = nullptr;
-  for (int lead = 0xF4; lead <= 0xF7; lead++) {
-    for (const char *p = begin; p < end;) {
-      const void *found = std::memchr(p, lead, static_cast<std::size_t>(end - p));
+  static const unsigned char leads[][2] = {
+      {0xED, 0xA0}, {0xF4, 0x90}, {0xF5, 0x80}, {0xF6, 0x80}, {0xF7, 0x80}};
+  const char *first = end;
+  for (const auto &lead : leads) {
+    for (const char *p = begin; p < first;) {
+      const void *found = std::memchr(p, lead[0], static_cast<std::size_t>(first - p));
       if (found == nullptr) {
         break;
       }
       const char *at = static_cast<const char *>(found);
-      if (lead > 0xF4 || static_cast<unsigned char>(at[1]) >= 0x90) {
-        first = first == nullptr || at < first ? at : first;
+      if (static_cast<unsigned char>(at[1]) >= lead[1]) {
+        first = at;
         break;
       }
       p = at + 1;
     }
   }
-  for (const char *p = begin; p < end;) {
-    const void *found = std::memchr(p, 0xED, static_cast<std::size_t>(end - p));
-    if (found == nullptr) {
-      break;
-    }
-    const char *at = static_cast<const char *>(found);
-    if (static_cast<unsigned char>(at[1]) >= 0xA0) {
-      return first == nullptr || at < first ? at : first;
-    }
-    p = at + 1;
-  }
-  return first;
+  return first == end ? nullptr : first;
 }
 
 // Follows the bytes of a stream, in the order they are read, and keeps the

@@ -1019,6 +1019,9 @@ TEST(Warnings, QuoteWordsAsValidUtf8WithoutControlCharacters) {
            Case{"CutAtTheEnd", "den \xE2\x80", invalid_at(4) + notes_begin + "\"\\xE2\\x80\" als \"\".\n"},
            Case{"Surrogate", "\xED\xA0\x80x", invalid_at(0) + notes_begin +
                 "\"\\xED\\xA0\\x80x\" als \"x\".\n"},
+           Case{"AboveUnicodeAfterAValidFourByteCharacter", "x \xF0\x9F\x90\x88 \xF4\x90\x80\x80",
+                invalid_at(7) + notes_begin + "\"\xF0\x9F\x90\x88\" als \"\", "
+                "\"\\xF4\\x90\\x80\\x80\" als \"\".\n"},
            Case{"ZeroByte", S("Al\0ice", 6), S(notes_begin) + "\"Al\\x00ice\" als \"Alice\".\n"},
            Case{"EscapeSequence", "\x1B[31mrot\x7F", S(notes_begin) + "\"\\x1B[31mrot\\x7F\" als \"31mrot\".\n"},
            Case{"C1Control", "\xC2\x9Bx", S(notes_begin) + "\"\\xC2\\x9Bx\" als \"x\".\n"},
