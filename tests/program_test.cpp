@@ -1012,6 +1012,11 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
 // all its lines.
 TEST(ProgramHostile, RunsAtTheSameTimeDoNotFail) {
   POSIX_ONLY("Windows renames no file over another: its debug.txt is made in place");
+#if defined(GAPSEARCH_RUNNER)
+  // As in DebugFileRacedByALinkEmptiesNothingElsewhere: qemu-user stops
+  // every thread while one forks, and threads that fork at once hang it.
+  GTEST_SKIP() << "under an emulator: threads that fork at once hang it";
+#endif
   const Program program = PROGRAM(concurrent);
   program.write(book_name, worked_example);
   program.write(pattern_name, "sah _ den");
@@ -1158,8 +1163,10 @@ TEST(ProgramHostile, ReadOnlyFileSystemIsNamedAsTheReason) {
     GTEST_SKIP() << "cannot mount the data directory read-only here (unshare -m and "
                     "mount need root or a user namespace)";
   }
+  // The program (or the emulator, with its arguments) comes after the
+  // prefix, as sh's $0 and $@.
   Run_options read_only;
-  read_only.prefix = "unshare -m sh -c \"" + remount + " && exec \\\"\\$0\\\"\"";
+  read_only.prefix = "unshare -m sh -c \"" + remount + " && exec \\\"\\$0\\\" \\\"\\$@\\\"\"";
   const Outcome run = program.run({book_name, pattern_name}, read_only);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, open_failed);
