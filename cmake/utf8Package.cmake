@@ -44,9 +44,13 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libdevel)
 
 if(UTF8_BUILD_PROGRAM)
   if(NOT GAPSEARCH_INSTALLS_DATA)
-    message(STATUS "gapsearch: no Debian package of the program while its data "
-                   "directory is the source tree's data/; set GAPSEARCH_DATA_DIR "
-                   "(the package preset does)")
+    # Said only where a package was asked for: a package build fills no data
+    # directory (GAPSEARCH_FILL_DATA_DIR off, as the package preset sets it).
+    if(NOT GAPSEARCH_FILL_DATA_DIR)
+      message(STATUS "gapsearch: no Debian package of the program while its data "
+                     "directory is the source tree's data/; set GAPSEARCH_DATA_DIR "
+                     "(the package preset does)")
+    endif()
   else()
     list(APPEND CPACK_COMPONENTS_ALL program)
     set(CPACK_DEBIAN_PROGRAM_DESCRIPTION

@@ -45,7 +45,7 @@ Tables *fresh_tables() {
   const std::size_t used = static_cast<std::size_t>(tables->text.word_count);
   std::memset(tables->text.words, 0, used * text_word_bytes);
   std::memset(tables->text.word_cut, 0, used * sizeof(bool));
-  std::memset(tables->text.line, 0, used * sizeof(std::int32_t));
+  std::memset(tables->text.line, 0, used * sizeof tables->text.line[0]);
   tables->text.read_error = 0;
   tables->text.word_count = 0;
   tables->text.words_dropped = false;
@@ -123,11 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   FUZZ_CHECK(static_cast<int>(pattern_result.status) ==
              static_cast<int>(reference_pattern.status));
   if (pattern_result.status != Pattern_status::ok) {
-    FUZZ_CHECK(pattern_result.status != Pattern_status::underscore_in_word ||
-               static_cast<std::size_t>(pattern_result.refused_slot) ==
-                   reference_pattern.refused_slot);
     return 0;  // the program refuses such a pattern before searching
   }
+  // The notes quote the written words so that they stay valid UTF-8 and
+  // free of control characters, whatever the pattern's bytes.
+  Printed notes;
+  std::FILE *err = open_memstream(&notes.bytes, &notes.size);
+  FUZZ_CHECK(err != nullptr);
+  print_warnings(err, text_table, gap_sentence, pattern_result);
+  std::fclose(err);
+  FUZZ_CHECK(gapsearch_reference::is_clean_text(std::string(notes.bytes, notes.size)));
   FUZZ_CHECK(gap_sentence.length == reference_pattern.slots.size());
   for (int slot = 0; slot < pattern_slots; slot++) {
     FUZZ_CHECK(gap_sentence.words[slot][pattern_word_bytes - 1] == 0);

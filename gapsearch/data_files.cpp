@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -68,39 +69,35 @@ Open_failure failure_of(const struct stat &status, Data_file_use use) {
 }
 
 Data_file failed(Open_failure failure, int error) {
-  return {nullptr, failure, error};
+  return {nullptr, failure, error, Replaced::nothing};
 }
 
+// Whether the directory's entries cannot be changed by this user, or on
+// this file system, so that the existing debug file must be used.
+bool entries_fixed(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
 
-// Opens a descriptor for the file at path; for the debug file one that no
-// one else can have chosen. Where the program may change the directory's
-// entries, the old name is removed and a fresh file created exclusively,
-// not through a link: whatever stood at the name (a link to a file
-// elsewhere, a file with further names) is left as it is. Only where the
-// directory's entries cannot be changed (a directory that only root
-// writes) is the existing file opened, never through a symbolic link.
-int open_descriptor(const char *path, Data_file_use use, bool &fresh) {
-  // Without blocking, so that a FIFO cannot hold the program on open; it is
-  // turned away below.
-  int flags = O_BINARY | O_CLOEXEC | O_NONBLOCK;
-  fresh = false;
-  if (use == Data_file_use::read) {
-    return open(path, flags | O_RDONLY);
-  }
-  flags |= O_WRONLY;
-#ifdef O_NOFOLLOW
-  flags |= O_NOFOLLOW;
-#endif
-  // A name put back between the removal and the creation is removed again,
-  // a few times, before the program gives up.
+#if defined(_WIN32)
+
+// Windows opens by path only, and replaces no file by renaming: the old
+// name is removed and a fresh file created exclusively, a few times when
+// another run puts the name back in between.
+int open_debug(const Data_dir &dir, const char *name, int flags, bool &fresh, Replaced &) {
+  const std::string path = std::string(dir.path) + "/" + name;
   for (int attempt = 0; attempt < 3; attempt++) {
-    if (unlink(path) != 0 && errno != ENOENT) {
-      if (errno == EACCES || errno == EPERM || errno == EROFS) {
-        return open(path, flags);  // the directory's entries cannot be changed
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      const int error = errno;
+      if (!entries_fixed(error)) {
+        return -1;
       }
-      return -1;
+      const int existing = open(path.c_str(), flags);
+      if (existing < 0 && errno == ENOENT) {
+        errno = error;  // there is nothing to empty; the removal's reason counts
+      }
+      return existing;
     }
-    const int fd = open(path, flags | O_CREAT | O_EXCL, 0644);
+    const int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
     if (fd >= 0 || errno != EEXIST) {
       fresh = fd >= 0;
       return fd;
@@ -109,24 +106,141 @@ int open_descriptor(const char *path, Data_file_use use, bool &fresh) {
   return -1;
 }
 
-}  // namespace
+int open_to_read(const Data_dir &dir, const char *name, int flags) {
+  return open((std::string(dir.path) + "/" + name).c_str(), flags);
+}
 
-Data_file open_data_file(const char *path, Data_file_use use) {
-  const bool debug = use == Data_file_use::debug;
-  bool fresh = false;
-  const int fd = open_descriptor(path, use, fresh);
+int stat_in(const Data_dir &dir, const char *name, struct stat &status) {
+  return stat((std::string(dir.path) + "/" + name).c_str(), &status);
+}
+
+#else
+
+Replaced kind_of(mode_t mode) {
+  if (S_ISLNK(mode)) {
+    return Replaced::symbolic_link;
+  }
+  if (S_ISFIFO(mode)) {
+    return Replaced::fifo;
+  }
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return Replaced::device;
+  }
+  if (S_ISSOCK(mode)) {
+    return Replaced::socket;
+  }
+  return Replaced::nothing;
+}
+
+// A fresh file under a name of this run's own, created exclusively and not
+// through a link, then renamed over name: no other run can take the name in
+// between (runs at the same time each put their own file there), and
+// whatever stood at name (a link to a file elsewhere, a file with further
+// names) is left as it is. Only where the directory's entries cannot be
+// changed (a directory that only root writes) is the existing file opened,
+// never through a symbolic link.
+int open_debug(const Data_dir &dir, const char *name, int flags, bool &fresh,
+               Replaced &replaced) {
+  char own_name[96];
+  int fd = -1;
+  for (unsigned attempt = 0; attempt < 100; attempt++) {
+    std::snprintf(own_name, sizeof own_name, ".%s.%ld.%u", name,
+                  static_cast<long>(getpid()), attempt);
+    fd = openat(dir.fd, own_name, flags | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0 || errno != EEXIST) {
+      break;
+    }
+  }
   if (fd < 0) {
     const int error = errno;
-    // Windows refuses to open a directory with EACCES, and Linux to unlink
-    // one with EISDIR.
+    if (!entries_fixed(error)) {
+      return -1;
+    }
+    const int existing = openat(dir.fd, name, flags);
+    if (existing < 0 && errno == ENOENT) {
+      errno = error;  // there is nothing to empty; the creation's reason counts
+    }
+    return existing;
+  }
+  struct stat old;
+  if (fstatat(dir.fd, name, &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISREG(old.st_mode)) {
+      // Others may have been given the right to write the file.
+      static_cast<void>(fchmod(fd, old.st_mode & 0777));
+    } else {
+      replaced = kind_of(old.st_mode);
+    }
+  }
+  if (renameat(dir.fd, own_name, dir.fd, name) != 0) {
+    const int error = errno;
+    unlinkat(dir.fd, own_name, 0);
+    close(fd);
+    replaced = Replaced::nothing;
+    errno = error;
+    return -1;
+  }
+  fresh = true;
+  return fd;
+}
+
+int open_to_read(const Data_dir &dir, const char *name, int flags) {
+  return openat(dir.fd, name, flags);
+}
+
+int stat_in(const Data_dir &dir, const char *name, struct stat &status) {
+  return fstatat(dir.fd, name, &status, 0);
+}
+
+#endif
+
+}  // namespace
+
+Data_dir open_data_dir(const char *path) {
+#if defined(_WIN32)
+  return {path, -1, 0};
+#else
+#ifdef O_PATH
+  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // needs no read permission
+#else
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+  const int fd = open(path, flags);
+  return {path, fd, fd < 0 ? errno : 0};
+#endif
+}
+
+Data_file open_data_file(const Data_dir &dir, const char *name, Data_file_use use) {
+  const bool debug = use == Data_file_use::debug;
+  if (dir.error != 0) {
+    return failed(failure_of(dir.error, use), dir.error);
+  }
+  // Without blocking, so that a FIFO cannot hold the program on open; it is
+  // turned away below.
+  int flags = O_BINARY | O_CLOEXEC | O_NONBLOCK;
+  bool fresh = false;
+  Replaced replaced = Replaced::nothing;
+  int fd = -1;
+  if (debug) {
+    flags |= O_WRONLY;
+#ifdef O_NOFOLLOW
+    flags |= O_NOFOLLOW;
+#endif
+    fd = open_debug(dir, name, flags, fresh, replaced);
+  } else {
+    fd = open_to_read(dir, name, flags | O_RDONLY);
+  }
+  if (fd < 0) {
+    const int error = errno;
+    // Windows refuses to open a directory with EACCES, and Linux to rename
+    // a file over one with EISDIR.
     struct stat status;
-    if ((error == EACCES || error == EISDIR) && stat(path, &status) == 0 &&
+    if ((error == EACCES || error == EISDIR) && stat_in(dir, name, status) == 0 &&
         S_ISDIR(status.st_mode)) {
       return failed(Open_failure::directory, EISDIR);
     }
     return failed(failure_of(error, use), error);
   }
-  Data_file result{nullptr, Open_failure::none, 0};
+  Data_file result{nullptr, Open_failure::none, 0, replaced};
   struct stat status;
   if (fstat(fd, &status) != 0) {
     result = failed(Open_failure::other, errno);
@@ -213,4 +327,31 @@ void print_open_failure(std::FILE *err, const char *path, const Data_file &file)
     return;
   }
   std::fprintf(err, "Fehler: %s: %s\n", path, reason);
+}
+
+void print_replacement(std::FILE *err, const char *path, const Data_file &file) {
+  const char *what = nullptr;
+  switch (file.replaced) {
+  case Replaced::symbolic_link:
+    what = "eine symbolische Verknuepfung";
+    break;
+  case Replaced::fifo:
+    what = "eine benannte Pipe";
+    break;
+  case Replaced::device:
+    what = "ein Geraet";
+    break;
+  case Replaced::socket:
+    what = "ein Socket";
+    break;
+  case Replaced::nothing:
+    return;
+  }
+  std::fprintf(err,
+               "Hinweis: %s war %s, keine gewoehnliche Datei; an ihre Stelle "
+               "ist eine leere Datei getreten.%s\n",
+               path, what,
+               file.replaced == Replaced::symbolic_link
+                   ? " Die Datei, auf die sie zeigte, bleibt, wie sie ist."
+                   : "");
 }

@@ -2,7 +2,9 @@
 #include "gapsearch.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstring>
+#include <string>
 
 #include "../libs/utf8.h"
 
@@ -22,15 +24,124 @@ unsigned short arrContains(char checkForVal, const char *checkInArr,
 
 namespace {
 
+bool is_continuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// In [begin, end), which utf8nvalid has passed, the first character that
+// is a surrogate (U+D800-U+DFFF) or above U+10FFFF, which utf8nvalid lets
+// pass but no UTF-8 text holds; null when there is none. Such a character
+// begins with one of the lead bytes below, its second byte at or above the
+// one given (every lead byte there has its continuation bytes).
+const char *first_outside_unicode(const char *begin, const char *end) {
+  static const unsigned char leads[][2] = {
+      {0xED, 0xA0}, {0xF4, 0x90}, {0xF5, 0x80}, {0xF6, 0x80}, {0xF7, 0x80}};
+  const char *first = end;
+  for (const auto &lead : leads) {
+    for (const char *p = begin; p < first;) {
+      const void *found = std::memchr(p, lead[0], static_cast<std::size_t>(first - p));
+      if (found == nullptr) {
+        break;
+      }
+      const char *at = static_cast<const char *>(found);
+      if (static_cast<unsigned char>(at[1]) >= lead[1]) {
+        first = at;
+        break;
+      }
+      p = at + 1;
+    }
+  }
+  return first == end ? nullptr : first;
+}
+
+// Follows the bytes of a stream, in the order they are read, and keeps the
+// offset of the first byte that is not valid UTF-8: what utf8nvalid rejects,
+// surrogates and values above U+10FFFF. A character that the end of one
+// block cuts is finished with the next.
+class Utf8_scan {
+ public:
+  void feed(const char *bytes, std::size_t size) {
+    std::size_t i = 0;
+    while (first_invalid_ < 0 && pending_size_ > 0 && i < size) {
+      if (!is_continuation(bytes[i])) {
+        first_invalid_ = pending_offset_;
+        break;
+      }
+      pending_[pending_size_++] = bytes[i++];
+      if (pending_size_ == utf8codepointcalcsize(pending_)) {
+        if (valid_character_size(pending_, pending_size_) == 0) {
+          first_invalid_ = pending_offset_;
+        }
+        pending_size_ = 0;
+      }
+    }
+    while (first_invalid_ < 0 && i < size) {
+      const char *begin = bytes + i;
+      const char *bad = utf8nvalid(begin, size - i);
+      // Valid up to bad, or else up to the end or a zero byte, which ends
+      // utf8nvalid's string but is a character of the file like any other.
+      const void *zero = bad == nullptr ? std::memchr(begin, 0, size - i) : nullptr;
+      const char *valid_end = bad != nullptr ? bad
+                              : zero != nullptr ? static_cast<const char *>(zero)
+                                                : bytes + size;
+      const char *outside = first_outside_unicode(begin, valid_end);
+      if (outside != nullptr) {
+        first_invalid_ = offset_ + (outside - bytes);
+        break;
+      }
+      if (bad == nullptr) {
+        i = static_cast<std::size_t>(valid_end - bytes) + (zero != nullptr ? 1 : 0);
+        continue;
+      }
+      const std::size_t at = static_cast<std::size_t>(bad - bytes);
+      const std::size_t width = utf8codepointcalcsize(bad);
+      bool cut_by_the_end = width > 1 && at + width > size;
+      for (std::size_t k = at + 1; cut_by_the_end && k < size; k++) {
+        cut_by_the_end = is_continuation(bytes[k]);
+      }
+      if (cut_by_the_end) {
+        pending_size_ = size - at;
+        std::memcpy(pending_, bad, pending_size_);
+        pending_offset_ = offset_ + static_cast<long long>(at);
+        break;
+      }
+      // utf8nvalid names a whole character that a stray continuation byte
+      // follows; that byte is the first one that is wrong.
+      const bool whole = width > 1 && at + width < size && valid_character_size(bad, width) != 0;
+      first_invalid_ = offset_ + static_cast<long long>(at + (whole ? width : 0));
+    }
+    offset_ += static_cast<long long>(size);
+  }
+
+  // At the end of the stream: a character cut short there is not valid.
+  void finish() {
+    if (first_invalid_ < 0 && pending_size_ > 0) {
+      first_invalid_ = pending_offset_;
+    }
+    pending_size_ = 0;
+  }
+
+  long long first_invalid() const { return first_invalid_; }
+
+ private:
+  long long offset_ = 0;  // of the first byte of the next call
+  long long first_invalid_ = -1;
+  char pending_[4] = {};  // a character cut by the end of a block
+  std::size_t pending_size_ = 0;
+  long long pending_offset_ = 0;
+};
+
 // A stream read in blocks of its own, for both readers: byte by byte with a
-// look-ahead of up to three bytes (the pattern's byte order mark), and a
-// quick pass over the rest of a word that has been cut, whatever its length.
-// A read error ends the stream and is kept.
+// look-ahead of up to three bytes (the pattern's byte order mark and its
+// Unicode spaces), and a quick pass over the rest of a word that has been
+// cut, whatever its length. A read error ends the stream and is kept. When
+// given a scan, every byte read is shown to it.
 class Block_input {
  public:
   // The block is left unset: only the bytes that a read filled are used.
   // cppcheck-suppress uninitMemberVar
-  explicit Block_input(std::FILE *file) : file_(file) {}
+  explicit Block_input(std::FILE *file, Utf8_scan *scan = nullptr)
+      : file_(file), scan_(scan) {}
 
   // The byte `ahead` places after the next one (0 to 2), or EOF.
   int peek(int ahead) {
@@ -90,28 +201,38 @@ class Block_input {
 
  private:
   // Moves the unread bytes to the front and reads more after them.
+  // The first read that fails ends the stream, with its own errno: a later
+  // read would set another (EIO after an ENOMEM).
   void refill() {
-    errno = 0;
     const int left = end_ - next_;
     std::memmove(block_, block_ + next_, static_cast<std::size_t>(left));
     next_ = 0;
     end_ = left;
     while (!at_end_ && end_ < kept_ahead) {
+      errno = 0;
       const std::size_t got = std::fread(block_ + end_, 1,
                                          sizeof block_ - static_cast<std::size_t>(end_), file_);
-      if (got == 0) {
-        at_end_ = true;
-        if (std::ferror(file_) != 0) {
-          error_ = errno != 0 ? errno : EIO;
-        }
+      const int read_errno = errno;
+      if (scan_ != nullptr) {
+        scan_->feed(block_ + end_, got);
       }
       end_ += static_cast<int>(got);
+      if (std::ferror(file_) != 0) {
+        error_ = read_errno != 0 ? read_errno : EIO;
+        at_end_ = true;
+      } else if (got == 0) {
+        at_end_ = true;
+      }
+      if (at_end_ && scan_ != nullptr) {
+        scan_->finish();
+      }
     }
   }
 
   static constexpr int kept_ahead = 3;
   int error_ = 0;
   std::FILE *file_;
+  Utf8_scan *scan_;
   char block_[1 << 16];
   int next_ = 0;
   int end_ = 0;
@@ -222,13 +343,20 @@ bool cut_word(const char *word, char *buffer, int limit) {
 
 }  // namespace
 
+namespace {
+
+constexpr int line_feed_run = 256;
+const std::string line_feeds(line_feed_run, '\n');
+
+}  // namespace
+
 void read_text(std::FILE *fp, Text_table &text) {
   int word_index = 0;
   // Stops at 19: the rest of a longer word is only remembered as a cut, so
   // that no count grows with the length of a word.
   int character_index = 0;
   int word_found = 0;
-  std::int32_t line = 1;
+  std::int64_t line = 1;
   // Inside a cut word, whose rest is passed over up to the next separator.
   bool passing_over = false;
   Char_filter filter;
@@ -246,6 +374,12 @@ void read_text(std::FILE *fp, Text_table &text) {
         filter.reset();
         if (curr_char == '\n') {
           line++;
+          // A long run of line feeds is passed over a block at a time.
+          while (end - next >= line_feed_run &&
+                 std::memcmp(next, line_feeds.data(), line_feed_run) == 0) {
+            line += line_feed_run;
+            next += line_feed_run;
+          }
         }
         if (word_found == 1) {
           word_index++;
@@ -287,16 +421,15 @@ void read_text(std::FILE *fp, Text_table &text) {
 
 namespace {
 
-// One pattern word as read: the bytes between separators.
+// One pattern word as read: the bytes between white space.
 struct Pattern_word {
-  char written[written_word_bytes];  // as written, cut to 63 bytes
+  char written[written_word_bytes - 1];  // as written, cut to 63 bytes
   int written_size;
   bool written_cut;
   char kept[pattern_word_bytes];  // the bytes the filter keeps, cut at 49
   int kept_size;
   bool kept_cut;
-  bool changed;     // the filter dropped a byte (other than a carriage return)
-  bool underscore;  // holds an underscore
+  bool changed;     // the filter dropped a byte
   int underscores;  // how many, counted up to one more than a gap may have
 };
 
@@ -309,38 +442,75 @@ void skip_byte_order_mark(Block_input &input) {
   }
 }
 
-// Reads the next word, passing over the separators before it; false when
-// only separators were left. A carriage return is dropped like any byte
-// the filter drops, but it changes no word: it is the line end of some
-// editors.
+// The size of the white space that begins with the byte c just read and
+// the bytes after it, 0 when it begins none. The book holds no white space
+// but spaces and line feeds, so any other can only come from where the
+// sentence was copied (a tab, a no-break space) and separates words too.
+int white_space_size(int c, Block_input &input) {
+  switch (c) {
+  case ' ':
+  case '\n':
+  case '\t':
+  case '\v':
+  case '\f':
+  case '\r':
+    return 1;
+  case 0xC2:  // U+00A0
+    return input.peek(0) == 0xA0 ? 2 : 0;
+  case 0xE2: {  // U+2000-U+200A, U+202F, U+205F
+    const int second = input.peek(0);
+    const int third = input.peek(1);
+    return (second == 0x80 && ((third >= 0x80 && third <= 0x8A) || third == 0xAF)) ||
+                   (second == 0x81 && third == 0x9F)
+               ? 3
+               : 0;
+  }
+  case 0xE3:  // U+3000
+    return input.peek(0) == 0x80 && input.peek(1) == 0x80 ? 3 : 0;
+  default:
+    return 0;
+  }
+}
+
+// The bytes that may begin white space, where a pass over a cut word stops.
+const char white_space_starts[] = " \n\t\v\f\r\xC2\xE2\xE3";
+
+// Whether the byte c just read begins white space; if so, passes over the
+// rest of it.
+bool take_white_space(int c, Block_input &input) {
+  const int size = white_space_size(c, input);
+  for (int k = 1; k < size; k++) {
+    input.get();
+  }
+  return size > 0;
+}
+
+// Reads the next word, passing over the white space before it; false when
+// only white space was left. An underscore is one more byte that the
+// filter drops, and is counted.
 bool next_word(Block_input &input, Pattern_word &word) {
   word = Pattern_word{};
   int c = input.get();
-  while (c != EOF && byte_classes.of[c] == separator) {
+  while (c != EOF && take_white_space(c, input)) {
     c = input.get();
   }
   if (c == EOF) {
     return false;
   }
   Char_filter filter;
-  for (; c != EOF && byte_classes.of[c] != separator; c = input.get()) {
+  for (; c != EOF && !take_white_space(c, input); c = input.get()) {
     if (word.written_size < written_word_bytes - 1) {
       word.written[word.written_size++] = static_cast<char>(c);
     } else {
       word.written_cut = true;
     }
     if (c == '_') {
-      word.underscore = true;
       word.underscores += word.underscores <= max_gap_size ? 1 : 0;
-      word.changed |= filter.waiting();
-      filter.reset();
-      continue;
     }
     const bool was_waiting = filter.waiting();
     char kept[2];
     const int count = filter.take(static_cast<unsigned char>(c), kept);
-    word.changed |= (count == 0 && byte_classes.of[c] != lead && c != '\r') ||
-                    (was_waiting && count != 2);
+    word.changed |= (count == 0 && byte_classes.of[c] != lead) || (was_waiting && count != 2);
     if (count > 0 && !word.kept_cut) {
       if (word.kept_size + count <= pattern_word_bytes - 1) {
         std::memcpy(&word.kept[word.kept_size], kept, static_cast<std::size_t>(count));
@@ -350,9 +520,9 @@ bool next_word(Block_input &input, Pattern_word &word) {
       }
     }
     if (word.kept_cut && word.written_cut) {
-      // Nothing more is kept of this word; only an underscore would still
-      // change what it is.
-      input.skip_to_any("_ \n");
+      // Nothing more is kept of this word, and it is a word whatever
+      // follows: pass over the rest up to where white space may begin.
+      input.skip_to_any(white_space_starts);
       filter.reset();
     }
   }
@@ -366,28 +536,25 @@ void note_change(Pattern_read_result &result, const Pattern_word &word) {
   }
   Pattern_note &note = result.notes[result.note_count++];
   std::memcpy(note.written, word.written, static_cast<std::size_t>(word.written_size));
+  note.written_size = word.written_size;
+  note.written_cut = word.written_cut;
   std::memcpy(note.searched, word.kept, static_cast<std::size_t>(word.kept_size));
 }
 
-// Puts a word into the sentence: underscores alone add to the gap in the
-// current slot, other kept bytes make a word slot. Returns the status that
+// Puts a word into the sentence: underscores with no kept byte add to the
+// gap in the current slot, other kept bytes make a word slot (underscores
+// among them are emphasis, dropped as in the book). Returns the status that
 // ends reading, or ok to go on.
 Pattern_status add_word(const Pattern_word &word, Gap_sentence &gap_sentence,
                         bool &slot_open, Pattern_read_result &result) {
-  if (word.underscore && word.kept_size > 0) {
-    result.refused_slot = gap_sentence.length + (slot_open ? 1 : 0);
-    std::memcpy(result.refused_word, word.written,
-                static_cast<std::size_t>(word.written_size));
-    return Pattern_status::underscore_in_word;
-  }
-  if (!word.underscore && word.kept_size == 0) {
+  const bool gap = word.underscores > 0 && word.kept_size == 0;
+  if (!gap && word.kept_size == 0) {
     if (word.changed) {
       note_change(result, word);  // nothing of it is kept, as in the text
     }
     return Pattern_status::ok;
   }
-  const bool joins_gap = word.underscore && slot_open &&
-                         is_gap(gap_sentence, gap_sentence.length);
+  const bool joins_gap = gap && slot_open && is_gap(gap_sentence, gap_sentence.length);
   if (!joins_gap && slot_open) {
     if (gap_sentence.length + 1 == pattern_slots) {
       return Pattern_status::too_many_slots;
@@ -396,7 +563,7 @@ Pattern_status add_word(const Pattern_word &word, Gap_sentence &gap_sentence,
   }
   slot_open = true;
   const int slot = gap_sentence.length;
-  if (word.underscore) {
+  if (gap) {
     if (gap_sentence.gapsizes[slot] + word.underscores > max_gap_size) {
       return Pattern_status::gap_too_long;
     }
@@ -427,7 +594,8 @@ Pattern_status verdict(const Gap_sentence &gap_sentence) {
 Pattern_read_result read_pattern(std::FILE *gap_file,
                                  Gap_sentence &gap_sentence) {
   Pattern_read_result result{};
-  Block_input input(gap_file);
+  Utf8_scan scan;
+  Block_input input(gap_file, &scan);
   skip_byte_order_mark(input);
   bool slot_open = false;  // the slot at gap_sentence.length has been begun
   Pattern_word word;
@@ -445,6 +613,7 @@ Pattern_read_result read_pattern(std::FILE *gap_file,
   if (slot_open) {
     gap_sentence.length++;
   }
+  result.first_invalid_byte = scan.first_invalid();
   result.status = verdict(gap_sentence);
   return result;
 }
@@ -475,8 +644,8 @@ Pattern_layout layout_of(const Gap_sentence &gap_sentence) {
   return layout;
 }
 
-// Whether the word of pattern slot `slot` matches text word `position`.
-// Nothing matches at or after the text's last word.
+// Whether pattern_word matches the text word at position. Nothing matches
+// before the text's first word or after its last.
 bool word_matches(const Text_table &text, const char *pattern_word,
                   int position) {
   if (position < 0 || position >= text.word_count) {
@@ -519,7 +688,7 @@ bool fits_at(const Text_table &text, const Gap_sentence &gap_sentence,
 void print_occurance(std::FILE *out, const Text_table &text,
                      const Gap_sentence &gap_sentence,
                      const Pattern_layout &layout, int position) {
-  std::fprintf(out, "%d\t%d\t", position, static_cast<int>(text.line[position]));
+  std::fprintf(out, "%d\t%" PRId64 "\t", position, text.line[position]);
   bool first_item = true;
   for (int slot = 0; slot < gap_sentence.length; slot++) {
     const int from = position + layout.offset[slot];
@@ -576,14 +745,19 @@ int search(const Text_table &text, const Gap_sentence &gap_sentence,
   return sentence_occurance_index;
 }
 
-void print_occurances(std::FILE *out, const Text_table &text,
-                      const Gap_sentence &gap_sentence,
-                      const std::int32_t (&sentence_occurances)[text_word_slots],
-                      int sentence_occurance_index) {
+int print_occurances(std::FILE *out, const Text_table &text,
+                     const Gap_sentence &gap_sentence,
+                     const std::int32_t (&sentence_occurances)[text_word_slots],
+                     int sentence_occurance_index) {
   const Pattern_layout layout = layout_of(gap_sentence);
   for (int k = 0; k < sentence_occurance_index; k++) {
+    errno = 0;
     print_occurance(out, text, gap_sentence, layout, sentence_occurances[k]);
+    if (std::ferror(out) != 0) {
+      return errno != 0 ? errno : EIO;  // the failed write's own reason
+    }
   }
+  return 0;
 }
 
 void print_warnings(std::FILE *err, const Text_table &text,
@@ -594,13 +768,25 @@ void print_warnings(std::FILE *err, const Text_table &text,
                "wurden nicht gelesen und nicht durchsucht.\n",
                err);
   }
+  if (pattern.first_invalid_byte >= 0) {
+    std::fprintf(err,
+                 "Warnung: Das Muster ist kein gueltiges UTF-8 (das erste "
+                 "ungueltige Byte steht an Position %lld der Datei, von 0 an "
+                 "gezaehlt); Woerter mit solchen Bytes stehen so nicht im Buch. "
+                 "Die Datei als UTF-8 speichern (etwa in einem Editor mit der "
+                 "Kodierung UTF-8).\n",
+                 pattern.first_invalid_byte);
+  }
   if (pattern.note_count > 0) {
     std::fputs("Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird "
                "(nur Buchstaben, Ziffern und Umlaute zaehlen): ",
                err);
     for (int k = 0; k < pattern.note_count; k++) {
-      std::fprintf(err, "%s\"%s\" als \"%s\"", k > 0 ? ", " : "",
-                   pattern.notes[k].written, pattern.notes[k].searched);
+      const Pattern_note &note = pattern.notes[k];
+      std::fputs(k > 0 ? ", " : "", err);
+      print_quoted(err, note.written, static_cast<std::size_t>(note.written_size),
+                   note.written_cut);
+      std::fprintf(err, " als \"%s\"", note.searched);
     }
     std::fputs(".\n", err);
   }
@@ -622,6 +808,64 @@ void print_warnings(std::FILE *err, const Text_table &text,
                    "Bytes; verglichen werden nur seine ersten 19 Bytes, mit "
                    "Woertern des Textes, die laenger als 19 Bytes sind.\n",
                    word);
+    }
+  }
+}
+
+namespace {
+
+bool in_text(const Text_table &text, const char *word) {
+  for (int position = 0; position < text.word_count; position++) {
+    if (word_matches(text, word, position)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The word with an umlaut at its start written as two letters, as the book
+// writes capital umlauts (Äpfel and äpfel as Aepfel); false when it begins
+// with none. Both spellings have the same number of bytes.
+bool with_two_letter_umlaut(const char *word, char (&spelled)[pattern_word_bytes]) {
+  if (static_cast<unsigned char>(word[0]) != 0xC3) {
+    return false;
+  }
+  const char *letter = nullptr;
+  switch (static_cast<unsigned char>(word[1])) {
+  case 0x84:
+  case 0xA4:
+    letter = "Ae";
+    break;
+  case 0x96:
+  case 0xB6:
+    letter = "Oe";
+    break;
+  case 0x9C:
+  case 0xBC:
+    letter = "Ue";
+    break;
+  default:
+    return false;
+  }
+  std::memcpy(spelled, word, sizeof spelled);
+  std::memcpy(spelled, letter, 2);
+  return true;
+}
+
+}  // namespace
+
+void print_not_found(std::FILE *err, const Text_table &text,
+                     const Gap_sentence &gap_sentence) {
+  std::fputs("Hinweis: Das Muster passt an keiner Stelle des Buches.\n", err);
+  for (int slot = 0; slot < gap_sentence.length; slot++) {
+    const char *word = gap_sentence.words[slot];
+    char spelled[pattern_word_bytes];
+    if (!is_gap(gap_sentence, slot) && with_two_letter_umlaut(word, spelled) &&
+        !in_text(text, word) && in_text(text, spelled)) {
+      std::fprintf(err,
+                   "Hinweis: Das Buch schreibt grosse Umlaute als zwei "
+                   "Buchstaben: \"%s\" steht im Buch, \"%s\" nicht.\n",
+                   spelled, word);
     }
   }
 }
@@ -649,17 +893,57 @@ void print_pattern_refusal(std::FILE *err, const char *path,
                "es wuerde an jeder Stelle passen und wird nicht durchsucht.\n",
                err);
     break;
-  case Pattern_status::underscore_in_word:
-    std::fprintf(err,
-                 "Fehler: Im %d. Teil des Musters, \"%s\", steht ein Unterstrich "
-                 "an einem Wort; eine Luecke steht fuer sich, durch Leerzeichen "
-                 "getrennt (etwa \"den _\"). Das Muster wird nicht durchsucht.\n",
-                 pattern.refused_slot + 1, pattern.refused_word);
-    break;
   case Pattern_status::read_error:
     print_read_error(err, path, pattern.error);
     break;
   case Pattern_status::ok:
     break;
   }
+}
+
+std::size_t valid_character_size(const char *s, std::size_t left) {
+  if (left == 0) {
+    return 0;
+  }
+  if (static_cast<unsigned char>(s[0]) < 0x80) {
+    return 1;
+  }
+  const std::size_t size = utf8codepointcalcsize(s);
+  if (size < 2 || size > left || utf8nvalid(s, size) != nullptr) {
+    return 0;
+  }
+  utf8_int32_t cp = 0;
+  utf8codepoint(s, &cp);
+  return (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ? 0 : size;
+}
+
+void print_quoted(std::FILE *out, const char *bytes, std::size_t size, bool cut) {
+  if (cut) {
+    // The last character may have lost bytes to the cut.
+    std::size_t start = size;
+    while (start > 0 && size - start < 3 && is_continuation(bytes[start - 1])) {
+      start--;
+    }
+    if (start > 0 && static_cast<unsigned char>(bytes[start - 1]) >= 0xC0 &&
+        utf8codepointcalcsize(bytes + start - 1) > size - (start - 1)) {
+      size = start - 1;
+    }
+  }
+  std::fputc('"', out);
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    const std::size_t width = valid_character_size(bytes + i, size - i);
+    const bool c1_control = width == 2 && byte == 0xC2 &&
+                            static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+    if (width == 0 || byte < 0x20 || byte == 0x7F || c1_control) {
+      for (std::size_t k = 0; k < (c1_control ? 2u : 1u); k++) {
+        std::fprintf(out, "\\x%02X", static_cast<unsigned char>(bytes[i + k]));
+      }
+      i += c1_control ? 2 : 1;
+    } else {
+      std::fwrite(bytes + i, 1, width, out);
+      i += width;
+    }
+  }
+  std::fputs(cut ? "...\"" : "\"", out);
 }

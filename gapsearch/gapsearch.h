@@ -5,6 +5,7 @@
 #ifndef GAPSEARCH_GAPSEARCH_H
 #define GAPSEARCH_GAPSEARCH_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -33,13 +34,14 @@ unsigned short arrContains(char checkForVal, const char *checkInArr,
 struct Text_table {
   char words[text_word_slots][text_word_bytes];
   bool word_cut[text_word_slots];
-  std::int32_t line[text_word_slots];
+  std::int64_t line[text_word_slots];  // 64 bits: a book may have more than 2^31 lines
   int word_count;      // words stored, at most text_word_slots
   bool words_dropped;  // words after the 30000th were not stored
   int read_error;      // errno of a failed read, 0 when the text was read to its end
 };
 
-// Reads fp to its end into text, which must be all zero.
+// Reads fp into text, which must be all zero: to its end, or up to its
+// 30000th word when a further word follows (words_dropped).
 void read_text(std::FILE *fp, Text_table &text);
 
 // The parsed pattern. A slot with a gap count above 0 stands for that many
@@ -55,34 +57,41 @@ enum class Pattern_status {
   too_many_slots,
   gap_too_long,
   no_word,
-  underscore_in_word,  // an underscore written against word bytes
   read_error,
 };
 
 constexpr int written_word_bytes = 64;  // what a message quotes of a written word
 
 // A pattern word as written and as it is searched, when the two differ.
+// The written bytes may hold any byte value, the zero byte included.
 struct Pattern_note {
-  char written[written_word_bytes];  // cut to 63 bytes when it is longer
+  char written[written_word_bytes - 1];  // the first 63 bytes as written
+  int written_size;
+  bool written_cut;  // the word was longer than 63 bytes
   char searched[pattern_word_bytes];
 };
 
 struct Pattern_read_result {
   Pattern_status status;
   int error;          // errno, for read_error
-  int refused_slot;   // the slot, from 0, that underscore_in_word names
-  char refused_word[written_word_bytes];  // its word as written
   bool word_cut[pattern_slots];  // the slot's word was longer than 49 bytes
   Pattern_note notes[pattern_slots];  // words the filter changed, in order
   int note_count;
+  // Offset in the file (from 0) of the first byte that is not valid UTF-8,
+  // -1 when the file is valid UTF-8.
+  long long first_invalid_byte;
 };
 
 // Reads gap_file to its end into gap_sentence, which must be all zero.
-// Pattern words are separated by spaces and line feeds, runs of which count
-// as one, and are kept as the text's words are: through the same filter of
-// whole characters, cut at 49 bytes. A word of underscores is a gap of that
-// many words, and gaps that follow one another are one gap. A byte order
-// mark at the start is not part of the pattern.
+// Pattern words are separated by white space (space, line feed, tab,
+// vertical tab, form feed, carriage return, and the Unicode spaces U+00A0,
+// U+2000-U+200A, U+202F, U+205F and U+3000), runs of which count as one,
+// and are kept as the text's words are: through the same filter of whole
+// characters, cut at 49 bytes, so that underscores that mark emphasis in
+// the book (_sehr_) are dropped as the book's are. A word of underscores
+// alone (punctuation around them aside) is a gap of that many words, and
+// gaps that follow one another are one gap. A byte order mark at the start
+// is not part of the pattern.
 Pattern_read_result read_pattern(std::FILE *gap_file,
                                  Gap_sentence &gap_sentence);
 
@@ -100,18 +109,26 @@ int search(const Text_table &text, const Gap_sentence &gap_sentence,
 // on which the word at that position stands, a tab, and the text words that
 // the pattern covers there, the words of each gap in square brackets. Words
 // past the end of the text are left out; a word that was cut is printed as
-// its stored bytes followed by "…".
-void print_occurances(std::FILE *out, const Text_table &text,
-                      const Gap_sentence &gap_sentence,
-                      const std::int32_t (&sentence_occurances)[text_word_slots],
-                      int sentence_occurance_index);
+// its stored bytes followed by "…". Stops at the first write that fails and
+// returns its errno (EIO when it left none), 0 when every line was written.
+int print_occurances(std::FILE *out, const Text_table &text,
+                     const Gap_sentence &gap_sentence,
+                     const std::int32_t (&sentence_occurances)[text_word_slots],
+                     int sentence_occurance_index);
 
 // Notes and warnings on what the user can change: a text of more than 30000
-// words, pattern words that the filter changed, pattern words longer than
-// 19 bytes or cut at 49.
+// words, a pattern that is not valid UTF-8, pattern words that the filter
+// changed, pattern words longer than 19 bytes or cut at 49.
 void print_warnings(std::FILE *err, const Text_table &text,
                     const Gap_sentence &gap_sentence,
                     const Pattern_read_result &pattern);
+
+// The note for a search that found no place, so that an empty output does
+// not read as if nothing ran; a pattern word that begins with an umlaut and
+// is not in the book, where its spelling with two letters (Aepfel for
+// Äpfel) is, gets a line of its own.
+void print_not_found(std::FILE *err, const Text_table &text,
+                     const Gap_sentence &gap_sentence);
 
 // The one line for a read error on the file at path: no end of file, so
 // nothing read from it is searched.
@@ -121,5 +138,20 @@ void print_read_error(std::FILE *err, const char *path, int error);
 // ok. The file is named for a read error.
 void print_pattern_refusal(std::FILE *err, const char *path,
                            const Pattern_read_result &pattern);
+
+// ---------------------------------------------------------------------------
+// UTF-8 in the program's messages
+
+// The size of the character at s, of at most left bytes, when it is valid
+// UTF-8 (utf8nvalid's rules, and no surrogate or value above U+10FFFF);
+// 0 when the byte at s begins none.
+std::size_t valid_character_size(const char *s, std::size_t left);
+
+// Writes the size bytes at bytes in double quotes so that a terminal shows
+// them as they are and standard error stays valid UTF-8: whole characters
+// as they are; control characters (C0, DEL, C1) and bytes that are not
+// UTF-8 as \xNN (an escape as \x1B, a zero byte as \x00). When cut, the
+// word went on: a character split at the end is left out, and "..." follows.
+void print_quoted(std::FILE *out, const char *bytes, std::size_t size, bool cut);
 
 #endif

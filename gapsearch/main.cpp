@@ -19,9 +19,12 @@
 
 namespace {
 
-const char debug_path[] = GAPSEARCH_DATA_DIR "/debug.txt";
-const char text_path[] = GAPSEARCH_DATA_DIR "/Alice_im_Wunderland.txt";
-const char pattern_path[] = GAPSEARCH_DATA_DIR "/foovandrel.txt";
+#define GAPSEARCH_DEBUG_NAME "debug.txt"
+#define GAPSEARCH_TEXT_NAME "Alice_im_Wunderland.txt"
+#define GAPSEARCH_PATTERN_NAME "foovandrel.txt"
+const char debug_path[] = GAPSEARCH_DATA_DIR "/" GAPSEARCH_DEBUG_NAME;
+const char text_path[] = GAPSEARCH_DATA_DIR "/" GAPSEARCH_TEXT_NAME;
+const char pattern_path[] = GAPSEARCH_DATA_DIR "/" GAPSEARCH_PATTERN_NAME;
 
 const int status_refused = -1;  // a file cannot be opened or read, or the pattern is refused
 const int status_output_lost = 1;
@@ -56,18 +59,23 @@ void print_usage(std::FILE *out) {
 
 // Ends with status, unless what was written to standard output did not all
 // reach it (a full disk, a closed descriptor): then with a message and
-// status_output_lost, so that lost results never pass for success.
-int finish(int status) {
+// status_output_lost, so that lost results never pass for success. The
+// reason is that of the first write that failed: write_error when the
+// caller saw it fail, else that of the flush, else that of the close.
+int finish(int status, int write_error = 0) {
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  const int error = errno;
+  const int flush_error = errno != 0 ? errno : EIO;
+  errno = 0;
   const bool closed = std::fclose(stdout) == 0;
-  if (flushed && closed) {
+  const int close_error = errno != 0 ? errno : EIO;
+  if (write_error == 0 && flushed && closed) {
     return status;
   }
+  const int reason = write_error != 0 ? write_error : !flushed ? flush_error : close_error;
   std::fprintf(stderr, "Fehler: Die Ausgabe konnte nicht vollstaendig geschrieben "
                        "werden (%s).\n",
-               std::strerror(flushed ? errno : (error != 0 ? error : EIO)));
+               std::strerror(reason));
   return status_output_lost;
 }
 
@@ -84,7 +92,8 @@ int answer_arguments(int argc, char **argv) {
     return finish(0);
   }
   if (argc == 2) {
-    std::fprintf(stderr, "gapsearch: unbekanntes Argument \"%s\"", argv[1]);
+    std::fputs("gapsearch: unbekanntes Argument ", stderr);
+    print_quoted(stderr, argv[1], std::strlen(argv[1]), false);
   } else {
     std::fputs("gapsearch: zu viele Argumente", stderr);
   }
@@ -111,14 +120,21 @@ int main(int argc, char **argv) {
   static Gap_sentence gap_sentence = {};
   static std::int32_t sentence_occurances[text_word_slots] = {};
 
-  // Both opens come first, so a missing text still leaves an empty debug
-  // file. The two streams stay open until the program ends.
-  const Data_file fpp = open_data_file(debug_path, Data_file_use::debug);
-  const Data_file fp = open_data_file(text_path, Data_file_use::read);
-  if (fpp.file == nullptr || fp.file == nullptr) {
+  // All three files are opened before any result is looked at, so that a
+  // missing text still leaves an empty debug file, and every file that
+  // cannot be opened is named at once. The text and debug streams stay open
+  // until the program ends.
+  const Data_dir data_dir = open_data_dir(GAPSEARCH_DATA_DIR);
+  const Data_file fpp = open_data_file(data_dir, GAPSEARCH_DEBUG_NAME, Data_file_use::debug);
+  const Data_file fp = open_data_file(data_dir, GAPSEARCH_TEXT_NAME, Data_file_use::read);
+  const Data_file gap_file =
+      open_data_file(data_dir, GAPSEARCH_PATTERN_NAME, Data_file_use::read);
+  print_replacement(stderr, debug_path, fpp);
+  if (fpp.file == nullptr || fp.file == nullptr || gap_file.file == nullptr) {
     std::puts(open_failed_message);
     print_open_failure(stderr, debug_path, fpp);
     print_open_failure(stderr, text_path, fp);
+    print_open_failure(stderr, pattern_path, gap_file);
     return status_refused;
   }
   read_text(fp.file, text);
@@ -127,12 +143,6 @@ int main(int argc, char **argv) {
     return status_refused;
   }
 
-  const Data_file gap_file = open_data_file(pattern_path, Data_file_use::read);
-  if (gap_file.file == nullptr) {
-    std::puts(open_failed_message);
-    print_open_failure(stderr, pattern_path, gap_file);
-    return status_refused;
-  }
   const Pattern_read_result pattern = read_pattern(gap_file.file, gap_sentence);
   std::fclose(gap_file.file);
 
@@ -143,7 +153,10 @@ int main(int argc, char **argv) {
   print_warnings(stderr, text, gap_sentence, pattern);
 
   const int sentence_occurance_index = search(text, gap_sentence, sentence_occurances);
-  print_occurances(stdout, text, gap_sentence, sentence_occurances,
-                   sentence_occurance_index);
-  return finish(0);
+  const int write_error = print_occurances(stdout, text, gap_sentence, sentence_occurances,
+                                           sentence_occurance_index);
+  if (sentence_occurance_index == 0) {
+    print_not_found(stderr, text, gap_sentence);
+  }
+  return finish(0, write_error);
 }

@@ -1,20 +1,96 @@
-# Configuring copies of the book: one wrapped in a licence header and
-# footer between Project Gutenberg's marker lines (of both spellings, THE
-# and THIS) gives exactly the story, and the copy is recognised as the
-# README's; a copy without markers is copied whole, and one that differs is
-# named as not the README's. The wrapped copies are made here from the
-# shared book.
-#   cmake -DBOOK=... -DSCRIPT=.../copy_book.cmake -DWORK=... -P book_copy_test.cmake
+# SPDX-License-Identifier: MIT
+# Configuring and the book. Without the book: the run target fails with the
+# line that says where the book must go; a GAPSEARCH_BOOK that names no file
+# is refused; a book in the data directory that configuring did not copy is
+# kept; the note on Debian packages is only shown where a package is asked
+# for. With the shared book: copies wrapped in a licence header and footer
+# between Project Gutenberg's marker lines (of both spellings, THE and THIS)
+# give exactly the story and are recognised as the README's; a copy without
+# markers is copied whole, and one that differs is named as not the README's.
+#   cmake -DBOOK=... -DSCRIPT=.../copy_book.cmake -DWORK=... -DSOURCE=...
+#         -DGENERATOR=... -P book_copy_test.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+string(ASCII 13 cr)
+get_filename_component(script_dir "${SCRIPT}" DIRECTORY)
+
+# Runs cmake with the arguments after expected; checks its status (0 or
+# not) and that its output holds expected.
+function(expect_script succeeds expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} ${ARGN}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  # CMake wraps the lines of an error; words are compared.
+  string(REGEX REPLACE "[ \n]+" " " flat "${out}${err}")
+  string(FIND "${flat}" "${expected}" at)
+  if((succeeds AND NOT status EQUAL 0) OR (NOT succeeds AND status EQUAL 0) OR at LESS 0)
+    message(FATAL_ERROR "cmake ${ARGN}: status ${status}, expected \"${expected}\" in:\n${out}${err}")
+  endif()
+endfunction()
+
+function(expect_contents file expected)
+  file(READ "${file}" got)
+  if(NOT got STREQUAL expected)
+    message(FATAL_ERROR "${file} holds \"${got}\", not \"${expected}\"")
+  endif()
+endfunction()
+
+# The run target without a book fails, with the line.
+expect_script(FALSE "gapsearch: no book at here"
+              "-DPROGRAM=${CMAKE_COMMAND}" "-DBOOK=${WORK}/no-book.txt"
+              "-DMISSING=gapsearch: no book at here" -P "${script_dir}/run_program.cmake")
+
+# Placing the book: refused when GAPSEARCH_BOOK names no file; copied where
+# none is, and again when the source changes; a book put there by hand kept.
+set(place -DPLACE_FALLBACK=${WORK}/source.txt -DPLACE_TARGET=${WORK}/data/book.txt
+          -DPLACE_STAMP=${WORK}/stamp -DPLACE_MISSING=no-book-line -P "${SCRIPT}")
+file(MAKE_DIRECTORY "${WORK}/data")
+expect_script(FALSE "GAPSEARCH_BOOK=${WORK}/typo.txt names no file"
+              -DPLACE_GIVEN=${WORK}/typo.txt ${place})
+expect_script(FALSE "GAPSEARCH_BOOK=${WORK}/data names no file"
+              -DPLACE_GIVEN=${WORK}/data ${place})
+expect_script(TRUE "no-book-line" -DPLACE_GIVEN= ${place})
+file(WRITE "${WORK}/source.txt" "Erstes Kapitel\n")
+expect_script(TRUE "copied the book from ${WORK}/source.txt to ${WORK}/data/book.txt"
+              -DPLACE_GIVEN= ${place})
+expect_contents("${WORK}/data/book.txt" "Erstes Kapitel\n")
+file(WRITE "${WORK}/source.txt" "Zweites Kapitel\n")
+expect_script(TRUE "copied the book from" -DPLACE_GIVEN= ${place})
+expect_contents("${WORK}/data/book.txt" "Zweites Kapitel\n")
+file(WRITE "${WORK}/data/book.txt" "Mein Buch\n")
+expect_script(TRUE "kept the book in ${WORK}/data/book.txt, which differs from ${WORK}/source.txt"
+              -DPLACE_GIVEN= ${place})
+expect_contents("${WORK}/data/book.txt" "Mein Buch\n")
+file(WRITE "${WORK}/other.txt" "Drittes Kapitel\n")
+expect_script(TRUE "kept the book in" -DPLACE_GIVEN=${WORK}/other.txt ${place})
+expect_contents("${WORK}/data/book.txt" "Mein Buch\n")
+file(REMOVE "${WORK}/data/book.txt")
+expect_script(TRUE "copied the book from ${WORK}/other.txt" -DPLACE_GIVEN=${WORK}/other.txt ${place})
+expect_contents("${WORK}/data/book.txt" "Drittes Kapitel\n")
+
+# Configuring the project with the source tree's data/ (which a plain
+# configure fills, as the test build's own did): the note on Debian packages
+# only for a build that fills no data directory, as a package build; a
+# GAPSEARCH_BOOK that names no file stops it.
+set(configure -S "${SOURCE}" -B "${WORK}/build" -G "${GENERATOR}" -DUTF8_BUILD_TESTS=OFF
+              -DGAPSEARCH_DATA_DIR=${SOURCE}/data)
+set(package_note "no Debian package of the program")
+execute_process(COMMAND ${CMAKE_COMMAND} ${configure} -DGAPSEARCH_FILL_DATA_DIR=ON
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+string(FIND "${out}${err}" "${package_note}" at)
+if(NOT status EQUAL 0 OR at GREATER_EQUAL 0)
+  message(FATAL_ERROR "plain configure: status ${status}, or the package note:\n${out}${err}")
+endif()
+expect_script(TRUE "${package_note}" ${configure} -DGAPSEARCH_FILL_DATA_DIR=OFF)
+expect_script(FALSE "GAPSEARCH_BOOK=${WORK}/typo.txt names no file"
+              ${configure} -DGAPSEARCH_BOOK=${WORK}/typo.txt)
+
 if(NOT EXISTS "${BOOK}")
   if("$ENV{CI}" STREQUAL "true")
     message(FATAL_ERROR "book not found at ${BOOK} (required in CI)")
   endif()
-  message("skipped: book not found at ${BOOK}")
+  message("skipped: book not found at ${BOOK} (the rest passed)")
   return()
 endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-string(ASCII 13 cr)
 
 # Copies source with the script; returns its one line and checks it.
 function(copy_with_script source target expected_line)
@@ -59,7 +135,7 @@ foreach(word THE THIS)
 endforeach()
 
 # Without markers: copied whole, and recognised.
-copy_with_script("${BOOK}" "${WORK}/copied-whole.txt" "copied the book to .*; ${readme_copy}")
+copy_with_script("${BOOK}" "${WORK}/copied-whole.txt" "copied the book from .* to .*; ${readme_copy}")
 expect_same_bytes("${WORK}/copied-whole.txt" "${BOOK}")
 
 # Another text, or the story with the header left in, is not the README's.
@@ -67,7 +143,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E cat "${WORK}/header-THE.txt" "${BOOK
                 OUTPUT_FILE "${WORK}/header-only.txt")
 foreach(other header-only footer-THE)
   copy_with_script("${WORK}/${other}.txt" "${WORK}/copied-${other}.txt"
-                   "copied the book to .*; it is NOT the copy the README counts in \\(SHA-256 [0-9a-f]+\\), so positions and lines will differ")
+                   "copied the book from .* to .*; it is NOT the copy the README counts in \\(SHA-256 [0-9a-f]+\\), so positions and lines will differ")
   expect_same_bytes("${WORK}/copied-${other}.txt" "${WORK}/${other}.txt")
 endforeach()
 message("book copies: all as expected")

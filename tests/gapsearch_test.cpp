@@ -20,12 +20,15 @@
 
 #include "data_files.h"
 #include "gapsearch.h"
+#include "program_fixtures.h"
 #include "reference/gapsearch_reference.h"
 #include "test_support.h"
 
 namespace {
 
-// A stream holding exactly the given bytes, positioned at the start.
+using program_fixtures::repeated_words;
+using program_fixtures::worked_example;
+
 struct File_closer {
   void operator()(std::FILE *file) const { std::fclose(file); }
 };
@@ -47,6 +50,7 @@ File temporary_stream() {
 #endif
 }
 
+// A stream holding exactly the given bytes, positioned at the start.
 File stream_of(const std::string &bytes) {
   File file = temporary_stream();
   if (file == nullptr) {
@@ -180,17 +184,6 @@ std::string printed(const Text &text, const Pattern &pattern) {
   return contents_of(out.get());
 }
 
-std::string repeated_words(const std::string &word, int count) {
-  std::string text;
-  for (int n = 0; n < count; n++) {
-    text += word + " ";
-  }
-  return text;
-}
-
-const char worked_example[] =
-    "Am Abend sah sie den alten Hund im Garten und sah dann den Hund bellen";
-
 // ---------------------------------------------------------------------------
 // The set of accepted text bytes
 
@@ -312,6 +305,77 @@ ssize_t failing_read(void *cookie, char *buffer, std::size_t size) {
 }
 #endif
 
+#ifdef __GLIBC__
+// A stream that gives its bytes, then fails with the first errno of
+// errors, then with each further one, the last one for ever.
+struct Failing_stream {
+  std::string bytes;
+  std::vector<int> errors;
+  std::size_t calls_failed = 0;
+};
+
+ssize_t failing_in_turn(void *cookie, char *buffer, std::size_t size) {
+  Failing_stream &stream = *static_cast<Failing_stream *>(cookie);
+  if (stream.bytes.empty()) {
+    const std::size_t k = std::min(stream.calls_failed++, stream.errors.size() - 1);
+    errno = stream.errors[k];
+    return -1;
+  }
+  const std::size_t given = std::min(size, stream.bytes.size());
+  std::memcpy(buffer, stream.bytes.data(), given);
+  stream.bytes.erase(0, given);
+  return static_cast<ssize_t>(given);
+}
+
+ssize_t failing_write(void *cookie, const char *, std::size_t) {
+  Failing_stream &stream = *static_cast<Failing_stream *>(cookie);
+  const std::size_t k = std::min(stream.calls_failed++, stream.errors.size() - 1);
+  errno = stream.errors[k];
+  return -1;
+}
+#endif
+
+// The reason given is that of the first call that failed, not of a later
+// one, for reads and for the printed lines.
+TEST(ReadErrors, TheFirstFailingCallGivesTheReason) {
+#ifdef __GLIBC__
+  for (int first : {ENOMEM, EAGAIN, ENOSPC}) {
+    SCOPED_TRACE(std::strerror(first));
+    cookie_io_functions_t reading = {failing_in_turn, nullptr, nullptr, nullptr};
+    Failing_stream text_stream{"Am Abend sah", {first, EIO}};
+    File text_file(fopencookie(&text_stream, "r", reading));
+    ASSERT_NE(text_file, nullptr);
+    Text text{std::make_unique<Text_table>()};
+    read_text(text_file.get(), *text.table);
+    EXPECT_EQ(text->read_error, first);
+
+    Failing_stream pattern_stream{"sah _ den", {first, EIO}};
+    File pattern_file(fopencookie(&pattern_stream, "r", reading));
+    ASSERT_NE(pattern_file, nullptr);
+    Pattern pattern{std::make_unique<Gap_sentence>(), {}};
+    pattern.result = read_pattern(pattern_file.get(), *pattern.sentence);
+    EXPECT_EQ(pattern.result.error, first);
+
+    cookie_io_functions_t writing = {nullptr, failing_write, nullptr, nullptr};
+    Failing_stream out_stream{"", {first, EIO}};
+    char buffer[64];  // outlives the stream, which is closed first
+    File out(fopencookie(&out_stream, "w", writing));
+    ASSERT_NE(out, nullptr);
+    std::setvbuf(out.get(), buffer, _IOFBF, sizeof buffer);
+    const Text many = read_text_of(repeated_words("a", 100));
+    const Pattern a = read_pattern_of("a");
+    auto occurances = std::make_unique<Occurances>();
+    const int count = search(*many, *a.sentence, occurances->sentence_occurances);
+    EXPECT_EQ(print_occurances(out.get(), *many, *a.sentence, occurances->sentence_occurances,
+                               count),
+              first);
+    EXPECT_EQ(out_stream.calls_failed, 1u) << "printing goes on after a failed write";
+  }
+#else
+  GTEST_SKIP() << "needs fopencookie";
+#endif
+}
+
 TEST(ReadErrors, AreKeptAndNotTakenForTheEndOfTheFile) {
 #ifdef __GLIBC__
   cookie_io_functions_t functions = {failing_read, nullptr, nullptr, nullptr};
@@ -341,12 +405,12 @@ TEST(ReadErrors, AreKeptAndNotTakenForTheEndOfTheFile) {
 }
 
 TEST(ReadText, WordsAfterTheThirtyThousandthAreNotStored) {
-  const Text exact = read_text_of(repeated_words("w", 29999) + "letzt\n\n");
+  const Text exact = read_text_of(repeated_words("w", 29999) + " letzt\n\n");
   EXPECT_FALSE(exact->words_dropped);
   EXPECT_EQ(exact->word_count, 30000);
   EXPECT_STREQ(exact->words[29999], "letzt");
 
-  const Text over = read_text_of(repeated_words("w", 29999) + "letzt mehr noch");
+  const Text over = read_text_of(repeated_words("w", 29999) + " letzt mehr noch");
   EXPECT_TRUE(over->words_dropped);
   EXPECT_EQ(over->word_count, 30000);
   EXPECT_STREQ(over->words[29999], "letzt");
@@ -404,6 +468,27 @@ TEST(HugeWord, TextWordOfMoreThanTwoGibibytesStaysInItsSlot) {
 #endif
 }
 
+// A book of more than 2^31 lines: the line counter does not overflow.
+TEST(HugeWord, LineNumbersPastTwoToTheThirtyFirst) {
+#ifdef __GLIBC__
+  Synthetic_stream stream{(1ULL << 31) + 1, '\n', "Ende"};
+  File file = open_synthetic(stream);
+  ASSERT_NE(file, nullptr);
+  Text text{std::make_unique<Text_table>()};
+  read_text(file.get(), *text.table);
+  ASSERT_EQ(stored_words(text), (std::vector<std::string>{"Ende"}));
+  EXPECT_EQ(text->line[0], (1LL << 31) + 2);
+  auto occurances = std::make_unique<Occurances>();
+  const Pattern ende = read_pattern_of("ende");
+  ASSERT_EQ(search(*text, *ende.sentence, occurances->sentence_occurances), 1);
+  File out = temporary_stream();
+  print_occurances(out.get(), *text, *ende.sentence, occurances->sentence_occurances, 1);
+  EXPECT_EQ(contents_of(out.get()), "0\t2147483650\tEnde\n");
+#else
+  GTEST_SKIP() << "needs fopencookie";
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // Reading the pattern
 
@@ -456,8 +541,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"in", 0}, {"ein", 0}, {"Loch", 0}, {"Und", 0}, {"FroschLackei", 0}}},
         Pattern_case{"SentenceOverTwoLines", "unter der Hecke\nschl\xC3\xBCpfen zu",
                      {{"unter", 0}, {"der", 0}, {"Hecke", 0}, {"schl\xC3\xBCpfen", 0}, {"zu", 0}}},
-        Pattern_case{"TabCarriageReturnAndZeroByteJoin", S("a\tb\0c\xFF.,-\r\n", 11),
-                     {{"abc", 0}}},
+        Pattern_case{"TabAndCarriageReturnSeparateZeroByteJoins",
+                     S("a\tb\0c\xFF.,-\r\n", 11), {{"a", 0}, {"bc", 0}}},
         Pattern_case{"CharacterIsKeptOnlyWhole", "O\xC3\xB9 Caf\xC3\xA9\xE2\x80\x9C \xC3\x9F",
                      {{"O", 0}, {"Caf", 0}, {"\xC3\x9F", 0}}},
         Pattern_case{"WordOfDroppedBytesIsNoWord", "sah \xE2\x80\x93 den",
@@ -467,7 +552,33 @@ INSTANTIATE_TEST_SUITE_P(
         Pattern_case{"ByteOrderMarkAtTheStartIsNotPartOfThePattern",
                      "\xEF\xBB\xBF" "sah _ den\r\n", {{"sah", 0}, {"", 1}, {"den", 0}}},
         Pattern_case{"ByteOrderMarkElsewhereIsDropped", "sah \xEF\xBB\xBF" "den",
-                     {{"sah", 0}, {"den", 0}}}),
+                     {{"sah", 0}, {"den", 0}}},
+        Pattern_case{"UnderscoresOfEmphasisAreDropped",
+                     "_sehr_ _Alle Personen Gesetz._ _Un_wichtig den_ d_n x_ _",
+                     {{"sehr", 0}, {"Alle", 0}, {"Personen", 0}, {"Gesetz", 0},
+                      {"Unwichtig", 0}, {"den", 0}, {"dn", 0}, {"x", 0}, {"", 1}}},
+        Pattern_case{"UnderscoreBetweenTheBytesOfAnUmlautDropsIt", "K\xC3_\xB6nig",
+                     {{"Knig", 0}}}),
+    [](const ::testing::TestParamInfo<Pattern_case> &info) { return info.param.name; });
+
+// Every white-space character separates words as a space does: the book
+// holds none but spaces and line feeds, so any other comes from where the
+// sentence was copied.
+INSTANTIATE_TEST_SUITE_P(
+    WhiteSpace, ReadPattern,
+    ::testing::Values(
+        Pattern_case{"AsciiWhiteSpace", "a\tb\vc\fd\re\r\nf",
+                     {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 0}, {"f", 0}}},
+        Pattern_case{"NoBreakSpace", "Alice\xC2\xA0" "fing\xC2\xA0" "an _",
+                     {{"Alice", 0}, {"fing", 0}, {"an", 0}, {"", 1}}},
+        Pattern_case{"UnicodeSpaces",
+                     "a\xE2\x80\x80" "b\xE2\x80\x8A" "c\xE2\x80\xAF" "d\xE2\x81\x9F" "e\xE3\x80\x80" "f",
+                     {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 0}, {"f", 0}}},
+        Pattern_case{"GapBetweenNoBreakSpaces", "sah\xC2\xA0_\xC2\xA0\xE3\x80\x80_ den",
+                     {{"sah", 0}, {"", 2}, {"den", 0}}},
+        Pattern_case{"NeighboursOfTheSpacesAreNoSpace",
+                     "a\xE2\x80\x8B" "b\xE2\x80\x93" "c\xC2\xA9" "d\xE3\x80\x81" "e",
+                     {{"abcde", 0}}}),
     [](const ::testing::TestParamInfo<Pattern_case> &info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -488,35 +599,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each word the filter changed is named once, as written and as searched.
 TEST(ReadPattern, NotesTheWordsTheFilterChanged) {
-  const Pattern pattern = read_pattern_of("\xC2\xBBUnd sah _ Frosch-Lackei \xE2\x80\x93 den\r\n");
+  const Pattern pattern =
+      read_pattern_of("\xC2\xBBUnd sah _ Frosch-Lackei \xE2\x80\x93 _sehr_ den_\r\n");
   ASSERT_EQ(pattern.result.status, Pattern_status::ok);
   File err = temporary_stream();
   print_warnings(err.get(), *read_text_of("x"), *pattern.sentence, pattern.result);
   EXPECT_EQ(contents_of(err.get()),
             "Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird (nur "
             "Buchstaben, Ziffern und Umlaute zaehlen): \"\xC2\xBBUnd\" als \"Und\", "
-            "\"Frosch-Lackei\" als \"FroschLackei\", \"\xE2\x80\x93\" als \"\".\n");
+            "\"Frosch-Lackei\" als \"FroschLackei\", \"\xE2\x80\x93\" als \"\", "
+            "\"_sehr_\" als \"sehr\", \"den_\" als \"den\".\n");
   EXPECT_EQ(read_pattern_of("sah _ den\r\n").result.note_count, 0);
-}
-
-TEST(ReadPattern, UnderscoreAgainstWordBytesIsRefusedNamingTheSlot) {
-  struct Refused {
-    std::string pattern;
-    int slot;  // from 0
-  };
-  for (const Refused &c : {Refused{"sah den_", 1}, Refused{"_den", 0}, Refused{"d_n", 0},
-                           Refused{"sah _ " + S(60, 'w') + "_", 2},
-                           Refused{"nonexist_word_xyz", 0}, Refused{"x_ _", 0}}) {
-    const Pattern pattern = read_pattern_of(c.pattern);
-    EXPECT_EQ(pattern.result.status, Pattern_status::underscore_in_word) << c.pattern;
-    EXPECT_EQ(pattern.result.refused_slot, c.slot) << c.pattern;
-  }
-  File err = temporary_stream();
-  print_pattern_refusal(err.get(), "p", read_pattern_of("sah den_").result);
-  EXPECT_EQ(contents_of(err.get()),
-            "Fehler: Im 2. Teil des Musters, \"den_\", steht ein Unterstrich an "
-            "einem Wort; eine Luecke steht fuer sich, durch Leerzeichen getrennt "
-            "(etwa \"den _\"). Das Muster wird nicht durchsucht.\n");
 }
 
 TEST(ReadPattern, WordIsCutAtFortyNineBytesOfWholeCharacters) {
@@ -568,7 +661,7 @@ TEST(ReadPattern, PatternWithoutAnyWordIsRefused) {
 }
 
 TEST(ReadPattern, HundredSlotsAreKeptAndTheHundredAndFirstIsRefused) {
-  const std::string hundred = repeated_words("a", 99) + "a";
+  const std::string hundred = repeated_words("a", 99) + " a";
   const Pattern kept = read_pattern_of(hundred + "\n");
   EXPECT_EQ(kept.result.status, Pattern_status::ok);
   EXPECT_EQ(kept.sentence->length, 100);
@@ -635,7 +728,11 @@ INSTANTIATE_TEST_SUITE_P(
         Search_case{"FinalLineFeedAfterAGapStillMatches", worked_example,
                     "sah _ den _\n", {2, 10}},
         Search_case{"ZeroByteEndsNoWord", S("ab\0cd ef", 8), "abcd ef", {0}},
-        Search_case{"ZeroByteMakesNoEmptyWord", S("ab \0 ef", 7), "ab ef", {0}}),
+        Search_case{"ZeroByteMakesNoEmptyWord", S("ab \0 ef", 7), "ab ef", {0}},
+        Search_case{"EmphasisCopiedFromTheBook", "Es war _sehr_ _un_wichtig.",
+                    "war _sehr_ _un_wichtig.", {1}},
+        Search_case{"TabsAndNoBreakSpacesFindWhatSpacesFind", worked_example,
+                    "sah\t_\xC2\xA0" "den\xE3\x80\x80_\r_ _\xE2\x80\xAFGarten", {2}}),
     [](const ::testing::TestParamInfo<Search_case> &info) { return info.param.name; });
 
 // A leading gap of k words puts the position k words before the first word.
@@ -741,6 +838,52 @@ TEST(Search, GapReachingPastTheLastSlotStillMatches) {
   EXPECT_EQ(leading.front(), 0);
 }
 
+// Each of the book's lines with emphasis (underscores: _sehr_, Gesetz._),
+// copied whole with the lines of its paragraph just before and after it,
+// is found at the position and on the line that the reference's count of
+// the book's words gives; and with tabs and no-break spaces for its spaces
+// at the same places.
+TEST(Search, EveryLineOfTheBookWithEmphasisIsFoundAsCopied) {
+  REQUIRE_SHARED_DATA(book, "Alice_im_Wunderland.txt");
+  const std::string bytes = test_support::read_file(book);
+  const std::vector<std::string> lines = test_support::lines_of(bytes);
+  const gapsearch_reference::Text counted = gapsearch_reference::read_text(bytes);
+  const Text text = read_text_of(bytes);
+  auto blank = [](const std::string &line) {
+    return line.find_first_not_of(" \r") == std::string::npos;
+  };
+  int emphasised = 0;
+  for (std::size_t n = 0; n < lines.size(); n++) {
+    if (lines[n].find('_') == std::string::npos) {
+      continue;
+    }
+    emphasised++;
+    const std::size_t first = n > 0 && !blank(lines[n - 1]) ? n - 1 : n;
+    const std::size_t last = n + 1 < lines.size() && !blank(lines[n + 1]) ? n + 1 : n;
+    std::string copied;
+    for (std::size_t k = first; k <= last; k++) {
+      copied += lines[k] + "\n";
+    }
+    SCOPED_TRACE("line " + std::to_string(n + 1) + ": " + lines[n]);
+    // The book's first word on or after the copy's first line.
+    std::size_t position = 0;
+    while (counted.words[position].line < static_cast<long long>(first + 1)) {
+      position++;
+    }
+    const std::string expected = std::to_string(position) + "\t" +
+                                 std::to_string(counted.words[position].line) + "\t";
+    const std::string found = printed(text, read_pattern_of(copied));
+    EXPECT_NE(("\n" + found).find("\n" + expected), std::string::npos) << found;
+
+    std::string pasted;
+    for (char c : copied) {
+      pasted += c != ' ' ? std::string(1, c) : pasted.size() % 2 == 0 ? "\t" : "\xC2\xA0";
+    }
+    EXPECT_EQ(printed(text, read_pattern_of(pasted)), found);
+  }
+  EXPECT_EQ(emphasised, 98);
+}
+
 // ---------------------------------------------------------------------------
 // The printed lines
 
@@ -768,16 +911,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "sah _ den _ _ _ Garten",
                    "2\t1\tsah [sie] den [alten Hund im] Garten\n"},
         Print_case{"EveryPositionInAscendingOrder", worked_example, "sah _ den",
-                   "2\t1\tsah [sie] den\n10\t1\tsah [dann] den\n"},
+                   "2\t1\tsah [sie] den\n10\t2\tsah [dann] den\n"},
         Print_case{"WordsAsStoredNotAsWritten", "Am Abend", "am",
                    "0\t1\tAm\n"},
         Print_case{"LeadingGapIsBracketedLikeAnyOther", worked_example, "_ _ den",
-                   "2\t1\t[sah sie] den\n10\t1\t[sah dann] den\n"},
+                   "2\t1\t[sah sie] den\n10\t2\t[sah dann] den\n"},
         Print_case{"GapReachingPastTheEndShowsTheWordsWithinTheText",
                    worked_example, "Hund _ _ _",
-                   "6\t1\tHund [im Garten und]\n13\t1\tHund [bellen]\n"},
+                   "6\t1\tHund [im Garten und]\n13\t2\tHund [bellen]\n"},
         Print_case{"GapWhollyPastTheEndPrintsNothing", worked_example,
-                   "bellen _ _", "14\t1\tbellen\n"},
+                   "bellen _ _", "14\t2\tbellen\n"},
         Print_case{"CutWordIsMarked", "ein " + cut_word, "_ " + cut_word,
                    "0\t1\t[ein] Geburtstagsgeschenk\xE2\x80\xA6\n"},
         Print_case{"LineOfTheWordAtThePosition", "Am Abend\r\n\nsah sie\n den alten",
@@ -836,6 +979,114 @@ INSTANTIATE_TEST_SUITE_P(
                      {"laenger als 19", "laenger als 49"}}),
     [](const ::testing::TestParamInfo<Warning_case> &info) { return info.param.name; });
 
+// Everything print_warnings writes for the pattern, over the worked example.
+std::string warnings_of(const std::string &pattern_bytes) {
+  const Pattern pattern = read_pattern_of(pattern_bytes);
+  EXPECT_EQ(pattern.result.status, Pattern_status::ok) << test_support::hex(pattern_bytes);
+  File err = temporary_stream();
+  print_warnings(err.get(), *read_text_of(worked_example), *pattern.sentence, pattern.result);
+  return contents_of(err.get());
+}
+
+const char notes_begin[] = "Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird "
+                           "(nur Buchstaben, Ziffern und Umlaute zaehlen): ";
+
+std::string invalid_at(long long offset) {
+  return "Warnung: Das Muster ist kein gueltiges UTF-8 (das erste ungueltige Byte "
+         "steht an Position " + std::to_string(offset) +
+         " der Datei, von 0 an gezaehlt); Woerter mit solchen Bytes stehen so nicht "
+         "im Buch. Die Datei als UTF-8 speichern (etwa in einem Editor mit der "
+         "Kodierung UTF-8).\n";
+}
+
+// Words are quoted as whole characters; control characters and bytes that
+// are not UTF-8 as \xNN, so that standard error stays valid UTF-8 and no
+// escape sequence reaches the terminal. A pattern that is not UTF-8 is
+// named once, at its first bad byte.
+TEST(Warnings, QuoteWordsAsValidUtf8WithoutControlCharacters) {
+  struct Case {
+    const char *name;
+    std::string pattern;
+    std::string warnings;
+  };
+  const std::string a61(61, 'a');
+  for (const Case &c : {
+           Case{"Latin1", "K\xF6nigin", invalid_at(1) + notes_begin + "\"K\\xF6nigin\" als \"Knigin\".\n"},
+           Case{"AfterAByteOrderMark", "\xEF\xBB\xBFsah \xFF",
+                invalid_at(7) + notes_begin + "\"\\xFF\" als \"\".\n"},
+           Case{"StrayContinuationAfterAnUmlaut", "\xC3\xA4\x80x",
+                invalid_at(2) + notes_begin + "\"\xC3\xA4\\x80x\" als \"\xC3\xA4x\".\n"},
+           Case{"CutAtTheEnd", "den \xE2\x80", invalid_at(4) + notes_begin + "\"\\xE2\\x80\" als \"\".\n"},
+           Case{"Surrogate", "\xED\xA0\x80x", invalid_at(0) + notes_begin +
+                "\"\\xED\\xA0\\x80x\" als \"x\".\n"},
+           Case{"AboveUnicodeAfterAValidFourByteCharacter", "x \xF0\x9F\x90\x88 \xF4\x90\x80\x80",
+                invalid_at(7) + notes_begin + "\"\xF0\x9F\x90\x88\" als \"\", "
+                "\"\\xF4\\x90\\x80\\x80\" als \"\".\n"},
+           Case{"ZeroByte", S("Al\0ice", 6), S(notes_begin) + "\"Al\\x00ice\" als \"Alice\".\n"},
+           Case{"EscapeSequence", "\x1B[31mrot\x7F", S(notes_begin) + "\"\\x1B[31mrot\\x7F\" als \"31mrot\".\n"},
+           Case{"C1Control", "\xC2\x9Bx", S(notes_begin) + "\"\\xC2\\x9Bx\" als \"x\".\n"},
+           Case{"CutInsideACharacter", "," + a61 + "\xC3\xA4z",
+                S(notes_begin) + "\"," + a61 + "...\" als \"" + S(49, 'a') + "\".\n" +
+                    "Warnung: Das Wort \"" + S(49, 'a') + "...\" des Musters ist laenger als 49 "
+                    "Bytes und wurde gekuerzt; verglichen werden nur seine ersten 19 Bytes, "
+                    "mit Woertern des Textes, die laenger als 19 Bytes sind.\n"},
+           Case{"ValidAcrossTheReadersBlocks", S(65535, ' ') + "\xC3\xA4", ""},
+           Case{"CutAcrossTheReadersBlocks", S(65535, ' ') + "\xC3" "a",
+                invalid_at(65535) + notes_begin + "\"\\xC3a\" als \"a\".\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string warnings = warnings_of(c.pattern);
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_TRUE(gapsearch_reference::is_clean_text(warnings)) << warnings;
+  }
+}
+
+TEST(Warnings, AreCleanTextForAnyPatternBytes) {
+  std::mt19937 random(25);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 2000; round++) {
+    std::string pattern = "x ";
+    for (int k = 0, n = 1 + static_cast<int>(random() % 80); k < n; k++) {
+      pattern += static_cast<char>(round % 2 == 0 ? byte(random) : "\xC3\xA4\x80\xE2_ \x1B\0"[random() % 8]);
+    }
+    const Pattern read = read_pattern_of(pattern);
+    File err = temporary_stream();
+    print_warnings(err.get(), *read_text_of("x"), *read.sentence, read.result);
+    const std::string warnings = contents_of(err.get());
+    ASSERT_TRUE(gapsearch_reference::is_clean_text(warnings))
+        << test_support::hex(pattern) << "\n" << warnings;
+  }
+}
+
+// No place found: a note says so, and a word that begins with an umlaut
+// that the book writes as two letters gets a hint.
+TEST(Warnings, NothingFoundIsSaid) {
+  struct Case {
+    std::string text;
+    std::string pattern;
+    std::string hint;  // the second line, or ""
+  };
+  for (const Case &c : {
+           Case{worked_example, "Katze", ""},
+           Case{"Aepfel und Birnen", "\xC3\x84pfel und", "\"Aepfel\" steht im Buch, \"\xC3\x84pfel\" nicht."},
+           Case{"Aepfel und Birnen", "\xC3\xA4PFEL", "\"AePFEL\" steht im Buch, \"\xC3\xA4PFEL\" nicht."},
+           Case{"Ueber und Birnen", "\xC3\x9C" "ber Birnen", "\"Ueber\" steht im Buch, \"\xC3\x9C" "ber\" nicht."},
+           Case{"\xC3\xBC" "ber und Birnen", "\xC3\x9C" "ber Birnen", ""},
+           Case{"Birnen", "\xC3\x84pfel", ""},
+       }) {
+    SCOPED_TRACE(c.pattern);
+    const Pattern pattern = read_pattern_of(c.pattern);
+    const Text text = read_text_of(c.text);
+    ASSERT_EQ(search_of(text, pattern), std::vector<int>{});
+    File err = temporary_stream();
+    print_not_found(err.get(), *text, *pattern.sentence);
+    EXPECT_EQ(contents_of(err.get()),
+              "Hinweis: Das Muster passt an keiner Stelle des Buches.\n" +
+                  (c.hint.empty() ? "" : "Hinweis: Das Buch schreibt grosse Umlaute als zwei "
+                                         "Buchstaben: " + c.hint + "\n"));
+  }
+}
+
 TEST(Warnings, TextOfMoreThanThirtyThousandWords) {
   const Text text = read_text_of(repeated_words("w", 30001));
   const Pattern pattern = read_pattern_of("w");
@@ -854,27 +1105,35 @@ TEST(OpenDataFile, OnlyARegularFileCanBeOpened) {
   const fs::path dir_path = fs::temp_directory_path() /
                             ("gapsearch_test." + std::to_string(std::random_device()()));
   ASSERT_TRUE(fs::create_directory(dir_path)) << dir_path;
-  const std::string dir = dir_path.string();
-  const std::string file = dir + "/file.txt";
-  const std::string sub = dir + "/sub";
-  ASSERT_TRUE(fs::create_directory(sub));
+  const std::string dir_name = dir_path.string();
+  ASSERT_TRUE(fs::create_directory(dir_path / "sub"));
+  const Data_dir dir = open_data_dir(dir_name.c_str());
+  ASSERT_EQ(dir.error, 0);
 
-  EXPECT_EQ(open_data_file(dir.c_str(), Data_file_use::read).failure, Open_failure::directory);
-  EXPECT_EQ(open_data_file(sub.c_str(), Data_file_use::debug).failure,
-            Open_failure::directory);
-  const Data_file missing =
-      open_data_file((std::string(dir) + "/missing.txt").c_str(), Data_file_use::read);
+  EXPECT_EQ(open_data_file(dir, "sub", Data_file_use::read).failure, Open_failure::directory);
+  EXPECT_EQ(open_data_file(dir, "sub", Data_file_use::debug).failure, Open_failure::directory);
+  const Data_file missing = open_data_file(dir, "missing.txt", Data_file_use::read);
   EXPECT_EQ(missing.file, nullptr);
   EXPECT_EQ(missing.failure, Open_failure::missing);
-  const Data_file written = open_data_file(file.c_str(), Data_file_use::debug);
+  const Data_file written = open_data_file(dir, "file.txt", Data_file_use::debug);
   ASSERT_NE(written.file, nullptr);
   std::fputs("Hund", written.file);
   std::fclose(written.file);
-  const Data_file read = open_data_file(file.c_str(), Data_file_use::read);
+  const Data_file read = open_data_file(dir, "file.txt", Data_file_use::read);
   ASSERT_NE(read.file, nullptr);
   EXPECT_EQ(std::fgetc(read.file), 'H');
   std::fclose(read.file);
+  EXPECT_EQ(std::set<fs::path>(fs::directory_iterator(dir_path), fs::directory_iterator()),
+            (std::set<fs::path>{dir_path / "sub", dir_path / "file.txt"}))
+      << "the fresh file's own name is left behind";
 
+  // A data directory that cannot be opened fails each of its files alike.
+  const std::string gone = dir_name + "/gone";
+  const Data_dir missing_dir = open_data_dir(gone.c_str());
+  EXPECT_EQ(open_data_file(missing_dir, "file.txt", Data_file_use::read).failure,
+            Open_failure::missing);
+  EXPECT_EQ(open_data_file(missing_dir, "debug.txt", Data_file_use::debug).failure,
+            Open_failure::missing);
   fs::remove_all(dir_path);
 }
 

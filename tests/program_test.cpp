@@ -23,14 +23,14 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "program_fixtures.h"
 #include "reference/gapsearch_reference.h"
-#include "utf8.h"
 #include "test_support.h"
+#include "utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +71,7 @@ struct Run_options {
   std::string stderr_redirect;
   std::string stdin_redirect;
   bool files_may_change = false;  // another thread changes the data directory
+  std::string capture = "";  // names the captures apart, for runs at the same time
 };
 
 Run_options with_arguments(const std::string &arguments) {
@@ -104,8 +105,8 @@ class Program {
   // names, and the working directory must stay empty.
   Outcome run(const std::set<std::string> &files_after,
               const Run_options &options = {}) const {
-    const fs::path out = capture_ / "stdout";
-    const fs::path err = capture_ / "stderr";
+    const fs::path out = capture_ / ("stdout" + options.capture);
+    const fs::path err = capture_ / ("stderr" + options.capture);
     fs::remove(out);
     fs::remove(err);
     Outcome run;
@@ -170,25 +171,9 @@ class Program {
 #define POSIX_ONLY(what) static_cast<void>(what)
 #endif
 
-std::vector<std::string> output_lines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string repeated_words(const std::string &word, int count) {
-  std::string text;
-  for (int n = 0; n < count; n++) {
-    text += (n > 0 ? " " : "") + word;
-  }
-  return text;
-}
-
-const char worked_example[] =
-    "Am Abend sah sie den alten Hund im Garten\nund sah dann den Hund bellen\n";
+using program_fixtures::repeated_words;
+using program_fixtures::worked_example;
+using test_support::lines_of;  // a text of n lines gives n + 1 pieces, the last one empty
 
 const std::set<std::string> all_three = {book_name, pattern_name, debug_name};
 const char sah_den_lines[] = "2\t1\tsah [sie] den\n10\t2\tsah [dann] den\n";
@@ -226,6 +211,26 @@ TEST(ProgramOpen, PatternMissingGivesTheMessageAndEmptiesTheDebugFile) {
   EXPECT_EQ(run.err, open_failure(program, pattern_name, missing));
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(program.debug_file(), "");
+}
+
+// Every file that cannot be opened is named at once, so that mending one
+// does not only bring up the next.
+TEST(ProgramOpen, EveryFileThatFailsIsNamed) {
+  const Program program = PROGRAM(missing_all);
+  Outcome run = program.run({debug_name});
+  EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, book_name, missing) +
+                         open_failure(program, pattern_name, missing));
+  EXPECT_EQ(run.status, 255);
+
+  program.write(book_name, worked_example);
+  fs::remove(program.dir() / debug_name);
+  fs::create_directory(program.dir() / debug_name);
+  run = program.run({book_name, debug_name});
+  EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, directory) +
+                         open_failure(program, pattern_name, missing));
+  EXPECT_EQ(run.status, 255);
 }
 
 TEST(ProgramOpen, TextThatIsADirectoryCannotBeOpened) {
@@ -313,7 +318,7 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   const std::string copied = sentence + " indem er an Alice herantrat\r\n"
                              "und mit gro\xC3\x9F" "er Neugierde den Katzenkopf ansah.\r\n";
   const std::string expected_line = gapsearch_reference::output(book_bytes, copied);
-  ASSERT_EQ(output_lines(expected_line).size(), 1u) << expected_line;
+  ASSERT_EQ(lines_of(expected_line).size(), 2u) << expected_line;
   EXPECT_EQ(expected_line.substr(expected_line.find('\t') + 1,
                                  expected_line.find('\t', expected_line.find('\t') + 1) -
                                      expected_line.find('\t') - 1),
@@ -323,7 +328,7 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, expected_line);
   EXPECT_NE(run.err.find("\"K\xC3\xB6nig,\" als \"K\xC3\xB6nig\""), std::string::npos) << run.err;
-  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(lines_of(run.err).size(), 2u) << run.err;
 
   // The book with Russian and Greek words besides its French ones: every
   // line printed is valid UTF-8, and the lines are the reference's.
@@ -337,7 +342,7 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, gapsearch_reference::output(more, broad));
-  const std::vector<std::string> lines = output_lines(run.out);
+  const std::vector<std::string> lines = lines_of(run.out);
   EXPECT_GT(lines.size(), 500u);
   for (const std::string &printed_line : lines) {
     ASSERT_EQ(utf8valid(printed_line.c_str()), nullptr) << printed_line;
@@ -354,7 +359,7 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   EXPECT_EQ(run.status, 0);
   const std::string expected = test_support::read_file(
       std::string(GAPSEARCH_FIXTURES) + "/book_ihr_gap7.txt");
-  ASSERT_EQ(output_lines(expected).size(), 166u);
+  ASSERT_EQ(lines_of(expected).size(), 167u);
   EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.err, "");
 }
@@ -373,6 +378,7 @@ struct Run_case {
 };
 
 const char no_word[] = "Fehler: Das Muster enthaelt kein Wort";
+const char not_found[] = "Hinweis: Das Muster passt an keiner Stelle des Buches.";
 const std::string cut_book = "ein Geburtstagsgeschenke und";
 
 TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
@@ -380,7 +386,7 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
   const std::vector<Run_case> cases = {
       {"LeadingGapReportsThePositionBeforeTheFirstWord", worked_example,
        "_ den\n", 0, "3\t1\t[sie] den\n11\t2\t[dann] den\n", {}},
-      {"LeadingGapNeverBeforeTheText", worked_example, "_ _ Abend", 0, "", {}},
+      {"LeadingGapNeverBeforeTheText", worked_example, "_ _ Abend", 0, "", {not_found}},
       {"OnlyAGap", worked_example, "_", 255, "", {no_word}},
       {"OnlyGapsSpaced", worked_example, "_ _ _\n", 255, "", {no_word}},
       {"OnlyGapsJoined", worked_example, "___", 255, "", {no_word}},
@@ -392,14 +398,25 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
        "14\t2\tbellen\n", {}},
       {"RunOfSpacesSeparatesLikeOne", worked_example, "Am  Abend", 0, "0\t1\tAm Abend\n", {}},
       {"CopiedWordsAreReadThroughTheBooksFilter",
-       "\xE2\x80\x9E" "Frosch-Lackei,\xE2\x80\x9C sagte\tsie. \xC2\xBBUnd", "FroschLackei sagte\tsie.\n\xC2\xBBUnd", 0,
-       "0\t1\tFroschLackei sagtesie Und\n",
+       "\xE2\x80\x9E" "Frosch-Lackei,\xE2\x80\x9C sagte sie. \xC2\xBBUnd", "FroschLackei sagte\tsie.\n\xC2\xBBUnd", 0,
+       "0\t1\tFroschLackei sagte sie Und\n",
        {"Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird (nur Buchstaben, "
-        "Ziffern und Umlaute zaehlen): \"sagte\tsie.\" als \"sagtesie\", \"\xC2\xBBUnd\" als \"Und\"."}},
-      {"UnderscoreAgainstWordBytesIsRefused", worked_example, "sah den_", 255, "",
-       {"Fehler: Im 2. Teil des Musters, \"den_\", steht ein Unterstrich an einem Wort"}},
-      {"WordWithUnderscoresIsNoGap", worked_example, "nonexist_word_xyz", 255, "",
-       {"Fehler: Im 1. Teil des Musters, \"nonexist_word_xyz\""}},
+        "Ziffern und Umlaute zaehlen): \"sie.\" als \"sie\", \"\xC2\xBBUnd\" als \"Und\"."}},
+      {"EmphasisIsReadAsTheBookReadsIt", "Es war _sehr_ _un_wichtig.", "war _sehr_ _un_wichtig.", 0,
+       "1\t1\twar sehr unwichtig\n",
+       {"\"_sehr_\" als \"sehr\", \"_un_wichtig.\" als \"unwichtig\"."}},
+      {"WordWithUnderscoresIsNoGap", worked_example, "nonexist_word_xyz", 0, "",
+       {"\"nonexist_word_xyz\" als \"nonexistwordxyz\".", not_found}},
+      {"TabsAndNoBreakSpacesSeparateWords", worked_example,
+       "sah\t_\xC2\xA0" "den\xE2\x80\xAF", 0, sah_den_lines, {}},
+      {"PatternInLatin1", "K\xC3\xB6nigin und K\xC3\xB6nig", "K\xF6nigin", 0, "",
+       {"Warnung: Das Muster ist kein gueltiges UTF-8 (das erste ungueltige Byte steht "
+        "an Position 1 der Datei",
+        "\"K\\xF6nigin\" als \"Knigin\".", not_found}},
+      {"ControlCharactersAreQuotedAsBytes", worked_example, "\x1B\x07" "bellen", 0,
+       "14\t2\tbellen\n", {"\"\\x1B\\x07" "bellen\" als \"bellen\"."}},
+      {"UmlautAtTheStartAsTheBookWritesIt", "Aepfel und Birnen", "\xC3\x84pfel", 0, "",
+       {not_found, "\"Aepfel\" steht im Buch, \"\xC3\x84pfel\" nicht."}},
       {"WordsOfOtherScriptsLeaveValidUtf8",
        "O\xC3\xB9 est ma chatte? \xD0\x93\xD0\xB4\xD0\xB5 \xCE\xB1\xCE\xB2\xCE\xB3 "
        "Caf\xC3\xA9\xE2\x80\x9C Stra\xC3\x9F" "e",
@@ -411,7 +428,7 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
       {"CutWordFoundByTheWholeWord", cut_book, "Geburtstagsgeschenke", 0,
        "1\t1\tGeburtstagsgeschenk\xE2\x80\xA6\n", {"laenger als 19 Bytes"}},
       {"CutWordNotFoundByItsFirstNineteenBytes", cut_book, "Geburtstagsgeschenk",
-       0, "", {}},
+       0, "", {not_found}},
       {"EveryPositionPrinted", repeated_words("a", 150), "a", 0, [] {
          std::string lines;
          for (int k = 0; k < 150; k++) lines += std::to_string(k) + "\t1\ta\n";
@@ -425,8 +442,8 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
     const Outcome run = program.run(all_three);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
-    const std::vector<std::string> lines = output_lines(run.err);
-    EXPECT_EQ(lines.size(), c.err.size()) << run.err;
+    const std::vector<std::string> lines = lines_of(run.err);
+    EXPECT_EQ(lines.size(), c.err.size() + 1) << run.err;
     for (std::size_t k = 0; k < lines.size() && k < c.err.size(); k++) {
       EXPECT_NE(lines[k].find(c.err[k]), std::string::npos) << lines[k];
     }
@@ -482,12 +499,13 @@ TEST(ProgramBinaryMode, ControlZAndCarriageReturnAreReadAsBytes) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\n");
 
-  // The pattern's 0x1A is dropped as the book's is, which is noted.
+  // The pattern's 0x1A is dropped as the book's is, which is noted (and
+  // quoted as a control character).
   program.write(pattern_name, "zwei _ vier\x1A");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\n");
-  EXPECT_NE(run.err.find("\"vier\x1A\" als \"vier\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\"vier\\x1A\" als \"vier\""), std::string::npos) << run.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -500,14 +518,14 @@ TEST(ProgramLimits, MillionByteWordMatchesAPatternWordByTheFirstNineteenBytes) {
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");  // 19 bytes cannot tell the cut word
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, std::string(not_found) + "\n");
 
   program.write(pattern_name, std::string(25, 'X') + " ende");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "0\t1\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\n");
-  const std::vector<std::string> warnings = output_lines(run.err);
-  ASSERT_EQ(warnings.size(), 1u) << run.err;
+  const std::vector<std::string> warnings = lines_of(run.err);
+  ASSERT_EQ(warnings.size(), 2u) << run.err;
   EXPECT_NE(warnings[0].find("19 Bytes"), std::string::npos) << run.err;
 }
 
@@ -518,8 +536,8 @@ TEST(ProgramLimits, WordsAfterTheThirtyThousandthAreLeftOutWithAWarning) {
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "29999\t1\tziel\n");
-  const std::vector<std::string> warnings = output_lines(run.err);
-  ASSERT_EQ(warnings.size(), 1u) << run.err;
+  const std::vector<std::string> warnings = lines_of(run.err);
+  ASSERT_EQ(warnings.size(), 2u) << run.err;
   EXPECT_NE(warnings[0].find("30000"), std::string::npos) << run.err;
 }
 
@@ -537,7 +555,7 @@ TEST(ProgramLimits, PatternOfMoreThanHundredSlotsIsRefused) {
   run = program.run(all_three);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(lines_of(run.err).size(), 2u) << run.err;
   EXPECT_EQ(program.debug_file(), "");
 }
 
@@ -557,7 +575,7 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   run = program.run(all_three);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(lines_of(run.err).size(), 2u) << run.err;
 }
 
 // A sparse book of more than 2^31 zero bytes, which are all dropped without
@@ -597,7 +615,7 @@ TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   Outcome run = program.run(all_three, full);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
-  EXPECT_EQ(output_lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(lines_of(run.err).size(), 2u) << run.err;
 
   full.arguments = "--help";
   run = program.run(all_three, full);
@@ -609,7 +627,7 @@ TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   full.arguments = "";
   run = program.run(all_three, full);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, std::string(not_found) + "\n");
 }
 
 // Output that a reader stops taking, or that a file-size limit cuts, ends
@@ -653,7 +671,7 @@ TEST(ProgramHostile, SignalsOfLostOutputEndTheProgramAsTheyEndCat) {
     const std::string err = test_support::read_file(err_file);
     if (c.message) {
       EXPECT_EQ(err.rfind(output_lost, 0), 0u) << err;
-      EXPECT_EQ(output_lines(err).size(), 1u) << err;
+      EXPECT_EQ(lines_of(err).size(), 2u) << err;
     } else {
       // Nothing of the program's; a shell may name the signal there.
       EXPECT_EQ(err.find("Fehler"), std::string::npos) << err;
@@ -701,6 +719,16 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   EXPECT_EQ(run.status, 1);
 }
 
+// The note for a debug.txt that was not a regular file and was replaced.
+std::string replaced(const Program &program, const std::string &what) {
+  return "Hinweis: " + program.dir().string() + "/" + debug_name + " war " + what +
+         ", keine gewoehnliche Datei; an ihre Stelle ist eine leere Datei getreten." +
+         (what == "eine symbolische Verknuepfung"
+              ? " Die Datei, auf die sie zeigte, bleibt, wie sie ist."
+              : "") +
+         "\n";
+}
+
 // Whoever may write the data directory must not make the user truncate or
 // create a file elsewhere through debug.txt: where the program may change the
 // directory's entries, whatever stands at the name is removed and a fresh
@@ -729,7 +757,7 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
     const Outcome run = program.run(all_three);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, sah_den_lines);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, kind == 2 ? "" : replaced(program, "eine symbolische Verknuepfung"));
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(debug)));
     EXPECT_EQ(fs::hard_link_count(debug), 1u);
     EXPECT_EQ(program.debug_file(), "");
@@ -808,8 +836,6 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
     const char *name;
     bool fifo;  // else a symbolic link to /dev/zero
   };
-  // (A FIFO as debug.txt in this writable directory is replaced by a fresh
-  // file, as every other thing at that name is.)
   for (const Case &c : {Case{book_name, true}, Case{pattern_name, true},
                         Case{book_name, false}, Case{pattern_name, false}}) {
     SCOPED_TRACE(std::string(c.name) + (c.fifo ? " as a FIFO" : " as /dev/zero"));
@@ -831,6 +857,22 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
     EXPECT_EQ(run.out, open_failed);
     EXPECT_EQ(run.err, open_failure(program, c.name, not_regular));
   }
+
+  // In this writable directory a FIFO at debug.txt is replaced by a fresh
+  // file, as every other thing at that name is, and a note says so.
+  for (const char *name : {book_name, pattern_name, debug_name}) {
+    fs::remove(program.dir() / name);
+  }
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo((program.dir() / debug_name).c_str(), 0600), 0);
+#endif
+  const Outcome run = program.run(all_three, limited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, sah_den_lines);
+  EXPECT_EQ(run.err, replaced(program, "eine benannte Pipe"));
+  EXPECT_EQ(program.debug_file(), "");
 }
 
 // A read error is no end of file: on the book (which /proc/self/mem gives
@@ -951,6 +993,187 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
   EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
   fs::remove(program.dir() / debug_name);
+
+  // A FIFO there is refused too, as it cannot be replaced.
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo((program.dir() / debug_name).c_str(), 0600), 0);
+#endif
+  fs::permissions(program.dir() / debug_name, fs::perms::all);
+  fs::permissions(program.dir(), read_only_dir);
+  run = program.run(all_three, as_user);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, not_regular));
+  fs::remove(program.dir() / debug_name);
+}
+
+// Ten runs at a time on one data directory, each of which puts its own
+// fresh debug.txt there: none fails because another ran, and each prints
+// all its lines.
+TEST(ProgramHostile, RunsAtTheSameTimeDoNotFail) {
+  POSIX_ONLY("Windows renames no file over another: its debug.txt is made in place");
+#if defined(GAPSEARCH_RUNNER)
+  // As in DebugFileRacedByALinkEmptiesNothingElsewhere: qemu-user stops
+  // every thread while one forks, and threads that fork at once hang it.
+  GTEST_SKIP() << "under an emulator: threads that fork at once hang it";
+#endif
+  const Program program = PROGRAM(concurrent);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  std::atomic<int> failures{0};
+  std::vector<std::thread> runners;
+  for (int runner = 0; runner < 10; runner++) {
+    runners.emplace_back([&, runner] {
+      Run_options options;
+      options.files_may_change = true;
+      options.capture = "." + std::to_string(runner);
+      for (int round = 0; round < 30; round++) {
+        const Outcome run = program.run(all_three, options);
+        if (run.status != 0 || run.out != sah_den_lines || !run.err.empty()) {
+          failures++;
+          ADD_FAILURE() << "status " << run.status << ": " << run.err;
+        }
+      }
+    });
+  }
+  for (std::thread &runner : runners) {
+    runner.join();
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(entries(program.dir()), all_three) << "a run's own file was left behind";
+  EXPECT_EQ(program.debug_file(), "");
+}
+
+// The packaged layout: a data directory of root's, 0755, with a debug.txt
+// that everyone may write. A run as root replaces it by a file with the
+// same permission bits, so that other users' runs still work.
+TEST(ProgramHostile, RunAsRootKeepsTheDebugFilesPermissions) {
+  POSIX_ONLY("no root, no permission bits");
+#if !defined(_WIN32)
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root: the test runs the program as root and then as nobody";
+  }
+  const Program program = PROGRAM(root_run);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  fs::permissions(program.dir() / book_name, fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(program.dir() / pattern_name, fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read);
+  program.write(debug_name, "von gestern\n");
+  const fs::perms everyone = fs::perms::owner_read | fs::perms::owner_write |
+                             fs::perms::group_read | fs::perms::group_write |
+                             fs::perms::others_read | fs::perms::others_write;
+  fs::permissions(program.dir() / debug_name, everyone);
+  fs::permissions(program.dir(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+  Run_options as_root;
+  as_root.prefix = "umask 022;";
+  Outcome run = program.run(all_three, as_root);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, sah_den_lines);
+  EXPECT_EQ(fs::status(program.dir() / debug_name).permissions() & fs::perms::all, everyone);
+  EXPECT_EQ(program.debug_file(), "");
+
+  const std::string prefix = non_root_prefix(GAPSEARCH_PROGRAM_root_run);
+  if (prefix.empty()) {
+    GTEST_SKIP() << "cannot run as nobody here to try the run after root's";
+  }
+  Run_options as_user;
+  as_user.prefix = prefix;
+  program.write(debug_name, "von gestern\n");
+  run = program.run(all_three, as_user);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+  EXPECT_EQ(program.debug_file(), "");
+#endif
+}
+
+// A data directory that is a symbolic link, switched between two
+// directories again and again during the runs: each run reads the book and
+// the pattern of one of them, never the book of one and the pattern of the
+// other.
+TEST(ProgramHostile, DataDirectorySwitchedDuringARunIsNotMixed) {
+  POSIX_ONLY("no symbolic links to directories on Windows");
+#if defined(GAPSEARCH_RUNNER)
+  GTEST_SKIP() << "under an emulator: a racing thread and fork hang it";
+#endif
+#if !defined(_WIN32)
+  const Program program = PROGRAM(switched_dir);
+  const fs::path link = program.dir();
+  const std::string base = link.string();
+  const fs::path one = base + "-one";
+  const fs::path two = base + "-two";
+  for (const auto &dir : {std::pair<fs::path, const char *>{one, "alpha"},
+                          std::pair<fs::path, const char *>{two, "gamma"}}) {
+    fs::remove_all(dir.first);
+    fs::create_directories(dir.first);
+    write_file(dir.first / book_name, std::string("eins ") + dir.second + " zwei\n");
+    write_file(dir.first / pattern_name, dir.second);
+  }
+  fs::remove_all(link);
+  fs::create_directory_symlink(one, link);
+  std::atomic<bool> stop{false};
+  std::thread switcher([&] {
+    const std::string next = base + "-next";
+    for (bool to_two = true; !stop; to_two = !to_two) {
+      static_cast<void>(unlink(next.c_str()));
+      if (symlink((to_two ? two : one).c_str(), next.c_str()) == 0) {
+        static_cast<void>(rename(next.c_str(), base.c_str()));
+      }
+    }
+  });
+  Run_options racing;
+  racing.files_may_change = true;
+  int mixed = 0;
+  std::set<std::string> seen;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int round = 0; round < 300 && std::chrono::steady_clock::now() < give_up; round++) {
+    const Outcome run = program.run(all_three, racing);
+    seen.insert(run.out);
+    if (run.status != 0 || (run.out != "1\t1\talpha\n" && run.out != "1\t1\tgamma\n")) {
+      mixed++;
+    }
+  }
+  stop = true;
+  switcher.join();
+  EXPECT_EQ(mixed, 0);
+  std::cout << "[ NOTE     ] " << seen.size() << " different outputs seen\n";
+  fs::remove(link);
+  fs::remove_all(one);
+  fs::remove_all(two);
+  fs::create_directories(link);
+#endif
+}
+
+// On a read-only file system the reason is that of the file system, not
+// that debug.txt is missing. Needs a mount namespace of its own (unshare).
+TEST(ProgramHostile, ReadOnlyFileSystemIsNamedAsTheReason) {
+  POSIX_ONLY("no mount namespaces");
+#if !defined(_WIN32)
+  const Program program = PROGRAM(read_only);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  const std::string dir = program.dir().string();
+  const std::string remount = "mount --bind '" + dir + "' '" + dir +
+                              "' && mount -o remount,bind,ro '" + dir + "'";
+  if (std::system(("unshare -m sh -c \"" + remount + "\" 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount the data directory read-only here (unshare -m and "
+                    "mount need root or a user namespace)";
+  }
+  // The program (or the emulator, with its arguments) comes after the
+  // prefix, as sh's $0 and $@.
+  Run_options read_only;
+  read_only.prefix = "unshare -m sh -c \"" + remount + " && exec \\\"\\$0\\\" \\\"\\$@\\\"\"";
+  const Outcome run = program.run({book_name, pattern_name}, read_only);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, open_failure(program, debug_name,
+                                  std::string(std::strerror(EROFS)) + " (Fehler " +
+                                      std::to_string(EROFS) + " des Systems)"));
+#endif
 }
 
 // Random pattern files, from all byte values and from the bytes that drive
@@ -977,6 +1200,7 @@ TEST(ProgramBadInput, RandomPatternBytesGiveAClearOutcome) {
     const Outcome run = program.run(all_three);
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_TRUE(run.status == 0 || run.status == 255) << run.status;
+    EXPECT_TRUE(gapsearch_reference::is_clean_text(run.err)) << run.err;
     if (run.status == 255) {
       refused++;
       EXPECT_EQ(run.out, "");
@@ -985,7 +1209,10 @@ TEST(ProgramBadInput, RandomPatternBytesGiveAClearOutcome) {
     }
     searched++;
     long previous = -1;
-    for (const std::string &line : output_lines(run.out)) {
+    for (const std::string &line : lines_of(run.out)) {
+      if (line.empty()) {
+        continue;  // after the last line feed
+      }
       const std::size_t tab = line.find('\t');
       ASSERT_NE(tab, std::string::npos) << line;
       ASSERT_GT(tab, 0u) << line;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of the gap search program written out once more, as plainly as
 // they can be and apart from the program's code: the book and the pattern
 // as byte strings, words as std::string, the search as a walk over every
@@ -80,15 +81,15 @@ inline std::string folded(const std::string &word) {
 
 struct Raw_word {
   std::string bytes;
-  int line;
+  long long line;
 };
 
 // The runs of bytes between separators, each with its line (from 1).
 inline std::vector<Raw_word> split(const std::string &bytes) {
   std::vector<Raw_word> words;
-  int line = 1;
+  long long line = 1;
   std::string current;
-  int current_line = 1;
+  long long current_line = 1;
   for (char ch : bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (is_separator(c)) {
@@ -113,7 +114,7 @@ inline std::vector<Raw_word> split(const std::string &bytes) {
 struct Text_word {
   std::string word;  // cut to 19 bytes
   bool cut;
-  int line;
+  long long line;
   std::string lower;  // word in lower case, for comparing
 };
 
@@ -139,7 +140,7 @@ inline Text read_text(const std::string &bytes) {
   return text;
 }
 
-enum class Status { ok, too_many_slots, gap_too_long, no_word, underscore_in_word };
+enum class Status { ok, too_many_slots, gap_too_long, no_word };
 
 struct Slot {
   std::string word;  // kept bytes, cut to 49; empty for a gap
@@ -149,18 +150,53 @@ struct Slot {
 struct Pattern {
   Status status = Status::ok;
   std::vector<Slot> slots;
-  std::size_t refused_slot = 0;  // for underscore_in_word, from 0
 };
 
+// The white space that separates pattern words, as UTF-8.
+inline const std::vector<std::string> &pattern_white_space() {
+  static const std::vector<std::string> spaces = [] {
+    std::vector<std::string> list = {" ", "\n", "\t", "\v", "\f", "\r", "\xC2\xA0",
+                                     "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+    for (char last = '\x80'; last <= '\x8A'; last++) {
+      list.push_back(std::string("\xE2\x80") + last);  // U+2000 to U+200A
+    }
+    return list;
+  }();
+  return spaces;
+}
+
+// The pattern's words: every piece of white space becomes a space first.
+inline std::vector<std::string> pattern_words(const std::string &bytes) {
+  std::string spaced;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t width = 0;
+    for (const std::string &space : pattern_white_space()) {
+      if (bytes.compare(i, space.size(), space) == 0) {
+        width = space.size();
+      }
+    }
+    spaced += width > 0 ? " " : bytes.substr(i, 1);
+    i += width > 0 ? width : 1;
+  }
+  std::vector<std::string> words;
+  for (const Raw_word &raw : split(spaced)) {
+    words.push_back(raw.bytes);
+  }
+  return words;
+}
+
+// A word of underscores with nothing kept beside them is a gap; the
+// underscores of a word that keeps a character are dropped like any byte
+// outside the filter (the book's emphasis, _sehr_).
 inline Pattern read_pattern(std::string bytes) {
   Pattern pattern;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     bytes.erase(0, 3);
   }
-  for (const Raw_word &raw : split(bytes)) {
+  for (const std::string &raw : pattern_words(bytes)) {
     int underscores = 0;
     std::string rest;
-    for (char c : raw.bytes) {
+    for (char c : raw) {
       if (c == '_') {
         underscores++;
         rest += '\x01';  // dropped, and it stands between the bytes around it
@@ -169,23 +205,19 @@ inline Pattern read_pattern(std::string bytes) {
       }
     }
     const std::string kept = kept_characters(rest);
-    if (underscores > 0 && !kept.empty()) {
-      pattern.status = Status::underscore_in_word;
-      pattern.refused_slot = pattern.slots.size();
-      return pattern;
-    }
-    if (underscores == 0 && kept.empty()) {
+    if (kept.empty() && underscores == 0) {
       continue;
     }
-    if (underscores > 0 && !pattern.slots.empty() && pattern.slots.back().gap > 0) {
+    const bool gap = kept.empty();
+    if (gap && !pattern.slots.empty() && pattern.slots.back().gap > 0) {
       pattern.slots.back().gap += underscores;
     } else {
       if (pattern.slots.size() == slot_limit) {
         pattern.status = Status::too_many_slots;
         return pattern;
       }
-      pattern.slots.push_back({underscores > 0 ? "" : cut_to(kept, pattern_word_limit),
-                               underscores});
+      pattern.slots.push_back({gap ? "" : cut_to(kept, pattern_word_limit),
+                               gap ? underscores : 0});
     }
     if (pattern.slots.back().gap > gap_limit) {
       pattern.status = Status::gap_too_long;
@@ -265,6 +297,53 @@ inline std::string line_at(const Text &text, const Pattern &pattern, int positio
     line += (k > 0 ? " " : "") + items[k];
   }
   return line + "\n";
+}
+
+// Whether text is valid UTF-8 by RFC 3629 (shortest forms, no surrogates,
+// nothing above U+10FFFF) and holds no control character but the line feed:
+// what the program's messages must be for any input.
+inline bool is_clean_text(const std::string &text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if ((b < 0x20 && b != '\n') || b == 0x7F) {
+        return false;
+      }
+      i++;
+      continue;
+    }
+    std::size_t size = 0;
+    unsigned long cp = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      size = 2;
+      cp = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      size = 3;
+      cp = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      size = 4;
+      cp = b & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + size > text.size()) {
+      return false;
+    }
+    for (std::size_t k = 1; k < size; k++) {
+      const unsigned char c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) {
+        return false;
+      }
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[size] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ||
+        (cp >= 0x80 && cp <= 0x9F)) {
+      return false;
+    }
+    i += size;
+  }
+  return true;
 }
 
 // Everything the program prints on standard output for the book and the
