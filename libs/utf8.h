@@ -293,10 +293,11 @@ UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
 
 /* Counted forms: the string (and the needle or set) is a pointer and a byte
  * count; every counted byte is readable, no terminator is needed or read,
- * and a zero byte is the character U+0000, never part of a longer one. On
- * bytes without a zero byte each gives what its terminated twin gives on
- * the same bytes followed by a terminator. Each reads within its counts
- * only, and returns a position in [str, str + size] or null. */
+ * and a zero byte is the character U+0000, which (like the terminator)
+ * cuts short a sequence whose lead byte announces more. On bytes without a
+ * zero byte each gives what its terminated twin gives on the same bytes
+ * followed by a terminator. Each reads within its counts only, and returns
+ * a position from the string's start to its end (start + size) or null. */
 
 /* As utf8chr. chr 0 finds the first zero byte, or else src + size, where
  * the twin finds its terminator. */
