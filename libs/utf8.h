@@ -297,7 +297,8 @@ UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
  * cuts short a sequence whose lead byte announces more. On bytes without a
  * zero byte each gives what its terminated twin gives on the same bytes
  * followed by a terminator. Each reads within its counts only, and returns
- * a position from the string's start to its end (start + size) or null. */
+ * a position from the string's start to its end (start + size) or null. A
+ * pointer may be null where its count is 0 (an empty view). */
 
 /* As utf8chr. chr 0 finds the first zero byte, or else src + size, where
  * the twin finds its terminator. */
@@ -953,19 +954,33 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
 /* ---- Searching --------------------------------------------------------- */
 /* Each search has one body that serves both forms: end is NULL for a
  * terminated string (it ends at its zero byte) or the end of a counted one
- * (a zero byte inside it is the character U+0000). A zero byte is never
- * part of a longer character: like the terminator, it cuts short a
- * sequence whose lead byte announces more. The kernels need a terminator,
- * so only the terminated forms call them. */
+ * (a zero byte inside it is the character U+0000). A zero byte, like the
+ * terminator, cuts short a sequence whose lead byte announces more. The
+ * kernels need a terminator,
+ * so only the terminated forms call them. The bodies are inlined into each
+ * form, so that the terminated form's loops see end NULL as a constant and
+ * keep their shape. */
+#if defined(__GNUC__)
+#define UTF8_PRIV_FORM_INLINE UTF8_PRIV_INLINE __attribute__((always_inline))
+#else
+#define UTF8_PRIV_FORM_INLINE UTF8_PRIV_INLINE
+#endif
+
+/* Whether the byte at p may be compared with a byte that is not zero: in a
+ * terminated string always (its terminator compares unequal, which ends
+ * the comparison), in a counted one before end. */
+UTF8_PRIV_INLINE int utf8_priv_readable(const utf8_int8_t *p,
+                                        const utf8_int8_t *end) {
+  return end == UTF8_PRIV_NULL || p < end;
+}
 
 /* The position one character after p by the lead step, p not at the end:
  * never past the end, nor past a zero byte. */
-UTF8_PRIV_INLINE const utf8_int8_t *
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_lead_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   size_t size = utf8_priv_lead_size(utf8_priv_byte(p));
   size_t i;
-  for (i = 1; i < size && (end == UTF8_PRIV_NULL || p + i < end) && p[i] != 0;
-       i++) {
+  for (i = 1; i < size && utf8_priv_readable(p + i, end) && p[i] != 0; i++) {
   }
   return p + i;
 }
@@ -976,10 +991,10 @@ UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_lead_step(const utf8_int8_t *p) {
 
 /* The position one character after p by the continuation walk, p not at the
  * end. */
-UTF8_PRIV_INLINE const utf8_int8_t *
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_continuation_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   p++;
-  while (!utf8_priv_at_end(p, end) &&
+  while (utf8_priv_readable(p, end) &&
          utf8_priv_is_continuation(utf8_priv_byte(p))) {
     p++;
   }
@@ -1012,7 +1027,7 @@ UTF8_PRIV_INLINE size_t utf8_priv_search_key(utf8_int8_t key[5],
 
 /* The number of bytes of the first member of the set from set to set_end
  * that stands at pos (in the string ending at end), 0 when none does. */
-UTF8_PRIV_INLINE size_t utf8_priv_set_match_to(const utf8_int8_t *pos,
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_set_match_to(const utf8_int8_t *pos,
                                                const utf8_int8_t *end,
                                                const utf8_int8_t *set,
                                                const utf8_int8_t *set_end) {
@@ -1021,7 +1036,7 @@ UTF8_PRIV_INLINE size_t utf8_priv_set_match_to(const utf8_int8_t *pos,
     if (count != 0 && !utf8_priv_is_continuation(utf8_priv_byte(set))) {
       return count; /* the member before this byte matched in full */
     }
-    if (!utf8_priv_at_end(pos + count, end) && *set == pos[count]) {
+    if (utf8_priv_readable(pos + count, end) && *set == pos[count]) {
       count++;
       set++;
     } else {
@@ -1039,7 +1054,7 @@ UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
 
 /* utf8codepoint on a string ending at end: a sequence that end cuts short
  * decodes as if a terminator stood at end. */
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_decode_to(const utf8_int8_t *p,
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_decode_to(const utf8_int8_t *p,
                                                         const utf8_int8_t *end,
                                                         utf8_int32_t *cp) {
   utf8_int8_t tail[4] = {0, 0, 0, 0};
@@ -1058,7 +1073,7 @@ UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_decode_to(const utf8_int8_t *p,
  * end or at a character that decodes to 0 from a byte other than zero (an
  * overlong zero ends a side in both forms, the zero byte of a counted
  * string is U+0000). */
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_fold_next(const utf8_int8_t *p,
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_fold_next(const utf8_int8_t *p,
                                                         const utf8_int8_t *end,
                                                         utf8_int32_t *folded) {
   utf8_int32_t cp;
@@ -1279,28 +1294,36 @@ UTF8_PRIV_INLINE int utf8_priv_attempts_too_long(size_t work, size_t passed) {
   return work > 256 + 4 * passed;
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *
+/* What utf8str's kernel looks for: the needle, or for a long needle its
+ * first 32 bytes, copied into prefix (33 bytes). The kernel costs at least
+ * the length of what it looks for at each candidate that it finds inside a
+ * longer character; the rule body confirms the rest of the needle. */
+UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_kernel_key(utf8_int8_t *prefix,
+                                                         const utf8_int8_t *needle) {
+  if (utf8_kern_strnlen(needle, 33) < 33) {
+    return needle;
+  }
+  memcpy(prefix, needle, 32);
+  prefix[32] = 0;
+  return prefix;
+}
+
+/* key is what the kernel looks for, null for no kernel (a counted string). */
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
-              const utf8_int8_t *needle, size_t needle_size) {
+              const utf8_int8_t *needle, const utf8_int8_t *needle_end,
+              const utf8_int8_t *key) {
   const utf8_int8_t *p = haystack;
-  const utf8_int8_t *key = needle; /* what the kernel looks for */
-  utf8_int8_t prefix[33];
   size_t work = 0;
-  /* Not for a counted string, nor for a needle that starts with a
-   * continuation byte: in valid text it stands only inside characters,
-   * where the kernel would confirm every false candidate in turn. */
-  int by_kernel = end == UTF8_PRIV_NULL &&
-                  !utf8_priv_is_continuation(utf8_priv_byte(needle));
-  if (needle_size == 0) {
+  int by_kernel;
+  if (utf8_priv_at_end(needle, needle_end)) {
     return haystack;
   }
-  if (by_kernel && needle_size >= sizeof prefix) {
-    /* The kernel costs at least the length of what it looks for at each
-     * candidate: its candidates are confirmed by the whole needle here. */
-    memcpy(prefix, needle, sizeof prefix - 1);
-    prefix[sizeof prefix - 1] = 0;
-    key = prefix;
-  }
+  /* Not for a needle that starts with a continuation byte either: in valid
+   * text it stands only inside characters, where the kernel would confirm
+   * every false candidate in turn. */
+  by_kernel = key != UTF8_PRIV_NULL &&
+              !utf8_priv_is_continuation(utf8_priv_byte(needle));
   for (;;) {
     size_t i = 0;
     if (!by_kernel) {
@@ -1312,11 +1335,11 @@ utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
        * stand. */
       return UTF8_PRIV_NULL;
     }
-    while (i < needle_size && !utf8_priv_at_end(p + i, end) &&
-           p[i] == needle[i]) {
+    while (!utf8_priv_at_end(needle + i, needle_end) &&
+           utf8_priv_readable(p + i, end) && p[i] == needle[i]) {
       i++;
     }
-    if (i == needle_size) {
+    if (utf8_priv_at_end(needle + i, needle_end)) {
       return p;
     }
     if (utf8_priv_at_end(p + i, end)) {
@@ -1325,13 +1348,13 @@ utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
     work += i;
     if (utf8_priv_attempts_too_long(work,
                                     UTF8_PRIV_CAST(size_t, p - haystack))) {
-      return utf8_priv_two_way(p, end, needle, needle + needle_size, 0);
+      return utf8_priv_two_way(p, end, needle, needle_end, 0);
     }
     p = utf8_priv_lead_step_to(p, end);
   }
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
                   const utf8_int8_t *needle, const utf8_int8_t *needle_end) {
   const utf8_int8_t *attempt = haystack;
@@ -1371,21 +1394,24 @@ utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
   }
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
                                                   const utf8_int8_t *end,
                                                   utf8_int32_t chr) {
   utf8_int8_t key[5] = {0, 0, 0, 0, 0};
   const utf8_int8_t *found;
+  size_t key_size;
   if (chr == 0 && end == UTF8_PRIV_NULL) {
     return src + strlen(src);
   }
   /* In a counted string U+0000 is the zero byte, or else the end. */
-  found = utf8_priv_str(src, end, key,
-                        chr == 0 ? 1 : utf8_priv_search_key(key, chr));
+  key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
+  found = end == UTF8_PRIV_NULL
+              ? utf8_priv_str(src, end, key, UTF8_PRIV_NULL, key)
+              : utf8_priv_str(src, end, key, key + key_size, UTF8_PRIV_NULL);
   return found == UTF8_PRIV_NULL && chr == 0 ? end : found;
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
                                                    const utf8_int8_t *end,
                                                    utf8_int32_t chr) {
   utf8_int8_t key[5] = {0, 0, 0, 0, 0};
@@ -1404,7 +1430,7 @@ UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
   }
   while (!utf8_priv_at_end(s, end)) {
     size_t i = 0;
-    while (i < key_size && !utf8_priv_at_end(s + i, end) && s[i] == key[i]) {
+    while (i < key_size && utf8_priv_readable(s + i, end) && s[i] == key[i]) {
       i++;
     }
     if (i == key_size) {
@@ -1423,7 +1449,7 @@ UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
 
 /* The member of a set that stands at pos: through the kernel's tables for a
  * terminated set, else by the plain rule. */
-UTF8_PRIV_INLINE size_t utf8_priv_member_at(const utf8_kern_set *set,
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(const utf8_kern_set *set,
                                             const utf8_int8_t *pos,
                                             const utf8_int8_t *end,
                                             const utf8_int8_t *members,
@@ -1434,7 +1460,7 @@ UTF8_PRIV_INLINE size_t utf8_priv_member_at(const utf8_kern_set *set,
   return utf8_priv_set_match_to(pos, end, members, members_end);
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
                const utf8_int8_t *accept, const utf8_int8_t *accept_end) {
   utf8_kern_set set;
@@ -1460,7 +1486,7 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
   }
 }
 
-UTF8_PRIV_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
                                       const utf8_int8_t *end,
                                       const utf8_int8_t *accept,
                                       const utf8_int8_t *accept_end) {
@@ -1489,7 +1515,7 @@ UTF8_PRIV_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
   }
 }
 
-UTF8_PRIV_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
                                        const utf8_int8_t *end,
                                        const utf8_int8_t *reject,
                                        const utf8_int8_t *reject_end) {
@@ -1515,13 +1541,30 @@ UTF8_PRIV_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
   }
 }
 
+/* The end of a counted string of size bytes at str. The compiler is told
+ * that it is not null, so that in a counted form the tests of end == NULL
+ * fold away with the terminated form's code. */
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_end(const utf8_int8_t *str,
+                                                       size_t size) {
+  const utf8_int8_t *end = str + size;
+#if defined(__GNUC__)
+  if (end == UTF8_PRIV_NULL) {
+    __builtin_unreachable();
+  }
+#endif
+  return end;
+}
+
 UTF8_PRIV_API utf8_int8_t *utf8chr(const utf8_int8_t *src, utf8_int32_t chr) {
   return utf8_priv_unconst(utf8_priv_chr(src, UTF8_PRIV_NULL, chr));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memchr(const utf8_int8_t *src, size_t size,
                                       utf8_int32_t chr) {
-  return utf8_priv_unconst(utf8_priv_chr(src, src + size, chr));
+  if (src == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_priv_unconst(utf8_priv_chr(src, utf8_priv_end(src, size), chr));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
@@ -1530,21 +1573,30 @@ UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
 
 UTF8_PRIV_API utf8_int8_t *utf8memrchr(const utf8_int8_t *src, size_t size,
                                        utf8_int32_t chr) {
-  return utf8_priv_unconst(utf8_priv_rchr(src, src + size, chr));
+  if (src == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_priv_unconst(utf8_priv_rchr(src, utf8_priv_end(src, size), chr));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8str(const utf8_int8_t *haystack,
                                    const utf8_int8_t *needle) {
-  return utf8_priv_unconst(
-      utf8_priv_str(haystack, UTF8_PRIV_NULL, needle, strlen(needle)));
+  utf8_int8_t prefix[33];
+  return utf8_priv_unconst(utf8_priv_str(haystack, UTF8_PRIV_NULL, needle,
+                                         UTF8_PRIV_NULL,
+                                         utf8_priv_kernel_key(prefix, needle)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
                                       size_t haystack_size,
                                       const utf8_int8_t *needle,
                                       size_t needle_size) {
-  return utf8_priv_unconst(utf8_priv_str(haystack, haystack + haystack_size,
-                                         needle, needle_size));
+  if (haystack == UTF8_PRIV_NULL || needle_size == 0) {
+    return utf8_priv_unconst(haystack);
+  }
+  return utf8_priv_unconst(utf8_priv_str(haystack, utf8_priv_end(haystack, haystack_size),
+                                         needle, utf8_priv_end(needle, needle_size),
+                                         UTF8_PRIV_NULL));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
@@ -1557,8 +1609,12 @@ UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
                                           size_t haystack_size,
                                           const utf8_int8_t *needle,
                                           size_t needle_size) {
+  if (haystack == UTF8_PRIV_NULL || needle_size == 0) {
+    return utf8_priv_unconst(haystack);
+  }
   return utf8_priv_unconst(utf8_priv_casestr(
-      haystack, haystack + haystack_size, needle, needle + needle_size));
+      haystack, utf8_priv_end(haystack, haystack_size), needle,
+      utf8_priv_end(needle, needle_size)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
@@ -1570,8 +1626,12 @@ UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
 UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
                                        const utf8_int8_t *accept,
                                        size_t accept_size) {
+  if (str == UTF8_PRIV_NULL || accept_size == 0) {
+    return UTF8_PRIV_NULL;
+  }
   return utf8_priv_unconst(
-      utf8_priv_pbrk(str, str + size, accept, accept + accept_size));
+      utf8_priv_pbrk(str, utf8_priv_end(str, size), accept,
+                     utf8_priv_end(accept, accept_size)));
 }
 
 UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
@@ -1582,7 +1642,11 @@ UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
 UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
                                 const utf8_int8_t *accept,
                                 size_t accept_size) {
-  return utf8_priv_spn(src, src + size, accept, accept + accept_size);
+  if (src == UTF8_PRIV_NULL || accept_size == 0) {
+    return 0;
+  }
+  return utf8_priv_spn(src, utf8_priv_end(src, size), accept,
+                       utf8_priv_end(accept, accept_size));
 }
 
 UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
@@ -1593,7 +1657,14 @@ UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
 UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
                                  const utf8_int8_t *reject,
                                  size_t reject_size) {
-  return utf8_priv_cspn(src, src + size, reject, reject + reject_size);
+  if (src == UTF8_PRIV_NULL) {
+    return 0;
+  }
+  if (reject_size == 0) {
+    reject = src; /* any pointer will do for the empty set */
+  }
+  return utf8_priv_cspn(src, utf8_priv_end(src, size), reject,
+                        utf8_priv_end(reject, reject_size));
 }
 
 /* ---- Length, size, validation and repair ------------------------------- */
@@ -3462,6 +3533,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 
 #undef UTF8_PRIV_API
 #undef UTF8_PRIV_INLINE
+#undef UTF8_PRIV_FORM_INLINE
 #undef UTF8_PRIV_CAST
 #undef UTF8_PRIV_NULL
 #undef UTF8_PRIV_CASE_PAIRS

@@ -648,6 +648,23 @@ TEST(CountedSearches, ZeroBytesAreCharacters) {
   }
 }
 
+// An empty counted string may come as a null pointer (an empty view): it is
+// searched as the empty string it is, and never read.
+TEST(CountedSearches, NullPointersOfCountZeroAreEmptyStrings) {
+  const char text[] = {'a', 'b'};
+  EXPECT_EQ(utf8memchr(nullptr, 0, 'a'), nullptr);
+  EXPECT_EQ(utf8memchr(nullptr, 0, 0), nullptr);  // the end of nothing
+  EXPECT_EQ(utf8memrchr(nullptr, 0, 0), nullptr);
+  EXPECT_EQ(utf8memstr(nullptr, 0, "a", 1), nullptr);
+  EXPECT_EQ(utf8memstr(text, 2, nullptr, 0), text);
+  EXPECT_EQ(utf8memcasestr(text, 2, nullptr, 0), text);
+  EXPECT_EQ(utf8memcasestr(nullptr, 0, "\xC0\x80", 2), nullptr);
+  EXPECT_EQ(utf8mempbrk(text, 2, nullptr, 0), nullptr);
+  EXPECT_EQ(utf8memspn(text, 2, nullptr, 0), 0u);
+  EXPECT_EQ(utf8memcspn(text, 2, nullptr, 0), 2u);
+  EXPECT_EQ(utf8memcspn(nullptr, 0, "a", 1), 0u);
+}
+
 // Every counted form agrees with the reference on every prefix, 0 to 300
 // bytes (past the length from which the kernels take wide blocks), of text
 // with zero bytes, cut characters and malformed bytes, each prefix in a
