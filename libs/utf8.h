@@ -956,10 +956,9 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
  * terminated string (it ends at its zero byte) or the end of a counted one
  * (a zero byte inside it is the character U+0000). A zero byte, like the
  * terminator, cuts short a sequence whose lead byte announces more. The
- * kernels need a terminator,
- * so only the terminated forms call them. The bodies are inlined into each
- * form, so that the terminated form's loops see end NULL as a constant and
- * keep their shape. */
+ * kernels need a terminator, so only the terminated forms call them. The
+ * bodies are inlined into each form, so that the terminated form's loops
+ * see end NULL as a constant and keep their shape. */
 #if defined(__GNUC__)
 #define UTF8_PRIV_FORM_INLINE UTF8_PRIV_INLINE __attribute__((always_inline))
 #else
@@ -1027,10 +1026,9 @@ UTF8_PRIV_INLINE size_t utf8_priv_search_key(utf8_int8_t key[5],
 
 /* The number of bytes of the first member of the set from set to set_end
  * that stands at pos (in the string ending at end), 0 when none does. */
-UTF8_PRIV_FORM_INLINE size_t utf8_priv_set_match_to(const utf8_int8_t *pos,
-                                               const utf8_int8_t *end,
-                                               const utf8_int8_t *set,
-                                               const utf8_int8_t *set_end) {
+UTF8_PRIV_FORM_INLINE size_t
+utf8_priv_set_match_to(const utf8_int8_t *pos, const utf8_int8_t *end,
+                       const utf8_int8_t *set, const utf8_int8_t *set_end) {
   size_t count = 0;
   while (!utf8_priv_at_end(set, set_end)) {
     if (count != 0 && !utf8_priv_is_continuation(utf8_priv_byte(set))) {
@@ -1054,14 +1052,13 @@ UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
 
 /* utf8codepoint on a string ending at end: a sequence that end cuts short
  * decodes as if a terminator stood at end. */
-UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_decode_to(const utf8_int8_t *p,
-                                                        const utf8_int8_t *end,
-                                                        utf8_int32_t *cp) {
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
+utf8_priv_decode_to(const utf8_int8_t *p, const utf8_int8_t *end,
+                    utf8_int32_t *cp) {
   utf8_int8_t tail[4] = {0, 0, 0, 0};
   size_t left;
-  if (end == UTF8_PRIV_NULL ||
-      (left = UTF8_PRIV_CAST(size_t, end - p)) >=
-          utf8_priv_lead_size(utf8_priv_byte(p))) {
+  if (end == UTF8_PRIV_NULL || (left = UTF8_PRIV_CAST(size_t, end - p)) >=
+                                   utf8_priv_lead_size(utf8_priv_byte(p))) {
     return utf8codepoint(p, cp);
   }
   memcpy(tail, p, left);
@@ -1073,9 +1070,9 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_decode_to(const utf8_int8_t *
  * end or at a character that decodes to 0 from a byte other than zero (an
  * overlong zero ends a side in both forms, the zero byte of a counted
  * string is U+0000). */
-UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_fold_next(const utf8_int8_t *p,
-                                                        const utf8_int8_t *end,
-                                                        utf8_int32_t *folded) {
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
+utf8_priv_fold_next(const utf8_int8_t *p, const utf8_int8_t *end,
+                    utf8_int32_t *folded) {
   utf8_int32_t cp;
   const utf8_int8_t *next;
   if (utf8_priv_at_end(p, end)) {
@@ -1179,13 +1176,13 @@ utf8_priv_two_way(const utf8_int8_t *haystack, const utf8_int8_t *end,
   utf8_int32_t sh = 0, sn = 0;
   int periodic;
 
-  for (np = needle; (np = utf8_priv_symbol(np, needle_end, fold, &sn)) !=
-                    UTF8_PRIV_NULL;) {
+  for (np = needle;
+       (np = utf8_priv_symbol(np, needle_end, fold, &sn)) != UTF8_PRIV_NULL;) {
     m++;
   }
   cut_at = utf8_priv_max_suffix(needle, needle_end, fold, 0, &cut, &period);
-  cut_rev_at = utf8_priv_max_suffix(needle, needle_end, fold, 1, &cut_rev,
-                                    &period_rev);
+  cut_rev_at =
+      utf8_priv_max_suffix(needle, needle_end, fold, 1, &cut_rev, &period_rev);
   if (cut_rev >= cut) {
     cut_at = cut_rev_at;
     cut = cut_rev;
@@ -1298,8 +1295,8 @@ UTF8_PRIV_INLINE int utf8_priv_attempts_too_long(size_t work, size_t passed) {
  * first 32 bytes, copied into prefix (33 bytes). The kernel costs at least
  * the length of what it looks for at each candidate that it finds inside a
  * longer character; the rule body confirms the rest of the needle. */
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_kernel_key(utf8_int8_t *prefix,
-                                                         const utf8_int8_t *needle) {
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_kernel_key(utf8_int8_t *prefix, const utf8_int8_t *needle) {
   if (utf8_kern_strnlen(needle, 33) < 33) {
     return needle;
   }
@@ -1395,8 +1392,8 @@ utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
 }
 
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
-                                                  const utf8_int8_t *end,
-                                                  utf8_int32_t chr) {
+                                                       const utf8_int8_t *end,
+                                                       utf8_int32_t chr) {
   utf8_int8_t key[5] = {0, 0, 0, 0, 0};
   const utf8_int8_t *found;
   size_t key_size;
@@ -1412,8 +1409,8 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
 }
 
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
-                                                   const utf8_int8_t *end,
-                                                   utf8_int32_t chr) {
+                                                        const utf8_int8_t *end,
+                                                        utf8_int32_t chr) {
   utf8_int8_t key[5] = {0, 0, 0, 0, 0};
   const utf8_int8_t *last = UTF8_PRIV_NULL;
   const utf8_int8_t *s = src;
@@ -1449,11 +1446,9 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
 
 /* The member of a set that stands at pos: through the kernel's tables for a
  * terminated set, else by the plain rule. */
-UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(const utf8_kern_set *set,
-                                            const utf8_int8_t *pos,
-                                            const utf8_int8_t *end,
-                                            const utf8_int8_t *members,
-                                            const utf8_int8_t *members_end) {
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(
+    const utf8_kern_set *set, const utf8_int8_t *pos, const utf8_int8_t *end,
+    const utf8_int8_t *members, const utf8_int8_t *members_end) {
   if (end == UTF8_PRIV_NULL) {
     return utf8_kern_set_match(set, pos); /* KERNEL */
   }
@@ -1487,9 +1482,9 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
 }
 
 UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
-                                      const utf8_int8_t *end,
-                                      const utf8_int8_t *accept,
-                                      const utf8_int8_t *accept_end) {
+                                           const utf8_int8_t *end,
+                                           const utf8_int8_t *accept,
+                                           const utf8_int8_t *accept_end) {
   size_t chars = 0;
   utf8_kern_set set;
   set.ascii_only = 0;
@@ -1516,9 +1511,9 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
 }
 
 UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
-                                       const utf8_int8_t *end,
-                                       const utf8_int8_t *reject,
-                                       const utf8_int8_t *reject_end) {
+                                            const utf8_int8_t *end,
+                                            const utf8_int8_t *reject,
+                                            const utf8_int8_t *reject_end) {
   size_t chars = 0;
   utf8_kern_set set;
   set.ascii_only = 0;
@@ -1594,9 +1589,9 @@ UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
   if (haystack == UTF8_PRIV_NULL || needle_size == 0) {
     return utf8_priv_unconst(haystack);
   }
-  return utf8_priv_unconst(utf8_priv_str(haystack, utf8_priv_end(haystack, haystack_size),
-                                         needle, utf8_priv_end(needle, needle_size),
-                                         UTF8_PRIV_NULL));
+  return utf8_priv_unconst(
+      utf8_priv_str(haystack, utf8_priv_end(haystack, haystack_size), needle,
+                    utf8_priv_end(needle, needle_size), UTF8_PRIV_NULL));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
@@ -1612,9 +1607,9 @@ UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
   if (haystack == UTF8_PRIV_NULL || needle_size == 0) {
     return utf8_priv_unconst(haystack);
   }
-  return utf8_priv_unconst(utf8_priv_casestr(
-      haystack, utf8_priv_end(haystack, haystack_size), needle,
-      utf8_priv_end(needle, needle_size)));
+  return utf8_priv_unconst(
+      utf8_priv_casestr(haystack, utf8_priv_end(haystack, haystack_size),
+                        needle, utf8_priv_end(needle, needle_size)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
@@ -1629,9 +1624,8 @@ UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
   if (str == UTF8_PRIV_NULL || accept_size == 0) {
     return UTF8_PRIV_NULL;
   }
-  return utf8_priv_unconst(
-      utf8_priv_pbrk(str, utf8_priv_end(str, size), accept,
-                     utf8_priv_end(accept, accept_size)));
+  return utf8_priv_unconst(utf8_priv_pbrk(str, utf8_priv_end(str, size), accept,
+                                          utf8_priv_end(accept, accept_size)));
 }
 
 UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
@@ -1640,8 +1634,7 @@ UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
 }
 
 UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
-                                const utf8_int8_t *accept,
-                                size_t accept_size) {
+                                const utf8_int8_t *accept, size_t accept_size) {
   if (src == UTF8_PRIV_NULL || accept_size == 0) {
     return 0;
   }
