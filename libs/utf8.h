@@ -1444,12 +1444,16 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
   return last == UTF8_PRIV_NULL && chr == 0 ? end : last;
 }
 
-/* The member of a set that stands at pos: through the kernel's tables for a
- * terminated set, else by the plain rule. */
+/* The set searches take the set's kernel state: learnt from a terminated
+ * set by the terminated forms, null for a counted set, which is read by
+ * the plain rule alone. */
+
+/* The member of a set that stands at pos: through the kernel's tables, or
+ * by the plain rule. */
 UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(
     const utf8_kern_set *set, const utf8_int8_t *pos, const utf8_int8_t *end,
     const utf8_int8_t *members, const utf8_int8_t *members_end) {
-  if (end == UTF8_PRIV_NULL) {
+  if (set != UTF8_PRIV_NULL) {
     return utf8_kern_set_match(set, pos); /* KERNEL */
   }
   return utf8_priv_set_match_to(pos, end, members, members_end);
@@ -1457,25 +1461,21 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(
 
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
-               const utf8_int8_t *accept, const utf8_int8_t *accept_end) {
-  utf8_kern_set set;
-  set.ascii_only = 0;
-  if (end == UTF8_PRIV_NULL) {
-    utf8_kern_set_init(&set, accept);
-    if (set.ascii_only) {
-      return utf8_kern_pbrk_ascii(str, &set); /* KERNEL */
-    }
+               const utf8_int8_t *accept, const utf8_int8_t *accept_end,
+               const utf8_kern_set *set) {
+  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+    return utf8_kern_pbrk_ascii(str, set); /* KERNEL */
   }
   for (;; str = utf8_priv_continuation_step_to(str, end)) {
     size_t passed = 0;
-    if (end == UTF8_PRIV_NULL) {
+    if (set != UTF8_PRIV_NULL) {
       /* KERNEL: pass over the characters at which no member may stand. */
-      str += utf8_kern_set_skip(&set, str, &passed);
+      str += utf8_kern_set_skip(set, str, &passed);
     }
     if (utf8_priv_at_end(str, end)) {
       return UTF8_PRIV_NULL;
     }
-    if (utf8_priv_member_at(&set, str, end, accept, accept_end) != 0) {
+    if (utf8_priv_member_at(set, str, end, accept, accept_end) != 0) {
       return str;
     }
   }
@@ -1484,24 +1484,20 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
 UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
                                            const utf8_int8_t *end,
                                            const utf8_int8_t *accept,
-                                           const utf8_int8_t *accept_end) {
+                                           const utf8_int8_t *accept_end,
+                                           const utf8_kern_set *set) {
   size_t chars = 0;
-  utf8_kern_set set;
-  set.ascii_only = 0;
-  if (end == UTF8_PRIV_NULL) {
-    utf8_kern_set_init(&set, accept);
-    if (set.ascii_only) {
-      return utf8_kern_spn_ascii(src, &set); /* KERNEL: one byte a character */
-    }
+  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+    return utf8_kern_spn_ascii(src, set); /* KERNEL: one byte a character */
   }
   for (;;) {
     size_t matched;
-    if (end == UTF8_PRIV_NULL) {
+    if (set != UTF8_PRIV_NULL) {
       /* KERNEL: pass over the characters that the set's tables match. */
-      src += utf8_kern_set_span(&set, src, &chars);
+      src += utf8_kern_set_span(set, src, &chars);
     }
     if (utf8_priv_at_end(src, end) ||
-        (matched = utf8_priv_member_at(&set, src, end, accept, accept_end)) ==
+        (matched = utf8_priv_member_at(set, src, end, accept, accept_end)) ==
             0) {
       return chars;
     }
@@ -1513,23 +1509,19 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
 UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
                                             const utf8_int8_t *end,
                                             const utf8_int8_t *reject,
-                                            const utf8_int8_t *reject_end) {
+                                            const utf8_int8_t *reject_end,
+                                            const utf8_kern_set *set) {
   size_t chars = 0;
-  utf8_kern_set set;
-  set.ascii_only = 0;
-  if (end == UTF8_PRIV_NULL) {
-    utf8_kern_set_init(&set, reject);
-    if (set.ascii_only) {
-      return utf8_kern_cspn_ascii(src, &set); /* KERNEL: C library */
-    }
+  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+    return utf8_kern_cspn_ascii(src, set); /* KERNEL: C library */
   }
   for (;; src = utf8_priv_continuation_step_to(src, end)) {
-    if (end == UTF8_PRIV_NULL) {
+    if (set != UTF8_PRIV_NULL) {
       /* KERNEL: pass over the characters at which no member may stand. */
-      src += utf8_kern_set_skip(&set, src, &chars);
+      src += utf8_kern_set_skip(set, src, &chars);
     }
     if (utf8_priv_at_end(src, end) ||
-        utf8_priv_member_at(&set, src, end, reject, reject_end) != 0) {
+        utf8_priv_member_at(set, src, end, reject, reject_end) != 0) {
       return chars;
     }
     chars++;
@@ -1614,8 +1606,10 @@ UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
 
 UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
                                     const utf8_int8_t *accept) {
+  utf8_kern_set set;
+  utf8_kern_set_init(&set, accept);
   return utf8_priv_unconst(
-      utf8_priv_pbrk(str, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL));
+      utf8_priv_pbrk(str, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL, &set));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
@@ -1624,13 +1618,17 @@ UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
   if (str == UTF8_PRIV_NULL || accept_size == 0) {
     return UTF8_PRIV_NULL;
   }
-  return utf8_priv_unconst(utf8_priv_pbrk(str, utf8_priv_end(str, size), accept,
-                                          utf8_priv_end(accept, accept_size)));
+  return utf8_priv_unconst(utf8_priv_pbrk(str, utf8_priv_end(str, size),
+                                          accept,
+                                          utf8_priv_end(accept, accept_size),
+                                          UTF8_PRIV_NULL));
 }
 
 UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
                              const utf8_int8_t *accept) {
-  return utf8_priv_spn(src, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL);
+  utf8_kern_set set;
+  utf8_kern_set_init(&set, accept);
+  return utf8_priv_spn(src, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL, &set);
 }
 
 UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
@@ -1639,12 +1637,14 @@ UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
     return 0;
   }
   return utf8_priv_spn(src, utf8_priv_end(src, size), accept,
-                       utf8_priv_end(accept, accept_size));
+                       utf8_priv_end(accept, accept_size), UTF8_PRIV_NULL);
 }
 
 UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
                               const utf8_int8_t *reject) {
-  return utf8_priv_cspn(src, UTF8_PRIV_NULL, reject, UTF8_PRIV_NULL);
+  utf8_kern_set set;
+  utf8_kern_set_init(&set, reject);
+  return utf8_priv_cspn(src, UTF8_PRIV_NULL, reject, UTF8_PRIV_NULL, &set);
 }
 
 UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
@@ -1657,7 +1657,7 @@ UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
     reject = src; /* any pointer will do for the empty set */
   }
   return utf8_priv_cspn(src, utf8_priv_end(src, size), reject,
-                        utf8_priv_end(reject, reject_size));
+                        utf8_priv_end(reject, reject_size), UTF8_PRIV_NULL);
 }
 
 /* ---- Length, size, validation and repair ------------------------------- */
