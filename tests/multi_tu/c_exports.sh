@@ -1,15 +1,21 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# c_exports.sh NM KIND=FILE...: the library symbols that each object file or
-# program defines, by its KIND:
-#   weak     all 38 library functions as weak symbols, no strong one (a plain
-#            C unit)
+# c_exports.sh NM HEADER KIND=FILE...: the library symbols that each object
+# file or program defines, by its KIND:
+#   weak     all library functions (those the interface of HEADER declares)
+#            as weak symbols, no strong one (a plain C unit)
 #   static   no exported library symbol (a unit built with UTF8_STATIC)
 #   none     no library symbol at all, not even a local helper: no code of
 #            the library (a unit built with UTF8_INTERFACE_ONLY)
-#   once     each of the 38 functions defined exactly once (a linked program)
+#   once     each of the functions defined exactly once (a linked program)
 nm="$1"
-shift
+header="$2"
+shift 2
+# The names the interface declares, its comments left out.
+count=$(sed -n '/^\/\* Interface /,/^#if !defined(UTF8_INTERFACE_ONLY)/p' "$header" |
+  tr '\n' ' ' | sed 's:/\*[^*]*\*\+\([^/*][^*]*\*\+\)*/: :g' |
+  grep -o 'utf8[a-z_]*(' | grep -v '^utf8_' | sort -u | wc -l)
+[ "$count" -gt 0 ] || { echo "no functions found in $header"; exit 2; }
 status=0
 for arg in "$@"; do
   kind="${arg%%=*}"
@@ -22,10 +28,10 @@ for arg in "$@"; do
   definitions=$(printf '%s\n' "$functions" | grep -c . | tr -d ' ')
   names=$(printf '%s\n' "$functions" | grep . | sort -u | wc -l)
   case "$kind" in
-    weak) ok=$([ "$weak" -eq 38 ] && [ "$exported" -eq 38 ] && echo 1) ;;
+    weak) ok=$([ "$weak" -eq "$count" ] && [ "$exported" -eq "$count" ] && echo 1) ;;
     static) ok=$([ "$exported" -eq 0 ] && echo 1) ;;
     none) ok=$([ "$any" -eq 0 ] && echo 1) ;;
-    once) ok=$([ "$definitions" -eq 38 ] && [ "$names" -eq 38 ] && echo 1) ;;
+    once) ok=$([ "$definitions" -eq "$count" ] && [ "$names" -eq "$count" ] && echo 1) ;;
     *) echo "unknown kind $kind"; exit 2 ;;
   esac
   echo "$kind $(basename "$file"): $exported exported ($weak weak), $any in all, $definitions function definitions of $names names"
