@@ -309,7 +309,9 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
  * (one byte and the continuation bytes right after it). A set (accept,
  * reject) is divided into members by the continuation walk; a member stands
  * at a position when its own bytes do. The searches read each string up to
- * its terminator at most and return positions inside the searched string. */
+ * its terminator at most and return positions inside the searched string.
+ * Every search is linear in the lengths of its strings: where attempts keep
+ * comparing most of the needle, the two-way method takes over. */
 
 /* The first occurrence of chr's encoding in src, as utf8str finds it; the
  * terminator when chr is 0; null when there is none. The four-byte key keeps
@@ -349,6 +351,52 @@ UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
  * before the first one at which a member of reject stands. */
 UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
                               const utf8_int8_t *reject);
+
+/* Counted forms: the string (and the needle or set) is a pointer and a byte
+ * count; every counted byte is readable, no terminator is needed or read,
+ * and a zero byte is the character U+0000, never part of a longer one. On
+ * bytes without a zero byte each gives what its terminated twin gives on
+ * the same bytes followed by a terminator. Each reads within its counts
+ * only, and returns a position in [str, str + size] or null. */
+
+/* As utf8chr. chr 0 finds the first zero byte, or else src + size, where
+ * the twin finds its terminator. */
+UTF8_PRIV_API utf8_int8_t *utf8memchr(const utf8_int8_t *src, size_t size,
+                                      utf8_int32_t chr);
+
+/* As utf8rchr. chr 0 finds the last zero byte, or else src + size. */
+UTF8_PRIV_API utf8_int8_t *utf8memrchr(const utf8_int8_t *src, size_t size,
+                                       utf8_int32_t chr);
+
+/* As utf8str; haystack when needle_size is 0. Zero bytes in the needle
+ * match zero bytes in the haystack. */
+UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
+                                      size_t haystack_size,
+                                      const utf8_int8_t *needle,
+                                      size_t needle_size);
+
+/* As utf8casestr; haystack when needle_size is 0. U+0000 is a character
+ * like any other; an overlong zero (C0 80) still ends its side. */
+UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
+                                          size_t haystack_size,
+                                          const utf8_int8_t *needle,
+                                          size_t needle_size);
+
+/* As utf8pbrk, with the set of accept_size bytes (a zero byte in it is a
+ * member). */
+UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
+                                       const utf8_int8_t *accept,
+                                       size_t accept_size);
+
+/* As utf8spn, with the set of accept_size bytes. */
+UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
+                                const utf8_int8_t *accept,
+                                size_t accept_size);
+
+/* As utf8cspn, with the set of reject_size bytes. */
+UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
+                                 const utf8_int8_t *reject,
+                                 size_t reject_size);
 
 /* ---- Length, size, validation and repair ------------------------------- */
 
@@ -1132,24 +1180,44 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
 }
 
 /* ---- Searching --------------------------------------------------------- */
+/* Each search has one body that serves both forms: end is NULL for a
+ * terminated string (it ends at its zero byte) or the end of a counted one
+ * (a zero byte inside it is the character U+0000). A zero byte is never
+ * part of a longer character: like the terminator, it cuts short a
+ * sequence whose lead byte announces more. The kernels need a terminator,
+ * so only the terminated forms call them. */
 
-/* The position one character after p by the lead step. */
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_lead_step(const utf8_int8_t *p) {
+/* The position one character after p by the lead step, p not at the end:
+ * never past the end, nor past a zero byte. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_lead_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   size_t size = utf8_priv_lead_size(utf8_priv_byte(p));
   size_t i;
-  for (i = 1; i < size && p[i] != 0; i++) {
+  for (i = 1; i < size && (end == UTF8_PRIV_NULL || p + i < end) && p[i] != 0;
+       i++) {
   }
   return p + i;
 }
 
-/* The position one character after p by the continuation walk. */
+UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_lead_step(const utf8_int8_t *p) {
+  return utf8_priv_lead_step_to(p, UTF8_PRIV_NULL);
+}
+
+/* The position one character after p by the continuation walk, p not at the
+ * end. */
 UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_priv_continuation_step(const utf8_int8_t *p) {
+utf8_priv_continuation_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   p++;
-  while (utf8_priv_is_continuation(utf8_priv_byte(p))) {
+  while (!utf8_priv_at_end(p, end) &&
+         utf8_priv_is_continuation(utf8_priv_byte(p))) {
     p++;
   }
   return p;
+}
+
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_continuation_step(const utf8_int8_t *p) {
+  return utf8_priv_continuation_step_to(p, UTF8_PRIV_NULL);
 }
 
 /* Writes the search key of utf8chr and utf8rchr for a code point other than
@@ -1171,52 +1239,401 @@ UTF8_PRIV_INLINE size_t utf8_priv_search_key(utf8_int8_t key[5],
   return size;
 }
 
-/* The number of bytes of the first member of set that stands at pos, 0 when
- * none does. */
-UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
-                                            const utf8_int8_t *set) {
+/* The number of bytes of the first member of the set from set to set_end
+ * that stands at pos (in the string ending at end), 0 when none does. */
+UTF8_PRIV_INLINE size_t utf8_priv_set_match_to(const utf8_int8_t *pos,
+                                               const utf8_int8_t *end,
+                                               const utf8_int8_t *set,
+                                               const utf8_int8_t *set_end) {
   size_t count = 0;
-  while (*set != 0) {
+  while (!utf8_priv_at_end(set, set_end)) {
     if (count != 0 && !utf8_priv_is_continuation(utf8_priv_byte(set))) {
       return count; /* the member before this byte matched in full */
     }
-    if (*set == pos[count]) {
+    if (!utf8_priv_at_end(pos + count, end) && *set == pos[count]) {
       count++;
       set++;
     } else {
-      set = utf8_priv_continuation_step(set);
+      set = utf8_priv_continuation_step_to(set, set_end);
       count = 0;
     }
   }
   return count;
 }
 
-UTF8_PRIV_API utf8_int8_t *utf8chr(const utf8_int8_t *src, utf8_int32_t chr) {
-  utf8_int8_t key[5];
-  if (chr == 0) {
-    return utf8_priv_unconst(src + strlen(src));
-  }
-  (void)utf8_priv_search_key(key, chr);
-  return utf8str(src, key);
+UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
+                                            const utf8_int8_t *set) {
+  return utf8_priv_set_match_to(pos, UTF8_PRIV_NULL, set, UTF8_PRIV_NULL);
 }
 
-UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
-  utf8_int8_t key[5];
+/* utf8codepoint on a string ending at end: a sequence that end cuts short
+ * decodes as if a terminator stood at end. */
+UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_decode_to(const utf8_int8_t *p,
+                                                        const utf8_int8_t *end,
+                                                        utf8_int32_t *cp) {
+  utf8_int8_t tail[4] = {0, 0, 0, 0};
+  size_t left;
+  if (end == UTF8_PRIV_NULL ||
+      (left = UTF8_PRIV_CAST(size_t, end - p)) >=
+          utf8_priv_lead_size(utf8_priv_byte(p))) {
+    return utf8codepoint(p, cp);
+  }
+  memcpy(tail, p, left);
+  return p + (utf8codepoint(tail, cp) - tail);
+}
+
+/* One character of utf8casestr at p: its lower-case form goes to *folded
+ * and the position after it is returned; null where the side ends, at its
+ * end or at a character that decodes to 0 from a byte other than zero (an
+ * overlong zero ends a side in both forms, the zero byte of a counted
+ * string is U+0000). */
+UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_fold_next(const utf8_int8_t *p,
+                                                        const utf8_int8_t *end,
+                                                        utf8_int32_t *folded) {
+  utf8_int32_t cp;
+  const utf8_int8_t *next;
+  if (utf8_priv_at_end(p, end)) {
+    return UTF8_PRIV_NULL;
+  }
+  next = utf8_priv_decode_to(p, end, &cp);
+  if (cp == 0 && *p != 0) {
+    return UTF8_PRIV_NULL;
+  }
+  *folded = utf8lwrcodepoint(cp);
+  return next;
+}
+
+/* The two-way method below compares symbols: the bytes of utf8str, or the
+ * lower-case code points of utf8casestr's characters (fold). One symbol at
+ * p goes to *symbol and the position after it is returned; null at the end
+ * of the side. */
+UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_symbol(const utf8_int8_t *p,
+                                                     const utf8_int8_t *end,
+                                                     int fold,
+                                                     utf8_int32_t *symbol) {
+  if (fold) {
+    return utf8_priv_fold_next(p, end, symbol);
+  }
+  if (utf8_priv_at_end(p, end)) {
+    return UTF8_PRIV_NULL;
+  }
+  *symbol = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(p));
+  return p + 1;
+}
+
+/* The maximal suffix of the needle (of at least one symbol) under the order
+ * of the symbols, or the reverse order: its start is returned, its index
+ * stored in *index and its period in *period. One forward pass, with four
+ * positions that only move on: j + 1, j + k, the suffix's start and start
+ * + k, where j is the candidate's start and k the offset compared. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_max_suffix(const utf8_int8_t *needle, const utf8_int8_t *needle_end,
+                     int fold, int reverse, size_t *index, size_t *period) {
+  const utf8_int8_t *start = needle, *b = needle, *j1, *a;
+  size_t start_index = 0, j = 0, k = 1, p = 1;
+  utf8_int32_t sa = 0, sb = 0;
+  j1 = a = utf8_priv_symbol(needle, needle_end, fold, &sb);
+  for (;;) {
+    const utf8_int8_t *a_next = utf8_priv_symbol(a, needle_end, fold, &sa);
+    const utf8_int8_t *b_next;
+    if (a_next == UTF8_PRIV_NULL) {
+      break;
+    }
+    b_next = utf8_priv_symbol(b, needle_end, fold, &sb);
+    if (reverse ? sa > sb : sa < sb) {
+      /* The suffix is smaller: the period is all of it so far. */
+      j += k;
+      k = 1;
+      p = j + 1 - start_index;
+      j1 = a = a_next;
+      b = start;
+    } else if (sa == sb) {
+      if (k != p) {
+        k++;
+        a = a_next;
+        b = b_next;
+      } else {
+        j += p;
+        k = 1;
+        j1 = a = a_next;
+        b = start;
+      }
+    } else {
+      /* The suffix is larger: it starts again at j + 1. */
+      start = j1;
+      start_index = j + 1;
+      j++;
+      k = p = 1;
+      j1 = a = utf8_priv_symbol(j1, needle_end, fold, &sb);
+      b = start;
+    }
+  }
+  *index = start_index;
+  *period = p;
+  return start;
+}
+
+/* The first position from haystack (a character start) at which the needle
+ * (at least one symbol) stands, by the two-way method: linear in the
+ * lengths of both, and no memory beyond a few positions. The needle is cut
+ * at a critical point; each window compares the right part first, then the
+ * left part, and moves on by what the mismatch allows. The haystack is read
+ * only forward: one position follows the right part's comparisons, another
+ * (w) the window's start, moved on only when a left part is compared. For
+ * bytes (utf8str) a match counts only at a position that the lead step
+ * reaches from haystack; the others are passed over as mismatches. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_two_way(const utf8_int8_t *haystack, const utf8_int8_t *end,
+                  const utf8_int8_t *needle, const utf8_int8_t *needle_end,
+                  int fold) {
+  size_t m = 0, cut, cut_rev, period, period_rev, j = 0, w_index = 0;
+  size_t memory = 0, k;
+  const utf8_int8_t *cut_at, *cut_rev_at, *memory_at = needle, *np, *r;
+  const utf8_int8_t *w = haystack, *chain = haystack;
+  utf8_int32_t sh = 0, sn = 0;
+  int periodic;
+
+  for (np = needle; (np = utf8_priv_symbol(np, needle_end, fold, &sn)) !=
+                    UTF8_PRIV_NULL;) {
+    m++;
+  }
+  cut_at = utf8_priv_max_suffix(needle, needle_end, fold, 0, &cut, &period);
+  cut_rev_at = utf8_priv_max_suffix(needle, needle_end, fold, 1, &cut_rev,
+                                    &period_rev);
+  if (cut_rev >= cut) {
+    cut_at = cut_rev_at;
+    cut = cut_rev;
+    period = period_rev;
+  }
+  /* Periodic when the left part recurs one period later. */
+  {
+    const utf8_int8_t *x = needle;
+    for (k = 0; k < period; k++) {
+      memory_at = utf8_priv_symbol(memory_at, needle_end, fold, &sn);
+    }
+    np = memory_at;
+    for (k = 0; k < cut; k++) {
+      x = utf8_priv_symbol(x, needle_end, fold, &sh);
+      np = utf8_priv_symbol(np, needle_end, fold, &sn);
+      if (sh != sn) {
+        break;
+      }
+    }
+    periodic = k == cut;
+    if (periodic) {
+      /* the needle at m - period, where a window after a shift by the
+       * period resumes */
+      memory_at = needle;
+      for (k = 0; k < m - period; k++) {
+        memory_at = utf8_priv_symbol(memory_at, needle_end, fold, &sn);
+      }
+    } else {
+      period = (cut > m - cut ? cut : m - cut) + 1;
+    }
+  }
+  /* r stands at j + max(cut, memory). */
+  for (r = haystack, k = 0; k < cut; k++) {
+    if ((r = utf8_priv_symbol(r, end, fold, &sh)) == UTF8_PRIV_NULL) {
+      return UTF8_PRIV_NULL;
+    }
+  }
+  for (;;) {
+    size_t i = memory > cut ? memory : cut;
+    const utf8_int8_t *hn = r;
+    np = memory > cut ? memory_at : cut_at;
+    while (i < m) {
+      if ((hn = utf8_priv_symbol(r, end, fold, &sh)) == UTF8_PRIV_NULL) {
+        return UTF8_PRIV_NULL; /* the haystack ends inside the window */
+      }
+      np = utf8_priv_symbol(np, needle_end, fold, &sn);
+      if (sh != sn) {
+        break;
+      }
+      r = hn;
+      i++;
+    }
+    if (i < m) {
+      j += i - cut + 1; /* the right part fails at i */
+      memory = 0;
+      r = hn;
+      continue;
+    }
+    /* The right part stands; the left part (memory is then 0 or past it). */
+    while (w_index < j) {
+      w = utf8_priv_symbol(w, end, fold, &sh);
+      w_index++;
+    }
+    {
+      const utf8_int8_t *x = w;
+      np = needle;
+      for (k = memory; k < cut; k++) {
+        x = utf8_priv_symbol(x, end, fold, &sh);
+        np = utf8_priv_symbol(np, needle_end, fold, &sn);
+        if (sh != sn) {
+          break;
+        }
+      }
+    }
+    if (k >= cut) {
+      if (fold) {
+        return w;
+      }
+      while (chain < w) {
+        chain = utf8_priv_lead_step_to(chain, end);
+      }
+      if (chain == w) {
+        return w;
+      }
+    }
+    j += period;
+    if (periodic) {
+      memory = m - period; /* r stands at j + memory */
+    } else {
+      memory = 0;
+      for (k = m; k < period + cut; k++) { /* on to j + cut */
+        if ((r = utf8_priv_symbol(r, end, fold, &sh)) == UTF8_PRIV_NULL) {
+          return UTF8_PRIV_NULL;
+        }
+      }
+    }
+  }
+}
+
+/* Whether a search whose failed attempts have compared work symbols beyond
+ * their first, passed bytes into the haystack, goes on by the two-way
+ * method. In typical text attempts fail early and never come near; against
+ * a needle that recurs in the haystack nearly whole, each attempt compares
+ * it again, and the two-way method takes over. */
+UTF8_PRIV_INLINE int utf8_priv_attempts_too_long(size_t work, size_t passed) {
+  return work > 256 + 4 * passed;
+}
+
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
+              const utf8_int8_t *needle, size_t needle_size) {
+  const utf8_int8_t *p = haystack;
+  const utf8_int8_t *key = needle; /* what the kernel looks for */
+  utf8_int8_t prefix[33];
+  size_t work = 0;
+  /* Not for a counted string, nor for a needle that starts with a
+   * continuation byte: in valid text it stands only inside characters,
+   * where the kernel would confirm every false candidate in turn. */
+  int by_kernel = end == UTF8_PRIV_NULL &&
+                  !utf8_priv_is_continuation(utf8_priv_byte(needle));
+  if (needle_size == 0) {
+    return haystack;
+  }
+  if (by_kernel && needle_size >= sizeof prefix) {
+    /* The kernel costs at least the length of what it looks for at each
+     * candidate: its candidates are confirmed by the whole needle here. */
+    memcpy(prefix, needle, sizeof prefix - 1);
+    prefix[sizeof prefix - 1] = 0;
+    key = prefix;
+  }
+  for (;;) {
+    size_t i = 0;
+    if (!by_kernel) {
+      if (utf8_priv_at_end(p, end)) {
+        return UTF8_PRIV_NULL;
+      }
+    } else if ((p = utf8_kern_next_attempt(p, key)) == UTF8_PRIV_NULL) {
+      /* KERNEL: go straight to the next attempt at which the key may
+       * stand. */
+      return UTF8_PRIV_NULL;
+    }
+    while (i < needle_size && !utf8_priv_at_end(p + i, end) &&
+           p[i] == needle[i]) {
+      i++;
+    }
+    if (i == needle_size) {
+      return p;
+    }
+    if (utf8_priv_at_end(p + i, end)) {
+      return UTF8_PRIV_NULL; /* no later attempt has room for the needle */
+    }
+    work += i;
+    if (utf8_priv_attempts_too_long(work,
+                                    UTF8_PRIV_CAST(size_t, p - haystack))) {
+      return utf8_priv_two_way(p, end, needle, needle + needle_size, 0);
+    }
+    p = utf8_priv_lead_step_to(p, end);
+  }
+}
+
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
+                  const utf8_int8_t *needle, const utf8_int8_t *needle_end) {
+  const utf8_int8_t *attempt = haystack;
+  utf8_kern_casestr search; /* kernel state */
+  size_t work = 0;
+  if (utf8_priv_at_end(needle, needle_end)) {
+    return haystack;
+  }
+  if (end == UTF8_PRIV_NULL) {
+    utf8_kern_casestr_init(&search, needle, haystack);
+  }
+  for (;;) {
+    utf8_int32_t h = 0, n = 0;
+    const utf8_int8_t *next_attempt, *hp, *np;
+    if (end == UTF8_PRIV_NULL) {
+      /* KERNEL: pass over the attempts that fail at the first pair. */
+      attempt = utf8_kern_casestr_next(attempt, &search);
+    }
+    hp = next_attempt = utf8_priv_fold_next(attempt, end, &h);
+    np = utf8_priv_fold_next(needle, needle_end, &n);
+    while (hp != UTF8_PRIV_NULL && np != UTF8_PRIV_NULL && h == n) {
+      hp = utf8_priv_fold_next(hp, end, &h);
+      np = utf8_priv_fold_next(np, needle_end, &n);
+      work++;
+    }
+    if (np == UTF8_PRIV_NULL) {
+      return attempt; /* the needle is used up */
+    }
+    if (hp == UTF8_PRIV_NULL) {
+      return UTF8_PRIV_NULL; /* the haystack ran out first */
+    }
+    if (utf8_priv_attempts_too_long(
+            work, UTF8_PRIV_CAST(size_t, attempt - haystack))) {
+      return utf8_priv_two_way(attempt, end, needle, needle_end, 1);
+    }
+    attempt = next_attempt;
+  }
+}
+
+UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
+                                                  const utf8_int8_t *end,
+                                                  utf8_int32_t chr) {
+  utf8_int8_t key[5] = {0, 0, 0, 0, 0};
+  const utf8_int8_t *found;
+  if (chr == 0 && end == UTF8_PRIV_NULL) {
+    return src + strlen(src);
+  }
+  /* In a counted string U+0000 is the zero byte, or else the end. */
+  found = utf8_priv_str(src, end, key,
+                        chr == 0 ? 1 : utf8_priv_search_key(key, chr));
+  return found == UTF8_PRIV_NULL && chr == 0 ? end : found;
+}
+
+UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
+                                                   const utf8_int8_t *end,
+                                                   utf8_int32_t chr) {
+  utf8_int8_t key[5] = {0, 0, 0, 0, 0};
   const utf8_int8_t *last = UTF8_PRIV_NULL;
   const utf8_int8_t *s = src;
   size_t key_size;
 
-  if (chr == 0) {
-    return utf8_priv_unconst(src + strlen(src));
+  if (chr == 0 && end == UTF8_PRIV_NULL) {
+    return src + strlen(src);
   }
-  key_size = utf8_priv_search_key(key, chr);
+  key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
   /* KERNEL: a one-byte key searched by the C library. */
-  if (key_size == 1 && utf8_kern_rchr_byte(src, key[0], &last)) {
-    return utf8_priv_unconst(last);
+  if (end == UTF8_PRIV_NULL && key_size == 1 &&
+      utf8_kern_rchr_byte(src, key[0], &last)) {
+    return last;
   }
-  while (*s != 0) {
+  while (!utf8_priv_at_end(s, end)) {
     size_t i = 0;
-    while (i < key_size && s[i] == key[i]) {
+    while (i < key_size && !utf8_priv_at_end(s + i, end) && s[i] == key[i]) {
       i++;
     }
     if (i == key_size) {
@@ -1224,103 +1641,76 @@ UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
       s += key_size;
     } else {
       s += i;
-      if (*s != 0) {
-        s = utf8_priv_continuation_step(s);
+      if (!utf8_priv_at_end(s, end)) {
+        s = utf8_priv_continuation_step_to(s, end);
       }
     }
   }
-  return utf8_priv_unconst(last);
+  /* In a counted string U+0000 is the last zero byte, or else the end. */
+  return last == UTF8_PRIV_NULL && chr == 0 ? end : last;
 }
 
-UTF8_PRIV_API utf8_int8_t *utf8str(const utf8_int8_t *haystack,
-                                   const utf8_int8_t *needle) {
-  const utf8_int8_t *p = haystack;
-  if (needle[0] == 0) {
-    return utf8_priv_unconst(haystack);
+/* The member of a set that stands at pos: through the kernel's tables for a
+ * terminated set, else by the plain rule. */
+UTF8_PRIV_INLINE size_t utf8_priv_member_at(const utf8_kern_set *set,
+                                            const utf8_int8_t *pos,
+                                            const utf8_int8_t *end,
+                                            const utf8_int8_t *members,
+                                            const utf8_int8_t *members_end) {
+  if (end == UTF8_PRIV_NULL) {
+    return utf8_kern_set_match(set, pos); /* KERNEL */
   }
-  /* KERNEL: go straight to the next attempt at which the needle may stand. */
-  while ((p = utf8_kern_next_attempt(p, needle)) != UTF8_PRIV_NULL) {
-    size_t i = 0;
-    while (needle[i] != 0 && p[i] == needle[i]) {
-      i++;
-    }
-    if (needle[i] == 0) {
-      return utf8_priv_unconst(p);
-    }
-    p = utf8_priv_lead_step(p);
-  }
-  return UTF8_PRIV_NULL;
+  return utf8_priv_set_match_to(pos, end, members, members_end);
 }
 
-UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
-                                       const utf8_int8_t *needle) {
-  const utf8_int8_t *attempt = haystack;
-  utf8_kern_casestr search; /* kernel state */
-  if (needle[0] == 0) {
-    return utf8_priv_unconst(haystack);
-  }
-  utf8_kern_casestr_init(&search, needle, haystack);
-  for (;;) {
-    utf8_int32_t h, n;
-    const utf8_int8_t *next_attempt, *hp, *np;
-
-    /* KERNEL: pass over the attempts that fail at the first pair. */
-    attempt = utf8_kern_casestr_next(attempt, &search);
-    next_attempt = utf8codepoint(attempt, &h);
-    hp = next_attempt;
-    np = utf8codepoint(needle, &n);
-    while (h != 0 && n != 0) {
-      h = utf8lwrcodepoint(h);
-      n = utf8lwrcodepoint(n);
-      if (h != n) {
-        break;
-      }
-      hp = utf8codepoint(hp, &h);
-      np = utf8codepoint(np, &n);
-    }
-    if (n == 0) {
-      return utf8_priv_unconst(attempt); /* the needle is used up */
-    }
-    if (h == 0) {
-      return UTF8_PRIV_NULL; /* the haystack ran out first */
-    }
-    attempt = next_attempt;
-  }
-}
-
-UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
-                                    const utf8_int8_t *accept) {
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
+               const utf8_int8_t *accept, const utf8_int8_t *accept_end) {
   utf8_kern_set set;
-  utf8_kern_set_init(&set, accept);
-  if (set.ascii_only) {
-    return utf8_priv_unconst(utf8_kern_pbrk_ascii(str, &set)); /* KERNEL */
+  set.ascii_only = 0;
+  if (end == UTF8_PRIV_NULL) {
+    utf8_kern_set_init(&set, accept);
+    if (set.ascii_only) {
+      return utf8_kern_pbrk_ascii(str, &set); /* KERNEL */
+    }
   }
-  for (;; str = utf8_priv_continuation_step(str)) {
+  for (;; str = utf8_priv_continuation_step_to(str, end)) {
     size_t passed = 0;
-    /* KERNEL: pass over the characters at which no member may stand. */
-    str += utf8_kern_set_skip(&set, str, &passed);
-    if (*str == 0) {
+    if (end == UTF8_PRIV_NULL) {
+      /* KERNEL: pass over the characters at which no member may stand. */
+      str += utf8_kern_set_skip(&set, str, &passed);
+    }
+    if (utf8_priv_at_end(str, end)) {
       return UTF8_PRIV_NULL;
     }
-    if (utf8_kern_set_match(&set, str) != 0) {
-      return utf8_priv_unconst(str);
+    if (utf8_priv_member_at(&set, str, end, accept, accept_end) != 0) {
+      return str;
     }
   }
 }
 
-UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
-                             const utf8_int8_t *accept) {
+UTF8_PRIV_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
+                                      const utf8_int8_t *end,
+                                      const utf8_int8_t *accept,
+                                      const utf8_int8_t *accept_end) {
   size_t chars = 0;
   utf8_kern_set set;
-  utf8_kern_set_init(&set, accept);
-  if (set.ascii_only) {
-    return utf8_kern_spn_ascii(src, &set); /* KERNEL: one byte a character */
+  set.ascii_only = 0;
+  if (end == UTF8_PRIV_NULL) {
+    utf8_kern_set_init(&set, accept);
+    if (set.ascii_only) {
+      return utf8_kern_spn_ascii(src, &set); /* KERNEL: one byte a character */
+    }
   }
   for (;;) {
     size_t matched;
-    /* KERNEL: pass over the characters that the set's tables match. */
-    src += utf8_kern_set_span(&set, src, &chars);
-    if (*src == 0 || (matched = utf8_kern_set_match(&set, src)) == 0) {
+    if (end == UTF8_PRIV_NULL) {
+      /* KERNEL: pass over the characters that the set's tables match. */
+      src += utf8_kern_set_span(&set, src, &chars);
+    }
+    if (utf8_priv_at_end(src, end) ||
+        (matched = utf8_priv_member_at(&set, src, end, accept, accept_end)) ==
+            0) {
       return chars;
     }
     chars++;
@@ -1328,22 +1718,111 @@ UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
   }
 }
 
-UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
-                              const utf8_int8_t *reject) {
+UTF8_PRIV_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
+                                       const utf8_int8_t *end,
+                                       const utf8_int8_t *reject,
+                                       const utf8_int8_t *reject_end) {
   size_t chars = 0;
   utf8_kern_set set;
-  utf8_kern_set_init(&set, reject);
-  if (set.ascii_only) {
-    return utf8_kern_cspn_ascii(src, &set); /* KERNEL: C library */
+  set.ascii_only = 0;
+  if (end == UTF8_PRIV_NULL) {
+    utf8_kern_set_init(&set, reject);
+    if (set.ascii_only) {
+      return utf8_kern_cspn_ascii(src, &set); /* KERNEL: C library */
+    }
   }
-  for (;; src = utf8_priv_continuation_step(src)) {
-    /* KERNEL: pass over the characters at which no member may stand. */
-    src += utf8_kern_set_skip(&set, src, &chars);
-    if (*src == 0 || utf8_kern_set_match(&set, src) != 0) {
+  for (;; src = utf8_priv_continuation_step_to(src, end)) {
+    if (end == UTF8_PRIV_NULL) {
+      /* KERNEL: pass over the characters at which no member may stand. */
+      src += utf8_kern_set_skip(&set, src, &chars);
+    }
+    if (utf8_priv_at_end(src, end) ||
+        utf8_priv_member_at(&set, src, end, reject, reject_end) != 0) {
       return chars;
     }
     chars++;
   }
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8chr(const utf8_int8_t *src, utf8_int32_t chr) {
+  return utf8_priv_unconst(utf8_priv_chr(src, UTF8_PRIV_NULL, chr));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memchr(const utf8_int8_t *src, size_t size,
+                                      utf8_int32_t chr) {
+  return utf8_priv_unconst(utf8_priv_chr(src, src + size, chr));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
+  return utf8_priv_unconst(utf8_priv_rchr(src, UTF8_PRIV_NULL, chr));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memrchr(const utf8_int8_t *src, size_t size,
+                                       utf8_int32_t chr) {
+  return utf8_priv_unconst(utf8_priv_rchr(src, src + size, chr));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8str(const utf8_int8_t *haystack,
+                                   const utf8_int8_t *needle) {
+  return utf8_priv_unconst(
+      utf8_priv_str(haystack, UTF8_PRIV_NULL, needle, strlen(needle)));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
+                                      size_t haystack_size,
+                                      const utf8_int8_t *needle,
+                                      size_t needle_size) {
+  return utf8_priv_unconst(utf8_priv_str(haystack, haystack + haystack_size,
+                                         needle, needle_size));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
+                                       const utf8_int8_t *needle) {
+  return utf8_priv_unconst(
+      utf8_priv_casestr(haystack, UTF8_PRIV_NULL, needle, UTF8_PRIV_NULL));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
+                                          size_t haystack_size,
+                                          const utf8_int8_t *needle,
+                                          size_t needle_size) {
+  return utf8_priv_unconst(utf8_priv_casestr(
+      haystack, haystack + haystack_size, needle, needle + needle_size));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
+                                    const utf8_int8_t *accept) {
+  return utf8_priv_unconst(
+      utf8_priv_pbrk(str, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
+                                       const utf8_int8_t *accept,
+                                       size_t accept_size) {
+  return utf8_priv_unconst(
+      utf8_priv_pbrk(str, str + size, accept, accept + accept_size));
+}
+
+UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
+                             const utf8_int8_t *accept) {
+  return utf8_priv_spn(src, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL);
+}
+
+UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
+                                const utf8_int8_t *accept,
+                                size_t accept_size) {
+  return utf8_priv_spn(src, src + size, accept, accept + accept_size);
+}
+
+UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
+                              const utf8_int8_t *reject) {
+  return utf8_priv_cspn(src, UTF8_PRIV_NULL, reject, UTF8_PRIV_NULL);
+}
+
+UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
+                                 const utf8_int8_t *reject,
+                                 size_t reject_size) {
+  return utf8_priv_cspn(src, src + size, reject, reject + reject_size);
 }
 
 /* ---- Length, size, validation and repair ------------------------------- */

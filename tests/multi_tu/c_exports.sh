@@ -1,21 +1,19 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# c_exports.sh NM HEADER KIND=FILE...: the library symbols that each object
-# file or program defines, by its KIND:
-#   weak     all library functions (those the interface of HEADER declares)
-#            as weak symbols, no strong one (a plain C unit)
+# c_exports.sh NM KIND=FILE...: the library symbols that each object file or
+# program defines, by its KIND:
+#   weak     all the library's functions as weak symbols, no strong one (a plain
+#            C unit)
 #   static   no exported library symbol (a unit built with UTF8_STATIC)
 #   none     no library symbol at all, not even a local helper: no code of
 #            the library (a unit built with UTF8_INTERFACE_ONLY)
 #   once     each of the functions defined exactly once (a linked program)
+# The library's functions are those declared in the header's interface,
+# before its definitions begin.
 nm="$1"
-header="$2"
-shift 2
-# The names the interface declares, its comments left out.
-count=$(sed -n '/^\/\* Interface /,/^#if !defined(UTF8_INTERFACE_ONLY)/p' "$header" |
-  tr '\n' ' ' | sed 's:/\*[^*]*\*\+\([^/*][^*]*\*\+\)*/: :g' |
-  grep -o 'utf8[a-z_]*(' | grep -v '^utf8_' | sort -u | wc -l)
-[ "$count" -gt 0 ] || { echo "no functions found in $header"; exit 2; }
+shift
+header="$(dirname "$0")/../../libs/utf8.h"
+count=$(sed '/^#if !defined(UTF8_INTERFACE_ONLY)/q' "$header" | grep -c '^UTF8_PRIV_API')
 status=0
 for arg in "$@"; do
   kind="${arg%%=*}"
