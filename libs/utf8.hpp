@@ -214,17 +214,20 @@ std::size_t case_find(const H &haystack, const N &needle) noexcept {
 }
 
 // The offset of the first (last) occurrence of chr (utf8memchr,
-// utf8memrchr), npos when there is none.
+// utf8memrchr), npos when there is none: for chr 0 that is a zero byte,
+// not the end.
 template <class Text, class = detail::if_text<Text>>
 std::size_t find(const Text &text, code_point chr) noexcept {
   const detail::bytes b = detail::of(text);
-  return detail::offset(b, utf8memchr(b.data, b.size, chr));
+  const std::size_t at = detail::offset(b, utf8memchr(b.data, b.size, chr));
+  return at == b.size ? npos : at;
 }
 
 template <class Text, class = detail::if_text<Text>>
 std::size_t rfind(const Text &text, code_point chr) noexcept {
   const detail::bytes b = detail::of(text);
-  return detail::offset(b, utf8memrchr(b.data, b.size, chr));
+  const std::size_t at = detail::offset(b, utf8memrchr(b.data, b.size, chr));
+  return at == b.size ? npos : at;
 }
 
 // The offset of the first character at which a member of set stands
