@@ -173,10 +173,10 @@ typedef int32_t utf8_int32_t;
 UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
                                          utf8_int32_t *out_codepoint);
 
-/* As utf8codepoint on the size bytes at str, which end a sequence as the
- * terminator does (a zero byte inside is U+0000 alone and, after a lead
- * byte, gives its six low bits like any byte). Reads at most 4 bytes and
- * none at or beyond size; size 0 stores 0 and returns str. */
+/* As utf8codepoint on the size bytes at str: the end of the size bytes and
+ * a zero byte (the character U+0000, never part of a longer one) cut a
+ * sequence short as the terminator does. Reads at most 4 bytes and none at
+ * or beyond size; size 0 stores 0 and returns str. */
 UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
                                             size_t size,
                                             utf8_int32_t *out_codepoint);
@@ -411,9 +411,9 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str);
 UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n);
 
 /* The number of characters in the size bytes at str, by the rule of utf8len:
- * each takes as many bytes as its lead byte announces, a zero byte is a
- * character, and one that size cuts short counts. Reads only the size
- * bytes. */
+ * each takes as many bytes as its lead byte announces; one that the end or
+ * a zero byte cuts short counts, and a zero byte is a character. Reads only
+ * the size bytes. */
 UTF8_PRIV_API size_t utf8memlen(const utf8_int8_t *str, size_t size);
 
 /* The number of bytes of str including its terminator. */
@@ -588,6 +588,13 @@ UTF8_PRIV_INLINE int utf8_priv_at_end(const utf8_int8_t *p,
 #define UTF8_PRIV_SHARED UTF8_PRIV_INLINE
 #endif
 
+/* 1 where a sequence that reaches p is cut short: at the end, or at a zero
+ * byte (the terminator, or a U+0000 of its own in a counted string). */
+UTF8_PRIV_INLINE int utf8_priv_cut(const utf8_int8_t *p,
+                                   const utf8_int8_t *end) {
+  return (end != UTF8_PRIV_NULL && p >= end) || *p == '\0';
+}
+
 /* The searches return positions inside the constant string they searched. */
 UTF8_PRIV_INLINE utf8_int8_t *utf8_priv_unconst(const utf8_int8_t *p) {
 #if defined(__cplusplus)
@@ -694,10 +701,10 @@ struct utf8_kern_set {
 /* ---- Decoding, case mapping and case-insensitive comparison ------------ */
 
 /* The decoding of utf8codepoint and utf8memcodepoint: a sequence ends early
- * at the end (see utf8_priv_at_end); str lies before it. */
-UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_decode(const utf8_int8_t *str,
-                                               const utf8_int8_t *end,
-                                               utf8_int32_t *out_codepoint) {
+ * where utf8_priv_cut says; str lies before the end. */
+UTF8_PRIV_SHARED const utf8_int8_t *
+utf8_priv_decode(const utf8_int8_t *str, const utf8_int8_t *end,
+                 utf8_int32_t *out_codepoint) {
   unsigned b0 = utf8_priv_byte(str);
   size_t size;
   utf8_int32_t cp;
@@ -705,29 +712,29 @@ UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_decode(const utf8_int8_t *str,
 
   if (b0 < 0x80) {
     *out_codepoint = UTF8_PRIV_CAST(utf8_int32_t, b0);
-    return utf8_priv_unconst(str + 1);
+    return str + 1;
   }
   size = utf8_priv_lead_size(b0);
   if (size == 1) {
     *out_codepoint = utf8_priv_sbyte(str); /* a byte that begins nothing */
-    return utf8_priv_unconst(str + 1);
+    return str + 1;
   }
   /* Lead payload: 5, 4 or 3 bits for two, three or four bytes. */
   cp = UTF8_PRIV_CAST(utf8_int32_t, b0 & (0x7Fu >> size));
   for (i = 1; i < size; i++) {
-    if (utf8_priv_at_end(str + i, end)) {
+    if (utf8_priv_cut(str + i, end)) {
       *out_codepoint = cp << (6 * (size - i)); /* cut short: zero bits */
-      return utf8_priv_unconst(str + i);
+      return str + i;
     }
     cp = (cp << 6) | UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str + i) & 0x3F);
   }
   *out_codepoint = cp;
-  return utf8_priv_unconst(str + size);
+  return str + size;
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
                                          utf8_int32_t *out_codepoint) {
-  return utf8_priv_decode(str, UTF8_PRIV_NULL, out_codepoint);
+  return utf8_priv_unconst(utf8_priv_decode(str, UTF8_PRIV_NULL, out_codepoint));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
@@ -737,7 +744,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
     *out_codepoint = 0;
     return utf8_priv_unconst(str);
   }
-  return utf8_priv_decode(str, str + size, out_codepoint);
+  return utf8_priv_unconst(utf8_priv_decode(str, str + size, out_codepoint));
 }
 
 /* Single case pairs that no range rule covers: capital, small. The lower-case
@@ -862,20 +869,21 @@ UTF8_PRIV_INLINE int utf8_priv_case_diff(utf8_int32_t a, utf8_int32_t b) {
   return lwr_a - lwr_b;
 }
 
-/* The character at *src of utf8casecmp and utf8memcasecmp: stores its code
- * point in *cp (0 at the end), moves *src past it and returns 1 where the
- * string ends: at the end, or at a decoded 0 other than a zero byte inside a
- * counted string. */
-UTF8_PRIV_SHARED int utf8_priv_case_next(const utf8_int8_t **src,
-                                         const utf8_int8_t *end,
-                                         utf8_int32_t *cp) {
-  const utf8_int8_t *at = *src;
-  if (utf8_priv_at_end(at, end)) {
+/* The character at src of utf8casecmp and utf8memcasecmp: stores its code
+ * point in *cp (0 at the end) and returns where the next one begins, null
+ * where the string ends: at the end, or at a decoded 0 other than a zero
+ * byte inside a counted string. */
+UTF8_PRIV_SHARED const utf8_int8_t *
+utf8_priv_case_next(const utf8_int8_t *src, const utf8_int8_t *end,
+                    utf8_int32_t *cp) {
+  const utf8_int8_t *next;
+  if (utf8_priv_at_end(src, end)) {
     *cp = 0;
-    return 1;
+    return UTF8_PRIV_NULL;
   }
-  *src = utf8_priv_decode(at, end, cp);
-  return *cp == 0 && (end == UTF8_PRIV_NULL || *at != 0);
+  next = utf8_priv_decode(src, end, cp);
+  return *cp == 0 && (end == UTF8_PRIV_NULL || *src != 0) ? UTF8_PRIV_NULL
+                                                           : next;
 }
 
 /* The comparison of utf8casecmp (ends null) and utf8memcasecmp. */
@@ -886,7 +894,8 @@ UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
   utf8_kern_window window = {src1, 0, 64, 16}; /* kernel state */
   for (;;) {
     utf8_int32_t cp1, cp2;
-    int ended1, ended2, diff;
+    const utf8_int8_t *next1, *next2;
+    int diff;
     size_t limit = SIZE_MAX, skip;
     if (end1 != UTF8_PRIV_NULL) {
       size_t left1 = UTF8_PRIV_CAST(size_t, end1 - src1);
@@ -895,24 +904,24 @@ UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
     }
     /* KERNEL: pass over the bytes at which the two agree. */
     skip = utf8_kern_agree(src1, src2, limit, &window);
-    src1 += skip;
-    src2 += skip;
-    ended1 = utf8_priv_case_next(&src1, end1, &cp1);
-    ended2 = utf8_priv_case_next(&src2, end2, &cp2);
-    if (ended1 && ended2) {
+    next1 = utf8_priv_case_next(src1 + skip, end1, &cp1);
+    next2 = utf8_priv_case_next(src2 + skip, end2, &cp2);
+    if (next1 == UTF8_PRIV_NULL && next2 == UTF8_PRIV_NULL) {
       return 0;
     }
     /* The end against a U+0000 inside a counted string: the shorter first. */
-    if (ended1 && cp2 == 0) {
+    if (next1 == UTF8_PRIV_NULL && cp2 == 0) {
       return -1;
     }
-    if (ended2 && cp1 == 0) {
+    if (next2 == UTF8_PRIV_NULL && cp1 == 0) {
       return 1;
     }
     diff = utf8_priv_case_diff(cp1, cp2);
-    if (diff != 0) {
+    if (diff != 0 || next1 == UTF8_PRIV_NULL || next2 == UTF8_PRIV_NULL) {
       return diff;
     }
+    src1 = next1;
+    src2 = next2;
   }
 }
 
@@ -1026,7 +1035,7 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
     if (utf8_priv_at_end(str, end)) {
       return;
     }
-    next = utf8_priv_decode(str, end, &cp);
+    next = str + (utf8_priv_decode(str, end, &cp) - str);
     if (cp == 0 && *str != 0) {
       return; /* an overlong zero */
     }
@@ -1845,18 +1854,15 @@ UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str, size_t n,
      * stops at a character start that lies before the end. */
     i += utf8_kern_count_chars(str + i, n - i, &window, &length);
     size = utf8_priv_lead_size(utf8_priv_byte(str + i));
-    if (size > n - i) {
-      /* Runs past the limit: not counted; cut short by a counted string's
-       * end: counted, as when the terminator cuts it short. */
-      return end != UTF8_PRIV_NULL ? length + 1 : length;
+    if (end == UTF8_PRIV_NULL && size > n - i) {
+      break; /* runs past the limit: not counted */
     }
     length++;
-    for (k = 1; k < size; k++) {
-      if (utf8_priv_at_end(str + i + k, end)) {
-        return length; /* cut short by the terminator */
-      }
+    /* Cut short by the terminator (which then ends the string), by a
+     * counted string's end or by a zero byte in it: counted. */
+    for (k = 1; k < size && !utf8_priv_cut(str + i + k, end); k++) {
     }
-    i += size;
+    i += k;
   }
   return length;
 }
@@ -1977,7 +1983,7 @@ UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_makevalid(utf8_int8_t *str,
       read++;
       continue;
     }
-    read = utf8_priv_decode(read, end, &cp);
+    read += utf8_priv_decode(read, end, &cp) - read;
     write = utf8catcodepoint(write, cp, size);
   }
   return write;

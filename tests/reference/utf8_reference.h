@@ -600,12 +600,13 @@ inline char *dup(const char *src) { return dup_ex(src, nullptr, nullptr); }
 
 // ---- counted strings -----------------------------------------------------------
 // The mem forms: size bytes at str, every one readable, none after them; a
-// zero byte among them is the character U+0000, and only the count ends the
-// string (an overlong zero still ends it where the terminated rule says a
-// decoded 0 does).
+// zero byte among them is the character U+0000, never part of a longer one,
+// and only the count ends the string (an overlong zero still ends it where
+// the terminated rule says a decoded 0 does).
 
 // Decodes at offset at of the size bytes as codepoint does, with the count
-// ending a sequence early as the terminator does; returns the offset after.
+// and a zero byte ending a sequence early as the terminator does; returns
+// the offset after.
 inline std::size_t decode_at(const char *str, std::size_t size, std::size_t at,
                              std::int32_t *out_codepoint) {
   const std::size_t announced = lead_size(byte(str + at));
@@ -617,7 +618,7 @@ inline std::size_t decode_at(const char *str, std::size_t size, std::size_t at,
   std::size_t next = at + 1;
   for (std::size_t k = 1; k < announced; k++) {
     unsigned bits = 0;
-    if (next == at + k && next < size) {
+    if (next == at + k && next < size && str[next] != 0) {
       bits = byte(str + next) & 0x3F;
       next++;
     }
@@ -648,11 +649,15 @@ inline char *memrcodepoint(const char *str, std::size_t size, std::int32_t *out_
   return const_cast<char *>(str + start);
 }
 
-// Each character takes what its lead byte announces; the last may be cut
-// short by the count.
+// Each character takes what its lead byte announces, but stops before a
+// zero byte or the count.
 inline std::size_t memlen(const char *str, std::size_t size) {
   std::size_t length = 0;
-  for (std::size_t i = 0; i < size; length++) i += lead_size(byte(str + i));
+  for (std::size_t i = 0; i < size; length++) {
+    const std::size_t last = i + lead_size(byte(str + i));
+    i++;
+    while (i < last && i < size && str[i] != 0) i++;
+  }
   return length;
 }
 
