@@ -3,7 +3,8 @@
 # Consumer test: installs the library (and, in a second build, the program)
 # into temporary prefixes, then builds and runs the C and C++ programs under
 # consumer/ against it with find_package, with pkg-config, with
-# add_subdirectory and with FetchContent of this checkout (no network).
+# add_subdirectory and with FetchContent of this checkout (no network), and
+# the C++17 consumer with the two headers copied into its sources.
 # utfcpp, whose header is /usr/include/utf8.h too, must be installed
 # (libutfcpp-dev; .ci/run installs it): our consumers must get our header
 # all the same, and utfcpp's consumers must still get theirs with our
@@ -34,6 +35,7 @@ configure_build_run() {  # SOURCE BUILD_DIR EXECUTABLE CMAKE_ARGS...
 
 installed_layout() {  # PREFIX
   cmp "$checkout/libs/utf8.h" "$1/include/gapsearch/utf8.h" &&
+    cmp "$checkout/libs/utf8.hpp" "$1/include/gapsearch/utf8.hpp" &&
     test ! -e "$1/include/utf8.h" &&
     test -f "$1/share/cmake/utf8/utf8Config.cmake" &&
     test -f "$1/share/cmake/utf8/utf8ConfigVersion.cmake" &&
@@ -103,7 +105,7 @@ fresh_clone_run() {
 }
 
 step "library-only install" install_library
-step "installed layout: include/gapsearch/utf8.h, CMake package, utf8.pc" installed_layout "$lib"
+step "installed layout: include/gapsearch/utf8.h and utf8.hpp, CMake package, utf8.pc" installed_layout "$lib"
 
 # utfcpp beside our install: its <utf8.h> is not shadowed by a prefix holding
 # ours, and one unit can use both. The control shows that the first step
@@ -121,7 +123,7 @@ else
     failed=$((failed + 1))
 fi
 
-for language in c cpp; do
+for language in c cpp cpp17; do
   step "find_package consumer ($language)" configure_build_run \
     "$checkout/consumer/$language" "$tmp/package-$language" "consumer_$language" \
     -DCMAKE_PREFIX_PATH="$lib"
@@ -137,9 +139,11 @@ step "pkg-config consumer (c)" pkg_config_consumer cc c \
   "$checkout/consumer/c/main.c" "$checkout/consumer/c/count.c"
 step "pkg-config consumer (cpp)" pkg_config_consumer c++ cpp \
   "$checkout/consumer/cpp/main.cpp" "$checkout/consumer/cpp/words.cpp"
+step "pkg-config consumer (cpp17)" pkg_config_consumer c++ cpp17 -std=c++17 \
+  "$checkout/consumer/cpp17/main.cpp"
 unset PKG_CONFIG_PATH
 
-for language in c cpp; do
+for language in c cpp cpp17; do
   step "add_subdirectory consumer ($language)" configure_build_run \
     "$checkout/consumer/$language" "$tmp/subdirectory-$language" "consumer_$language" \
     -DUTF8_CONSUMER_MODE=subdirectory -DUTF8_CHECKOUT="$checkout"
@@ -159,6 +163,15 @@ pinned="$(sed -n 's/.*GIT_TAG \([0-9a-f]\{40\}\).*/\1/p' "$checkout/docs/packagi
 step "the pinned FetchContent commit ${pinned:-(none found)} builds the consumer (c)" \
   configure_build_run "$checkout/consumer/c" "$tmp/fetchcontent-pinned" consumer_c \
   -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$checkout" -DUTF8_GIT_TAG="$pinned"
+
+# The README's copy route: the two headers copied into a project's sources.
+copy_route() {
+  mkdir -p "$tmp/copy" && cp "$root/libs/utf8.h" "$root/libs/utf8.hpp" "$tmp/copy/" &&
+    c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -I "$tmp/copy" \
+      -o "$tmp/copy/consumer_cpp17" "$root/consumer/cpp17/main.cpp" &&
+    "$tmp/copy/consumer_cpp17"
+}
+step "copy route: utf8.h and utf8.hpp copied into the sources (cpp17)" copy_route
 
 step "program build and install" install_program
 step "installed program and header" sh -c \

@@ -45,6 +45,7 @@ same_lines() {  # ACTUAL EXPECTED...: the lines of ACTUAL are EXPECTED, sorted
 library_contents() {
   same_lines "$(files_of "$library_deb")" \
     ./usr/include/gapsearch/utf8.h \
+    ./usr/include/gapsearch/utf8.hpp \
     ./usr/share/cmake/utf8/utf8Config.cmake \
     ./usr/share/cmake/utf8/utf8ConfigVersion.cmake \
     ./usr/share/cmake/utf8/utf8Targets.cmake \

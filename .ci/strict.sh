@@ -5,8 +5,11 @@
 # with gcc and clang at -O2 and every warning an error, under the flag sets
 # below; once as they are, once with UTF8_NO_KERNELS, once with UTF8_STATIC
 # and once with UTF8_INTERFACE_ONLY, linked with tests/levels/definitions.c
-# (built as C under the same warnings), which holds the definitions. Each
-# program is run too. Exits non-zero on the first warning or failure.
+# (built as C under the same warnings), which holds the definitions. The
+# C++17 layer's checks (tests/cxx/layer_check.cpp, its test helpers taken as
+# system headers so that only utf8.hpp and utf8.h are judged) are built at
+# C++17 and C++20 under the C++ flag sets, without exceptions and RTTI.
+# Each program is run too. Exits non-zero on the first warning or failure.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 use_temporary_directory strict
@@ -61,4 +64,19 @@ build clang-c clang "$c" "$tmp/clang.o" "${c_flags[@]}"
 build clangxx-cxx clang++ "$cxx" "$tmp/clang.o" "${cxx_flags[@]}"
 build clang-c-everything clang "$c" "$tmp/clang-everything.o" "${everything_c[@]}"
 build clangxx-cxx-everything clang++ "$cxx" "$tmp/clang-everything.o" "${everything_cxx[@]}"
+layer() {  # NAME COMPILER FLAGS...
+  local name="$1" compiler="$2"
+  shift 2
+  for level in 17 20; do
+    echo "== $name layer c++$level"
+    "$compiler" "$@" -std=c++$level -fno-exceptions -fno-rtti -isystem tests -I libs \
+      -o "$tmp/$name-layer$level" tests/cxx/layer_check.cpp
+    "$tmp/$name-layer$level" >/dev/null || { "$tmp/$name-layer$level"; exit 1; }
+    builds=$((builds + 1))
+  done
+}
+# The same flag sets as above; the later -std wins.
+layer gxx g++ "${gxx_flags[@]}"
+layer clangxx clang++ "${cxx_flags[@]}"
+layer clangxx-everything clang++ "${everything_cxx[@]}"
 echo "strict builds clean: $builds"

@@ -23,6 +23,7 @@
 
 #include "inputs.h"
 #include "utf8.h"
+#include "utf8.hpp"
 
 #ifdef UTF8_BENCH_SIMDUTF
 #include "simdutf.h"
@@ -1006,6 +1007,104 @@ void register_all() {
       utf8proc_map(c.s, c.len, c.work.data(), utf8proc_toupper);
       benchmark::ClobberMemory();
     }
+  });
+
+  // ---- counted forms: the job "utf8mem..." is the counted form, its peers
+  // the terminated twin on the same bytes, the C++ layer's call of it, and
+  // simdutf where it has the job.
+  add("utf8memlen", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memlen(c.s, c.len));
+  });
+  add("utf8memlen", "utf8len", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8len(c.s));
+  });
+  add("utf8memlen", "utf8::length", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::length(text));
+  });
+  add("utf8memvalid", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memvalid(c.s, c.len));
+  }, false, valid_prefix);
+  add("utf8memvalid", "utf8valid", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
+  }, false, valid_prefix);
+  add("utf8memvalid", "utf8::first_invalid", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::first_invalid(text));
+  }, false, valid_prefix);
+#ifdef UTF8_BENCH_SIMDUTF
+  if (simdutf_avx2() != nullptr) {
+    add("utf8memvalid", "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
+      for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+    }, false, valid_prefix);
+    // What a simdutf user pays for the length of untrusted text.
+    add("utf8memlen", "simdutf.validate+count", [](benchmark::State &st, Case &c) {
+      for (auto _ : st) {
+        benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+        benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
+      }
+    }, true);
+  }
+#endif
+  add("utf8memcodepoint", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      int32_t sum = 0, cp;
+      for (const char *p = c.s, *end = c.s + c.len; p < end;) {
+        p = utf8memcodepoint(p, static_cast<std::size_t>(end - p), &cp);
+        sum += cp;
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+  });
+  add("utf8memcodepoint", "utf8codepoint", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      int32_t sum = 0, cp;
+      for (const char *p = c.s; *p != 0;) {
+        p = utf8codepoint(p, &cp);
+        sum += cp;
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+  });
+  add("utf8memcodepoint", "utf8::code_points", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) {
+      int32_t sum = 0;
+      for (utf8::code_point cp : utf8::code_points(text)) sum += cp;
+      benchmark::DoNotOptimize(sum);
+    }
+  });
+  add("utf8memlwr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      std::memcpy(c.work.data(), c.s, c.len + 1);
+      utf8memlwr(c.work.data(), c.len);
+      benchmark::DoNotOptimize(c.work.data());
+    }
+  });
+  add("utf8memlwr", "utf8lwr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      std::memcpy(c.work.data(), c.s, c.len + 1);
+      utf8lwr(c.work.data());
+      benchmark::DoNotOptimize(c.work.data());
+    }
+  });
+  add("utf8memcasecmp", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8memcasecmp(c.s, c.len, c.flipped.data(), c.flipped.size()));
+  }, false, casecmp_prefix);
+  add("utf8memcasecmp", "utf8casecmp", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
+  }, false, casecmp_prefix);
+  add("utf8memcasecmp", "utf8::case_compare", [](benchmark::State &st, Case &c) {
+    const std::string_view a(c.s, c.len), b(c.flipped);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::case_compare(a, b));
+  }, false, casecmp_prefix);
+  add("utf8memcmp", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8memcmp(c.s, c.len, c.twin.data(), c.twin.size()));
+  });
+  add("utf8memcmp", "utf8cmp", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8cmp(c.s, c.twin.c_str()));
   });
 
   // ---- comparisons: the text against a copy with ASCII case swapped --------

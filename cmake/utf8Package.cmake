@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Debian packages made by `cpack -G DEB` from the install rules, one per
 # install component:
-#   libgapsearch-utf8-dev  the library: include/gapsearch/utf8.h, the CMake
-#                          package and utf8.pc; architecture all
+#   libgapsearch-utf8-dev  the library: include/gapsearch/utf8.h and its
+#                          C++17 layer utf8.hpp, the CMake package and
+#                          utf8.pc; architecture all
 #   gapsearch              the program and its data directory as configured
 #                          (left out when that is the source tree's data/,
 #                          which no other machine has)
@@ -35,9 +36,10 @@ set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
 utf8.h redoes the C byte-string functions (length, copy, concatenate,
 compare, search, span, duplicate) to count, compare and search by
 character, and adds decoding and encoding of code points, case mapping
-below U+0500, and validation and repair of UTF-8. It installs as
-include/gapsearch/utf8.h, with the CMake package utf8 (target utf8::utf8)
-and the pkg-config file utf8.pc.")
+below U+0500, and validation and repair of UTF-8, on zero-terminated and
+on counted strings. utf8.hpp adds a C++17 layer (std::string_view, code
+point views). It installs as include/gapsearch/utf8.h and utf8.hpp, with
+the CMake package utf8 (target utf8::utf8) and the pkg-config file utf8.pc.")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libgapsearch-utf8-dev)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libdevel)

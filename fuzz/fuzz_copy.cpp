@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copying, concatenation and duplication: utf8cpy, utf8ncpy, utf8cat,
 // utf8ncat, utf8dup, utf8dup_ex, utf8ndup and utf8ndup_ex, the last two
-// with an allocation hook that fails when the input says so. Input: a limit
-// byte, a hook byte, then the source and the destination's first string,
-// each ended by a zero byte. The results are compared with the reference.
+// with an allocation hook that fails when the input says so, and the
+// counted utf8memdup and utf8memdup_ex. Input: a limit byte, a hook byte,
+// then the source and the destination's first string, each ended by a zero
+// byte, then the bytes of a counted source (zero bytes included). The
+// results are compared with the reference.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -105,6 +107,26 @@ void check_cat(const std::string &src, const std::string &dst, std::size_t n) {
   }
 }
 
+// The counted duplications of all the bytes, with no terminator after them:
+// the bytes and one terminator.
+void check_memdup(const std::string &bytes, std::uint8_t hook_byte) {
+  fuzz::Buffer source(bytes);
+  const std::string expected = bytes + std::string(1, '\0');
+  char *copy = utf8memdup(source.get(), bytes.size());
+  FUZZ_CHECK(copy != nullptr && std::memcmp(copy, expected.data(), expected.size()) == 0);
+  std::free(copy);
+  Hook_state state{(hook_byte & 4) != 0, 0, 0};
+  copy = utf8memdup_ex(source.get(), bytes.size(), hook, reinterpret_cast<char *>(&state));
+  FUZZ_CHECK(state.calls == 1 && state.requested == expected.size());
+  FUZZ_CHECK((copy == nullptr) == state.fail);
+  if (copy != nullptr) {
+    char *want = reference::memdup(source.get(), bytes.size());
+    FUZZ_CHECK(std::memcmp(copy, want, expected.size()) == 0);
+    std::free(want);
+  }
+  std::free(copy);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -133,5 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   }
   check_dup(src, SIZE_MAX, hook_byte);
   check_cat(src, dst, SIZE_MAX);
+  check_memdup(reader.rest(), hook_byte);
+  check_memdup(src, hook_byte);
   return 0;
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Decoding, case mapping and comparison on arbitrary bytes: utf8codepoint,
 // utf8lwrcodepoint, utf8uprcodepoint, utf8casecmp, utf8cmp, utf8ncmp and
-// utf8ncasecmp, against the reference and their own properties. Input: a
-// limit byte, then two strings ended by zero bytes.
+// utf8ncasecmp, and the counted utf8memcodepoint, utf8memrcodepoint,
+// utf8memcmp and utf8memcasecmp, against the reference and their own
+// properties. Input: a limit byte, then two strings ended by zero bytes,
+// then bytes (zero bytes included) that the limit byte cuts into two
+// counted strings.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -121,6 +124,47 @@ void check_comparisons(const std::string &a, const std::string &b,
   }
 }
 
+// The counted decoding forward and backward over all the bytes, with no
+// terminator after them.
+void check_counted_decoder(const std::string &bytes) {
+  fuzz::Buffer buffer(bytes);
+  const char *start = buffer.get();
+  const char *end = start + bytes.size();
+  for (const char *p = start; p < end;) {
+    std::int32_t cp = 0x7EADBEEF, expected = 0x7EADBEEE;
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    const char *next = utf8memcodepoint(p, left, &cp);
+    FUZZ_CHECK(next == reference::memcodepoint(p, left, &expected));
+    FUZZ_CHECK(cp == expected && next > p && next <= end);
+    p = next;
+  }
+  for (std::size_t size = bytes.size(); size > 0;) {
+    std::int32_t cp = 0x7EADBEEF, expected = 0x7EADBEEE;
+    const char *back = utf8memrcodepoint(start, size, &cp);
+    FUZZ_CHECK(back == reference::memrcodepoint(start, size, &expected));
+    FUZZ_CHECK(cp == expected && back >= start && back < start + size);
+    size = static_cast<std::size_t>(back - start);
+  }
+}
+
+void check_counted_comparisons(const std::string &a, const std::string &b) {
+  fuzz::Buffer ea(a), eb(b);
+  const int cmp = utf8memcmp(ea.get(), a.size(), eb.get(), b.size());
+  FUZZ_CHECK(cmp == reference::memcmp(ea.get(), a.size(), eb.get(), b.size()));
+  FUZZ_CHECK(utf8memcmp(eb.get(), b.size(), ea.get(), a.size()) == -cmp);
+  FUZZ_CHECK((cmp == 0) == (a == b));
+  const int casecmp = utf8memcasecmp(ea.get(), a.size(), eb.get(), b.size());
+  FUZZ_CHECK(casecmp == reference::memcasecmp(ea.get(), a.size(), eb.get(), b.size()));
+  FUZZ_CHECK(utf8memcasecmp(eb.get(), b.size(), ea.get(), a.size()) ==
+             reference::memcasecmp(eb.get(), b.size(), ea.get(), a.size()));
+  FUZZ_CHECK(utf8memcasecmp(ea.get(), a.size(), ea.get(), a.size()) == 0);
+  if (a.find('\0') == std::string::npos && b.find('\0') == std::string::npos) {
+    fuzz::Buffer ta = fuzz::exact_string(a), tb = fuzz::exact_string(b);
+    FUZZ_CHECK(cmp == utf8cmp(ta.get(), tb.get()));
+    FUZZ_CHECK(casecmp == utf8casecmp(ta.get(), tb.get()));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -133,5 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   check_decoder(b);
   check_mappings(fuzz::Reader(data, size).int32());
   check_comparisons(a, b, limit_byte);
+  const std::string rest = reader.rest();
+  const std::size_t cut = static_cast<std::size_t>(limit_byte) * rest.size() / 255;
+  const std::string c = rest.substr(0, cut), d = rest.substr(cut);
+  check_counted_decoder(c);
+  check_counted_decoder(d);
+  check_counted_comparisons(a, b);
+  check_counted_comparisons(c, d);
+  check_counted_comparisons(c, a);
   return 0;
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Encoding, sizes, backward decoding and in-place case conversion:
 // utf8codepointsize, utf8codepointcalcsize, utf8catcodepoint,
-// utf8rcodepoint, utf8lwr, utf8upr, utf8islower and utf8isupper, against the
-// reference and their own properties.
-// Input: four bytes of a code point, a room byte, then a string.
+// utf8rcodepoint, utf8lwr, utf8upr, utf8islower and utf8isupper, and the
+// counted utf8memlwr and utf8memupr, against the reference and their own
+// properties.
+// Input: four bytes of a code point, a room byte, then a string ended by a
+// zero byte, then the bytes of a counted string (zero bytes included).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -160,6 +162,23 @@ void check_case_conversion(const std::string &text) {
   }
 }
 
+// The counted conversions on all the bytes, with no terminator after them:
+// the reference's result, the same byte length, and on bytes without a
+// zero byte the result of the terminated twin.
+void check_counted_case_conversion(const std::string &bytes) {
+  for (bool to_upper : {false, true}) {
+    fuzz::Buffer got(bytes), want(bytes);
+    (to_upper ? utf8memupr : utf8memlwr)(got.get(), bytes.size());
+    (to_upper ? reference::memupr : reference::memlwr)(want.get(), bytes.size());
+    FUZZ_CHECK(got.str() == want.str());
+    if (bytes.find('\0') == std::string::npos) {
+      fuzz::Buffer terminated = fuzz::exact_string(bytes);
+      (to_upper ? utf8upr : utf8lwr)(terminated.get());
+      FUZZ_CHECK(terminated.str() == got.str() + std::string(1, '\0'));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -183,5 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   }
   check_backward(text);
   check_case_conversion(text);
+  check_counted_case_conversion(text);
+  check_counted_case_conversion(reader.rest());
   return 0;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Length, size, validation and repair: utf8len, utf8nlen, utf8size,
 // utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid and utf8makevalid,
-// against the reference and their own properties.
+// and the counted utf8memlen, utf8memvalid and utf8memmakevalid, against
+// the reference and their own properties.
 // Input: a limit byte, a replacement byte, then the bytes of the string,
 // zero bytes included (the bounded functions see them as they stand).
 #include <cstddef>
@@ -63,6 +64,35 @@ void check_repair(const std::string &text, std::int32_t replacement) {
   }
 }
 
+// The counted forms on all the bytes, zero bytes included, with no
+// terminator after them; on bytes without a zero byte they are their
+// terminated twins.
+void check_counted(const std::string &bytes, std::int32_t replacement) {
+  fuzz::Buffer buffer(bytes);
+  const std::size_t length = utf8memlen(buffer.get(), bytes.size());
+  FUZZ_CHECK(length == reference::memlen(buffer.get(), bytes.size()));
+  FUZZ_CHECK(length <= bytes.size());
+  const std::size_t invalid_at = position(utf8memvalid(buffer.get(), bytes.size()), buffer, bytes.size());
+  FUZZ_CHECK(invalid_at == fuzz::offset(reference::memvalid(buffer.get(), bytes.size()), buffer));
+  const bool twin = bytes.find('\0') == none;
+  if (twin) {
+    fuzz::Buffer terminated = fuzz::exact_string(bytes);
+    FUZZ_CHECK(length == utf8len(terminated.get()));
+    FUZZ_CHECK(invalid_at == fuzz::offset(utf8valid(terminated.get()), terminated));
+  }
+  fuzz::Buffer repaired(bytes), expected(bytes);
+  char *end = utf8memmakevalid(repaired.get(), bytes.size(), replacement);
+  char *expected_end = reference::memmakevalid(expected.get(), bytes.size(), replacement);
+  FUZZ_CHECK(fuzz::offset(end, repaired) == fuzz::offset(expected_end, expected));
+  FUZZ_CHECK(repaired.str() == expected.str());
+  if (end != nullptr && replacement >= 1) {
+    FUZZ_CHECK(utf8memvalid(repaired.get(), fuzz::offset(end, repaired)) == nullptr);
+  }
+  if (end != nullptr && invalid_at == none) {
+    FUZZ_CHECK(repaired.str() == bytes);  // valid bytes are kept as they are
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -114,5 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   // and once with a value above 127.
   check_repair(text, static_cast<signed char>(replacement_byte));
   check_repair(text, 128 + replacement_byte);
+  check_counted(bytes, static_cast<signed char>(replacement_byte));
+  check_counted(text, '?');
   return 0;
 }

@@ -15,11 +15,12 @@
  * Strings are zero-terminated sequences of utf8_int8_t (plain char). Where a
  * byte is taken as a number it is read as a signed 8-bit value, whatever the
  * sign of plain char on the platform: 0x80-0xFF are -128 to -1. Code points
- * are utf8_int32_t. Malformed UTF-8 is never rejected except by utf8valid and
- * utf8nvalid; every other function treats it by fixed byte rules, told below.
+ * are utf8_int32_t. Malformed UTF-8 is never rejected except by the
+ * validations; every other function treats it by fixed byte rules, told below.
  * Bounds: no function reads beyond a string's terminator, not even inside a
- * multi-byte sequence that the terminator cuts short, and a function with a
- * byte limit n reads nothing at or beyond n bytes. Callers pass valid
+ * multi-byte sequence that the terminator cuts short, a function with a
+ * byte limit n reads nothing at or beyond n bytes, and a counted form
+ * nothing outside its size bytes. Callers pass valid
  * pointers, buffers with enough room, and destinations apart from sources.
  * No function keeps state; only the duplication functions allocate.
  *
@@ -69,6 +70,22 @@
  * for AVX2 with -mavx2, none with UTF8_NO_DISPATCH); NEON on AArch64;
  * words of eight bytes on other little-endian targets and with MSVC; none
  * on big-endian targets.
+ *
+ * Three forms of a string. Most functions take a zero-terminated string.
+ * Those with the n prefix (utf8nlen, utf8ncmp, ...) read at most n bytes
+ * and still stop at a terminator. Those with the mem prefix (utf8memlen,
+ * utf8memcmp, ..., after memchr and memcmp) take a pointer and a byte count
+ * (size): all size bytes are readable, nothing after them is read, no
+ * terminator is needed, and a zero byte among them is the character U+0000.
+ * On bytes without a zero byte, each mem form gives what its terminated twin
+ * gives on the same bytes followed by a terminator; one rule serves both.
+ *   the text is                                          use
+ *   a C string (zero-terminated)                         utf8len, utf8cmp
+ *   a C string of which at most n bytes may be read      utf8nlen, utf8ncmp
+ *   bytes and their count: a string_view, a read()       utf8memlen,
+ *     buffer, a mapped file, a packet; zero bytes inside   utf8memcmp
+ * A C++17 layer over the mem forms (std::string_view, code-point views) is
+ * in utf8.hpp beside this header.
  *
  * Version: UTF8_VERSION_MAJOR, _MINOR and _PATCH, and UTF8_VERSION as one
  * number, MAJOR * 10000 + MINOR * 100 + PATCH (10200 for 1.2.0).
@@ -156,6 +173,14 @@ typedef int32_t utf8_int32_t;
 UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
                                          utf8_int32_t *out_codepoint);
 
+/* As utf8codepoint on the size bytes at str: the end of the size bytes and
+ * a zero byte (the character U+0000, never part of a longer one) cut a
+ * sequence short as the terminator does. Reads at most 4 bytes and none at
+ * or beyond size; size 0 stores 0 and returns str. */
+UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
+                                            size_t size,
+                                            utf8_int32_t *out_codepoint);
+
 /* The lower-case partner of cp, or cp itself. Rules, first match wins: +0x20
  * for A-Z, U+00C0-U+00D6, U+00D8-U+00DE, U+0391-U+03A1, U+03A3-U+03AB and
  * U+0410-U+042F; +0x50 for U+0400-U+040F; set the lowest bit in the first
@@ -176,6 +201,14 @@ UTF8_PRIV_API utf8_int32_t utf8uprcodepoint(utf8_int32_t cp);
  * terminator at most. */
 UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
                               const utf8_int8_t *src2);
+
+/* As utf8casecmp on size1 bytes at src1 and size2 bytes at src2, decoded by
+ * utf8memcodepoint. A string ends at its size, or at a decoded 0 that is no
+ * zero byte (an overlong zero); a zero byte is U+0000 and, against the end
+ * of the other string, orders after it. Reads no byte at or beyond either
+ * size. */
+UTF8_PRIV_API int utf8memcasecmp(const utf8_int8_t *src1, size_t size1,
+                                 const utf8_int8_t *src2, size_t size2);
 
 /* ---- Encoding, sizes and backward decoding ----------------------------- */
 
@@ -203,6 +236,17 @@ UTF8_PRIV_API utf8_int8_t *utf8catcodepoint(utf8_int8_t *str,
 UTF8_PRIV_API utf8_int8_t *utf8rcodepoint(const utf8_int8_t *str,
                                           utf8_int32_t *out_codepoint);
 
+/* The last character of the size bytes at str and where it begins: from
+ * str + size one byte back, then back over continuation bytes but never
+ * before str (utf8rcodepoint's step back, bounded). Stores the code point
+ * that utf8memcodepoint decodes from that character's bytes alone and
+ * returns its first byte; size 0 stores 0 and returns str. Reads only the
+ * size bytes. Stepping back from the end this way visits the characters of
+ * the continuation walk (a byte and the continuation bytes after it). */
+UTF8_PRIV_API utf8_int8_t *utf8memrcodepoint(const utf8_int8_t *str,
+                                             size_t size,
+                                             utf8_int32_t *out_codepoint);
+
 /* ---- In-place case conversion and case predicates ---------------------- */
 
 /* Rewrites str in place so that every character with a lower-case form
@@ -215,6 +259,15 @@ UTF8_PRIV_API void utf8lwr(utf8_int8_t *str);
 
 /* As utf8lwr, with the upper-case forms. */
 UTF8_PRIV_API void utf8upr(utf8_int8_t *str);
+
+/* As utf8lwr on the size bytes at str, decoded by utf8memcodepoint: a zero
+ * byte is passed over; the walk stops at size or at an overlong zero; a
+ * last character cut short by size stays as it is. Reads and writes only
+ * the size bytes. */
+UTF8_PRIV_API void utf8memlwr(utf8_int8_t *str, size_t size);
+
+/* As utf8memlwr, with the upper-case forms. */
+UTF8_PRIV_API void utf8memupr(utf8_int8_t *str, size_t size);
 
 /* 1 when chr has an upper-case form (utf8uprcodepoint changes it), else 0. */
 UTF8_PRIV_API int utf8islower(utf8_int32_t chr);
@@ -232,6 +285,14 @@ UTF8_PRIV_API int utf8cmp(const utf8_int8_t *src1, const utf8_int8_t *src2);
 /* As utf8cmp over at most n bytes; reads no byte at or beyond n. */
 UTF8_PRIV_API int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
                            size_t n);
+
+/* As utf8cmp on size1 bytes at src1 and size2 bytes at src2: the end of the
+ * shorter string orders as the terminator would (above 0x80-0xFF, below
+ * 0x01-0x7F) and just below a zero byte, so a string orders before every
+ * longer string it begins. Returns -1, 0 or 1; reads no byte at or beyond
+ * either size. */
+UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
+                             const utf8_int8_t *src2, size_t size2);
 
 /* As utf8casecmp within n bytes. When n ends inside the next character of
  * either string, the two lead bytes are compared by their class bits alone
@@ -351,6 +412,12 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str);
  * beyond n, nor past the terminator. */
 UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n);
 
+/* The number of characters in the size bytes at str, by the rule of utf8len:
+ * each takes as many bytes as its lead byte announces; one that the end or
+ * a zero byte cuts short counts, and a zero byte is a character. Reads only
+ * the size bytes. */
+UTF8_PRIV_API size_t utf8memlen(const utf8_int8_t *str, size_t size);
+
 /* The number of bytes of str including its terminator. */
 UTF8_PRIV_API size_t utf8size(const utf8_int8_t *str);
 
@@ -372,6 +439,11 @@ UTF8_PRIV_API utf8_int8_t *utf8valid(const utf8_int8_t *str);
  * byte at or beyond n. */
 UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n);
 
+/* As utf8nvalid with n = size, where a zero byte is the valid U+0000: null
+ * when the size bytes at str are valid UTF-8, else the first byte of the
+ * first invalid sequence. Reads only the size bytes. */
+UTF8_PRIV_API utf8_int8_t *utf8memvalid(const utf8_int8_t *str, size_t size);
+
 /* Repairs str in place in one pass: each byte of a broken sequence (a lead
  * byte without all its continuation bytes, a stray continuation byte, a byte
  * 0xF8-0xFF) becomes the low eight bits of replacement; complete sequences
@@ -381,6 +453,16 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n);
  * stand alone in valid UTF-8). */
 UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
                                 const utf8_int32_t replacement);
+
+/* Repairs the size bytes at str in place by the rules of utf8makevalid (a
+ * zero byte stays; an overlong zero becomes one and the repair goes on) and
+ * returns the end of the repaired bytes, at most str + size: the repaired
+ * string has (end - str) bytes, the same bytes utf8makevalid writes before
+ * its terminator. Writes no terminator; the bytes from end to str + size
+ * keep what they held. Returns null, with str untouched, for a replacement
+ * outside 0-127. Reads and writes only the size bytes. */
+UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
+                                            utf8_int32_t replacement);
 
 /* ---- Copying, concatenation and duplication ---------------------------- */
 
@@ -427,6 +509,19 @@ UTF8_PRIV_API utf8_int8_t *
 utf8ndup_ex(const utf8_int8_t *src, size_t n,
             utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
             utf8_int8_t *user_data);
+
+/* A new buffer from malloc of size + 1 bytes: the size bytes at src (zero
+ * bytes included) and a terminator, so that it serves as a counted and,
+ * without zero bytes inside, as a terminated string; null when malloc gives
+ * null. Reads only the size bytes. A counted string has no counted copy or
+ * concatenation: with both sizes known, memcpy does it. */
+UTF8_PRIV_API utf8_int8_t *utf8memdup(const utf8_int8_t *src, size_t size);
+
+/* As utf8memdup, allocated as utf8dup_ex allocates (size + 1 bytes). */
+UTF8_PRIV_API utf8_int8_t *
+utf8memdup_ex(const utf8_int8_t *src, size_t size,
+              utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
+              utf8_int8_t *user_data);
 
 #if !defined(UTF8_INTERFACE_ONLY)
 
@@ -485,6 +580,21 @@ UTF8_PRIV_INLINE utf8_int32_t utf8_priv_ascii_upper(utf8_int32_t c) {
 UTF8_PRIV_INLINE int utf8_priv_at_end(const utf8_int8_t *p,
                                       const utf8_int8_t *end) {
   return end ? p >= end : *p == '\0';
+}
+
+/* A rule body that serves both forms, inlined whole into each so that the
+ * terminated form's end tests fold to the plain zero test. */
+#if defined(__GNUC__)
+#define UTF8_PRIV_SHARED UTF8_PRIV_INLINE __attribute__((always_inline))
+#else
+#define UTF8_PRIV_SHARED UTF8_PRIV_INLINE
+#endif
+
+/* 1 where a sequence that reaches p is cut short: at the end, or at a zero
+ * byte (the terminator, or a U+0000 of its own in a counted string). */
+UTF8_PRIV_INLINE int utf8_priv_cut(const utf8_int8_t *p,
+                                   const utf8_int8_t *end) {
+  return (end != UTF8_PRIV_NULL && p >= end) || *p == '\0';
 }
 
 /* The searches return positions inside the constant string they searched. */
@@ -592,8 +702,11 @@ struct utf8_kern_set {
 
 /* ---- Decoding, case mapping and case-insensitive comparison ------------ */
 
-UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
-                                         utf8_int32_t *out_codepoint) {
+/* The decoding of utf8codepoint and utf8memcodepoint: a sequence ends early
+ * where utf8_priv_cut says; str lies before the end. */
+UTF8_PRIV_SHARED const utf8_int8_t *
+utf8_priv_decode(const utf8_int8_t *str, const utf8_int8_t *end,
+                 utf8_int32_t *out_codepoint) {
   unsigned b0 = utf8_priv_byte(str);
   size_t size;
   utf8_int32_t cp;
@@ -601,25 +714,39 @@ UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
 
   if (b0 < 0x80) {
     *out_codepoint = UTF8_PRIV_CAST(utf8_int32_t, b0);
-    return utf8_priv_unconst(str + 1);
+    return str + 1;
   }
   size = utf8_priv_lead_size(b0);
   if (size == 1) {
     *out_codepoint = utf8_priv_sbyte(str); /* a byte that begins nothing */
-    return utf8_priv_unconst(str + 1);
+    return str + 1;
   }
   /* Lead payload: 5, 4 or 3 bits for two, three or four bytes. */
   cp = UTF8_PRIV_CAST(utf8_int32_t, b0 & (0x7Fu >> size));
   for (i = 1; i < size; i++) {
-    unsigned b = utf8_priv_byte(str + i);
-    if (b == 0) {
+    if (utf8_priv_cut(str + i, end)) {
       *out_codepoint = cp << (6 * (size - i)); /* cut short: zero bits */
-      return utf8_priv_unconst(str + i);
+      return str + i;
     }
-    cp = (cp << 6) | UTF8_PRIV_CAST(utf8_int32_t, b & 0x3F);
+    cp = (cp << 6) | UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str + i) & 0x3F);
   }
   *out_codepoint = cp;
-  return utf8_priv_unconst(str + size);
+  return str + size;
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
+                                         utf8_int32_t *out_codepoint) {
+  return utf8_priv_unconst(utf8_priv_decode(str, UTF8_PRIV_NULL, out_codepoint));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
+                                            size_t size,
+                                            utf8_int32_t *out_codepoint) {
+  if (size == 0) {
+    *out_codepoint = 0;
+    return utf8_priv_unconst(str);
+  }
+  return utf8_priv_unconst(utf8_priv_decode(str, str + size, out_codepoint));
 }
 
 /* Single case pairs that no range rule covers: capital, small. The lower-case
@@ -744,25 +871,70 @@ UTF8_PRIV_INLINE int utf8_priv_case_diff(utf8_int32_t a, utf8_int32_t b) {
   return lwr_a - lwr_b;
 }
 
-UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
-                              const utf8_int8_t *src2) {
+/* The character at src of utf8casecmp and utf8memcasecmp: stores its code
+ * point in *cp (0 at the end) and returns where the next one begins, null
+ * where the string ends: at the end, or at a decoded 0 other than a zero
+ * byte inside a counted string. */
+UTF8_PRIV_SHARED const utf8_int8_t *
+utf8_priv_case_next(const utf8_int8_t *src, const utf8_int8_t *end,
+                    utf8_int32_t *cp) {
+  const utf8_int8_t *next;
+  if (utf8_priv_at_end(src, end)) {
+    *cp = 0;
+    return UTF8_PRIV_NULL;
+  }
+  next = utf8_priv_decode(src, end, cp);
+  return *cp == 0 && (end == UTF8_PRIV_NULL || *src != 0) ? UTF8_PRIV_NULL
+                                                           : next;
+}
+
+/* The comparison of utf8casecmp (ends null) and utf8memcasecmp. */
+UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
+                                       const utf8_int8_t *end1,
+                                       const utf8_int8_t *src2,
+                                       const utf8_int8_t *end2) {
   utf8_kern_window window = {src1, 0, 64, 16}; /* kernel state */
   for (;;) {
     utf8_int32_t cp1, cp2;
+    const utf8_int8_t *next1, *next2;
     int diff;
+    size_t limit = SIZE_MAX, skip;
+    if (end1 != UTF8_PRIV_NULL) {
+      size_t left1 = UTF8_PRIV_CAST(size_t, end1 - src1);
+      size_t left2 = UTF8_PRIV_CAST(size_t, end2 - src2);
+      limit = left1 < left2 ? left1 : left2;
+    }
     /* KERNEL: pass over the bytes at which the two agree. */
-    size_t skip = utf8_kern_agree(src1, src2, SIZE_MAX, &window);
-
-    src1 = utf8codepoint(src1 + skip, &cp1);
-    src2 = utf8codepoint(src2 + skip, &cp2);
-    if (cp1 == 0 && cp2 == 0) {
+    skip = utf8_kern_agree(src1, src2, limit, &window);
+    next1 = utf8_priv_case_next(src1 + skip, end1, &cp1);
+    next2 = utf8_priv_case_next(src2 + skip, end2, &cp2);
+    if (next1 == UTF8_PRIV_NULL && next2 == UTF8_PRIV_NULL) {
       return 0;
     }
+    /* The end against a U+0000 inside a counted string: the shorter first. */
+    if (next1 == UTF8_PRIV_NULL && cp2 == 0) {
+      return -1;
+    }
+    if (next2 == UTF8_PRIV_NULL && cp1 == 0) {
+      return 1;
+    }
     diff = utf8_priv_case_diff(cp1, cp2);
-    if (diff != 0) {
+    if (diff != 0 || next1 == UTF8_PRIV_NULL || next2 == UTF8_PRIV_NULL) {
       return diff;
     }
+    src1 = next1;
+    src2 = next2;
   }
+}
+
+UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
+                              const utf8_int8_t *src2) {
+  return utf8_priv_casecmp(src1, UTF8_PRIV_NULL, src2, UTF8_PRIV_NULL);
+}
+
+UTF8_PRIV_API int utf8memcasecmp(const utf8_int8_t *src1, size_t size1,
+                                 const utf8_int8_t *src2, size_t size2) {
+  return utf8_priv_casecmp(src1, src1 + size1, src2, src2 + size2);
 }
 
 /* ---- Encoding, sizes and backward decoding ----------------------------- */
@@ -815,30 +987,59 @@ UTF8_PRIV_API utf8_int8_t *utf8catcodepoint(utf8_int8_t *str,
   return str + size;
 }
 
-UTF8_PRIV_API utf8_int8_t *utf8rcodepoint(const utf8_int8_t *str,
-                                          utf8_int32_t *out_codepoint) {
-  const utf8_int8_t *s = str - 1;
-  (void)utf8codepoint(str, out_codepoint);
-  while (utf8_priv_is_continuation(utf8_priv_byte(s))) {
+/* The step back of utf8rcodepoint and utf8memrcodepoint from p: one byte
+ * back, then back over continuation bytes, but not before start (null: no
+ * limit). */
+UTF8_PRIV_SHARED const utf8_int8_t *
+utf8_priv_step_back(const utf8_int8_t *p, const utf8_int8_t *start) {
+  const utf8_int8_t *s = p - 1;
+  while ((start == UTF8_PRIV_NULL || s > start) &&
+         utf8_priv_is_continuation(utf8_priv_byte(s))) {
     s--;
   }
-  return utf8_priv_unconst(s);
+  return s;
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8rcodepoint(const utf8_int8_t *str,
+                                          utf8_int32_t *out_codepoint) {
+  (void)utf8codepoint(str, out_codepoint);
+  return utf8_priv_unconst(utf8_priv_step_back(str, UTF8_PRIV_NULL));
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memrcodepoint(const utf8_int8_t *str,
+                                             size_t size,
+                                             utf8_int32_t *out_codepoint) {
+  const utf8_int8_t *end = str + size;
+  const utf8_int8_t *start;
+  if (size == 0) {
+    *out_codepoint = 0;
+    return utf8_priv_unconst(str);
+  }
+  start = utf8_priv_step_back(end, str);
+  (void)utf8_priv_decode(start, end, out_codepoint);
+  return utf8_priv_unconst(start);
 }
 
 /* ---- In-place case conversion and case predicates ---------------------- */
 
-/* The walk of utf8lwr and utf8upr. */
-UTF8_PRIV_INLINE void utf8_priv_convert_case(utf8_int8_t *str, int to_upper) {
+/* The walk of utf8lwr and utf8upr (end null) and of utf8memlwr and
+ * utf8memupr. */
+UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
+                                             const utf8_int8_t *end,
+                                             int to_upper) {
   for (;;) {
     utf8_int32_t cp, mapped;
     utf8_int8_t *next;
 
-    if (utf8_priv_byte(str) < 0x80) {
+    if (end == UTF8_PRIV_NULL && utf8_priv_byte(str) < 0x80) {
       str += utf8_kern_ascii_case_run(str, to_upper); /* KERNEL: ASCII run */
     }
-    next = utf8codepoint(str, &cp);
-    if (cp == 0) {
+    if (utf8_priv_at_end(str, end)) {
       return;
+    }
+    next = str + (utf8_priv_decode(str, end, &cp) - str);
+    if (cp == 0 && *str != 0) {
+      return; /* an overlong zero */
     }
     mapped = to_upper ? utf8uprcodepoint(cp) : utf8lwrcodepoint(cp);
     /* A character that the terminator cuts short stays as it is, so the
@@ -854,11 +1055,19 @@ UTF8_PRIV_INLINE void utf8_priv_convert_case(utf8_int8_t *str, int to_upper) {
 }
 
 UTF8_PRIV_API void utf8lwr(utf8_int8_t *str) {
-  utf8_priv_convert_case(str, 0);
+  utf8_priv_convert_case(str, UTF8_PRIV_NULL, 0);
 }
 
 UTF8_PRIV_API void utf8upr(utf8_int8_t *str) {
-  utf8_priv_convert_case(str, 1);
+  utf8_priv_convert_case(str, UTF8_PRIV_NULL, 1);
+}
+
+UTF8_PRIV_API void utf8memlwr(utf8_int8_t *str, size_t size) {
+  utf8_priv_convert_case(str, str + size, 0);
+}
+
+UTF8_PRIV_API void utf8memupr(utf8_int8_t *str, size_t size) {
+  utf8_priv_convert_case(str, str + size, 1);
 }
 
 UTF8_PRIV_API int utf8islower(utf8_int32_t chr) {
@@ -875,21 +1084,51 @@ UTF8_PRIV_API int utf8cmp(const utf8_int8_t *src1, const utf8_int8_t *src2) {
   return utf8ncmp(src1, src2, SIZE_MAX);
 }
 
+/* The byte order of utf8ncmp (ends null) and utf8memcmp from offset i to n.
+ * The end of one string orders as a zero byte would, and just below a zero
+ * byte inside a counted string. */
+UTF8_PRIV_SHARED int utf8_priv_cmp(const utf8_int8_t *src1,
+                                   const utf8_int8_t *end1,
+                                   const utf8_int8_t *src2,
+                                   const utf8_int8_t *end2, size_t i,
+                                   size_t n) {
+  for (; i < n; i++) {
+    int ended1 = utf8_priv_at_end(src1 + i, end1);
+    int ended2 = utf8_priv_at_end(src2 + i, end2);
+    int b1, b2;
+    if (ended1 || ended2) {
+      if (ended1 && ended2) {
+        return 0;
+      }
+      b1 = ended1 ? -1 : utf8_priv_sbyte(src1 + i) < 0 ? -2 : 1;
+      b2 = ended2 ? -1 : utf8_priv_sbyte(src2 + i) < 0 ? -2 : 1;
+      return b1 < b2 ? -1 : 1;
+    }
+    b1 = utf8_priv_sbyte(src1 + i);
+    b2 = utf8_priv_sbyte(src2 + i);
+    if (b1 != b2) {
+      return b1 < b2 ? -1 : 1;
+    }
+  }
+  return 0;
+}
+
 UTF8_PRIV_API int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
                            size_t n) {
   /* KERNEL: pass over the equal bytes before the first difference. */
   size_t i = utf8_kern_equal_prefix(src1, src2, n);
-  for (; i < n; i++) {
-    int b1 = utf8_priv_sbyte(src1 + i);
-    int b2 = utf8_priv_sbyte(src2 + i);
-    if (b1 != b2) {
-      return b1 < b2 ? -1 : 1;
-    }
-    if (b1 == 0) {
-      return 0;
-    }
+  return utf8_priv_cmp(src1, UTF8_PRIV_NULL, src2, UTF8_PRIV_NULL, i, n);
+}
+
+UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
+                             const utf8_int8_t *src2, size_t size2) {
+  size_t common = size1 < size2 ? size1 : size2;
+  size_t i = 0;
+  /* The equal blocks of the common bytes, passed by the C library. */
+  while (common - i >= 64 && memcmp(src1 + i, src2 + i, 64) == 0) {
+    i += 64;
   }
-  return 0;
+  return utf8_priv_cmp(src1, src1 + size1, src2, src2 + size2, i, SIZE_MAX);
 }
 
 /* The lead bytes b1 and b2 compared by the class bits that mask keeps. */
@@ -1666,28 +1905,39 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str) {
   return utf8nlen(str, SIZE_MAX);
 }
 
-UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
-  utf8_kern_window window = {str, 0, 4096, 16}; /* kernel state */
+/* The count of utf8nlen (end null) and utf8memlen (end at n). A counted
+ * string's window knows all its bytes from the start, so that the blocks
+ * need no bound. */
+UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str, size_t n,
+                                      const utf8_int8_t *end) {
+  utf8_kern_window window = {str, end ? n : 0, 4096, 16}; /* kernel state */
   size_t length = 0;
   size_t i = 0;
-  while (i < n && str[i] != 0) {
+  while (i < n && !utf8_priv_at_end(str + i, end)) {
     size_t size, k;
     /* KERNEL: count the whole characters of blocks before the end; it
      * stops at a character start that lies before the end. */
     i += utf8_kern_count_chars(str + i, n - i, &window, &length);
     size = utf8_priv_lead_size(utf8_priv_byte(str + i));
-    if (size > n - i) {
+    if (end == UTF8_PRIV_NULL && size > n - i) {
       break; /* runs past the limit: not counted */
     }
     length++;
-    for (k = 1; k < size; k++) {
-      if (str[i + k] == 0) {
-        return length; /* cut short by the terminator */
-      }
+    /* Cut short by the terminator (which then ends the string), by a
+     * counted string's end or by a zero byte in it: counted. */
+    for (k = 1; k < size && !utf8_priv_cut(str + i + k, end); k++) {
     }
-    i += size;
+    i += k;
   }
   return length;
+}
+
+UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
+  return utf8_priv_len(str, n, UTF8_PRIV_NULL);
+}
+
+UTF8_PRIV_API size_t utf8memlen(const utf8_int8_t *str, size_t size) {
+  return utf8_priv_len(str, size, str + size);
 }
 
 UTF8_PRIV_API size_t utf8size(const utf8_int8_t *str) {
@@ -1715,10 +1965,14 @@ UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1,
          (size == 4 && (b0 & 0x07) == 0 && (b1 & 0x30) == 0);
 }
 
-UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
-  utf8_kern_window window = {str, 0, 4096, 16}; /* kernel state */
+/* The check of utf8nvalid (end null) and utf8memvalid (end at n); the
+ * window as in utf8_priv_len. */
+UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_valid(const utf8_int8_t *str,
+                                              size_t n,
+                                              const utf8_int8_t *end) {
+  utf8_kern_window window = {str, end ? n : 0, 4096, 16}; /* kernel state */
   size_t consumed = 0;
-  while (consumed < n && str[consumed] != 0) {
+  while (consumed < n && !utf8_priv_at_end(str + consumed, end)) {
     const utf8_int8_t *s;
     size_t remaining, size, k;
     unsigned b0;
@@ -1753,17 +2007,28 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
   return UTF8_PRIV_NULL;
 }
 
-UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
-                                const utf8_int32_t replacement) {
+UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
+  return utf8_priv_valid(str, n, UTF8_PRIV_NULL);
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memvalid(const utf8_int8_t *str, size_t size) {
+  return utf8_priv_valid(str, size, str + size);
+}
+
+/* The repair of utf8makevalid (end null) and utf8memmakevalid: returns the
+ * end of the repaired bytes, or null when replacement is out of range. */
+UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_makevalid(utf8_int8_t *str,
+                                                  const utf8_int8_t *end,
+                                                  utf8_int32_t replacement) {
   utf8_int8_t *read = str;
   utf8_int8_t *write = str;
   const utf8_int8_t replacement_byte =
       UTF8_PRIV_CAST(utf8_int8_t, replacement & 0xFF);
 
   if (replacement < 0 || replacement > 127) {
-    return -1;
+    return UTF8_PRIV_NULL;
   }
-  while (*read != 0) {
+  while (!utf8_priv_at_end(read, end)) {
     unsigned b0 = utf8_priv_byte(read);
     size_t size = utf8_priv_lead_size(b0);
     size_t k = 1;
@@ -1774,7 +2039,8 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
       read++;
       continue;
     }
-    while (k < size && utf8_priv_is_continuation(utf8_priv_byte(read + k))) {
+    while (k < size && !utf8_priv_at_end(read + k, end) &&
+           utf8_priv_is_continuation(utf8_priv_byte(read + k))) {
       k++;
     }
     if (k < size) {
@@ -1782,11 +2048,25 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
       read++;
       continue;
     }
-    read = utf8codepoint(read, &cp);
+    read += utf8_priv_decode(read, end, &cp) - read;
     write = utf8catcodepoint(write, cp, size);
   }
-  *write = 0;
+  return write;
+}
+
+UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
+                                const utf8_int32_t replacement) {
+  utf8_int8_t *end = utf8_priv_makevalid(str, UTF8_PRIV_NULL, replacement);
+  if (end == UTF8_PRIV_NULL) {
+    return -1;
+  }
+  *end = 0;
   return 0;
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
+                                            utf8_int32_t replacement) {
+  return utf8_priv_makevalid(str, str + size, replacement);
 }
 
 /* ---- Copying, concatenation and duplication ---------------------------- */
@@ -1839,19 +2119,30 @@ UTF8_PRIV_API utf8_int8_t *utf8dup(const utf8_int8_t *src) {
   return utf8dup_ex(src, UTF8_PRIV_NULL, UTF8_PRIV_NULL);
 }
 
+/* The copy of the duplications: bytes bytes of src and a terminator, in a
+ * buffer from alloc_func_ptr or malloc. */
+UTF8_PRIV_INLINE utf8_int8_t *
+utf8_priv_dup(const utf8_int8_t *src, size_t bytes,
+              utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
+              utf8_int8_t *user_data) {
+  utf8_int8_t *copy = alloc_func_ptr != UTF8_PRIV_NULL
+                          ? alloc_func_ptr(user_data, bytes + 1)
+                          : UTF8_PRIV_CAST(utf8_int8_t *, malloc(bytes + 1));
+  if (copy == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  if (bytes != 0) {
+    memcpy(copy, src, bytes);
+  }
+  copy[bytes] = 0;
+  return copy;
+}
+
 UTF8_PRIV_API utf8_int8_t *
 utf8dup_ex(const utf8_int8_t *src,
            utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
            utf8_int8_t *user_data) {
-  size_t bytes = utf8size(src);
-  utf8_int8_t *copy = alloc_func_ptr != UTF8_PRIV_NULL
-                          ? alloc_func_ptr(user_data, bytes)
-                          : UTF8_PRIV_CAST(utf8_int8_t *, malloc(bytes));
-  if (copy == UTF8_PRIV_NULL) {
-    return UTF8_PRIV_NULL;
-  }
-  memcpy(copy, src, bytes);
-  return copy;
+  return utf8_priv_dup(src, utf8size_lazy(src), alloc_func_ptr, user_data);
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8ndup(const utf8_int8_t *src, size_t n) {
@@ -1862,17 +2153,22 @@ UTF8_PRIV_API utf8_int8_t *
 utf8ndup_ex(const utf8_int8_t *src, size_t n,
             utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
             utf8_int8_t *user_data) {
-  size_t bytes = utf8nsize_lazy(src, n);
-  utf8_int8_t *copy = alloc_func_ptr != UTF8_PRIV_NULL
-                          ? alloc_func_ptr(user_data, bytes + 1)
-                          : UTF8_PRIV_CAST(utf8_int8_t *, malloc(bytes + 1));
-  if (copy == UTF8_PRIV_NULL) {
-    return UTF8_PRIV_NULL;
-  }
-  memcpy(copy, src, bytes);
-  copy[bytes] = 0;
-  return copy;
+  return utf8_priv_dup(src, utf8nsize_lazy(src, n), alloc_func_ptr,
+                       user_data);
 }
+
+UTF8_PRIV_API utf8_int8_t *utf8memdup(const utf8_int8_t *src, size_t size) {
+  return utf8_priv_dup(src, size, UTF8_PRIV_NULL, UTF8_PRIV_NULL);
+}
+
+UTF8_PRIV_API utf8_int8_t *
+utf8memdup_ex(const utf8_int8_t *src, size_t size,
+              utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
+              utf8_int8_t *user_data) {
+  return utf8_priv_dup(src, size, alloc_func_ptr, user_data);
+}
+
+#undef UTF8_PRIV_SHARED
 
 /* ======================================================================== */
 /* Kernels                                                                  */

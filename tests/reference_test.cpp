@@ -331,6 +331,117 @@ void check_copies(const std::string &src, const std::string &prefix, std::size_t
   std::free(got);
 }
 
+// ---- the counted forms ----------------------------------------------------------
+// Each runs on a heap buffer of exactly its bytes, with no terminator; the
+// texts hold zero bytes too. Where a text holds none, each must also give
+// what its terminated twin gives on the same bytes and a terminator.
+
+// s with zero bytes put in now and then: alone, after a lead byte, inside a
+// run.
+std::string with_zero_bytes(Text_maker &maker, std::string s) {
+  for (std::size_t k = maker.pick(4); k > 0; k--) {
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(maker.pick(s.size() + 1)), '\0');
+  }
+  return s;
+}
+
+bool has_zero_byte(const std::string &s) { return s.find('\0') != std::string::npos; }
+
+void check_counted_decoding(const std::string &s) {
+  Exact_buffer buf(s);
+  const char *p = buf.get();
+  const char *end = buf.end();
+  for (const char *q = p; q < end;) {
+    std::int32_t got = 0x5A5A5A, want = 0x5B5B5B;
+    const std::size_t left = static_cast<std::size_t>(end - q);
+    const char *next = utf8memcodepoint(q, left, &got);
+    ASSERT_EQ(at(next, p), at(reference::memcodepoint(q, left, &want), p))
+        << "utf8memcodepoint at " << (q - p);
+    ASSERT_EQ(got, want) << "utf8memcodepoint at " << (q - p);
+    q = next;
+  }
+  for (std::size_t size = s.size() + 1; size-- > 0;) {
+    std::int32_t got = 0x5A5A5A, want = 0x5B5B5B;
+    ASSERT_EQ(at(utf8memrcodepoint(p, size, &got), p),
+              at(reference::memrcodepoint(p, size, &want), p))
+        << "utf8memrcodepoint size=" << size;
+    ASSERT_EQ(got, want) << "utf8memrcodepoint size=" << size;
+  }
+}
+
+void check_counted_comparisons(const std::string &a, const std::string &b) {
+  Exact_buffer ea(a), eb(b);
+  const int got = utf8memcmp(ea.get(), a.size(), eb.get(), b.size());
+  ASSERT_EQ(got, reference::memcmp(ea.get(), a.size(), eb.get(), b.size())) << "utf8memcmp";
+  ASSERT_EQ(utf8memcmp(eb.get(), b.size(), ea.get(), a.size()), -got) << "utf8memcmp swapped";
+  ASSERT_EQ(utf8memcasecmp(ea.get(), a.size(), eb.get(), b.size()),
+            reference::memcasecmp(ea.get(), a.size(), eb.get(), b.size()))
+      << "utf8memcasecmp";
+  ASSERT_EQ(utf8memcasecmp(eb.get(), b.size(), ea.get(), a.size()),
+            reference::memcasecmp(eb.get(), b.size(), ea.get(), a.size()))
+      << "utf8memcasecmp swapped";
+  if (!has_zero_byte(a) && !has_zero_byte(b)) {
+    ASSERT_EQ(got, utf8cmp(a.c_str(), b.c_str())) << "utf8memcmp against utf8cmp";
+    ASSERT_EQ(utf8memcasecmp(ea.get(), a.size(), eb.get(), b.size()),
+              utf8casecmp(a.c_str(), b.c_str()))
+        << "utf8memcasecmp against utf8casecmp";
+  }
+}
+
+// Length, validation, case conversion, repair and duplication of the
+// counted bytes s.
+void check_counted(const std::string &s) {
+  Exact_buffer es(s);
+  const char *p = es.get();
+  const bool twin = !has_zero_byte(s);
+  ASSERT_EQ(utf8memlen(p, s.size()), reference::memlen(p, s.size())) << "utf8memlen";
+  ASSERT_EQ(at(utf8memvalid(p, s.size()), p), at(reference::memvalid(p, s.size()), p))
+      << "utf8memvalid";
+  if (twin) {
+    ASSERT_EQ(utf8memlen(p, s.size()), utf8len(s.c_str())) << "utf8memlen against utf8len";
+    ASSERT_EQ(at(utf8memvalid(p, s.size()), p), at(utf8valid(s.c_str()), s.c_str()))
+        << "utf8memvalid against utf8valid";
+  }
+  for (bool to_upper : {false, true}) {
+    Exact_buffer got(s), want(s);
+    (to_upper ? utf8memupr : utf8memlwr)(got.get(), s.size());
+    (to_upper ? reference::memupr : reference::memlwr)(want.get(), s.size());
+    ASSERT_EQ(got.str(), want.str()) << (to_upper ? "utf8memupr" : "utf8memlwr");
+    if (twin) {
+      std::string terminated = s;
+      (to_upper ? utf8upr : utf8lwr)(&terminated[0]);
+      ASSERT_EQ(got.str(), terminated) << "against utf8upr/utf8lwr";
+    }
+  }
+  for (std::int32_t replacement : {std::int32_t{'?'}, -1, 128}) {
+    Exact_buffer got(s), want(s);
+    char *got_end = utf8memmakevalid(got.get(), s.size(), replacement);
+    const char *want_end = reference::memmakevalid(want.get(), s.size(), replacement);
+    ASSERT_EQ(at(got_end, got.get()), at(want_end, want.get())) << "utf8memmakevalid";
+    ASSERT_EQ(got.str(), want.str()) << "utf8memmakevalid";
+    if (twin && got_end != nullptr) {
+      std::string terminated = s;
+      ASSERT_EQ(utf8makevalid(&terminated[0], replacement), 0);
+      // The same bytes before the twin's terminator (an overlong zero
+      // repaired ends the terminated string there, not the counted one).
+      const std::size_t kept = static_cast<std::size_t>(got_end - got.get());
+      ASSERT_EQ(got.str().substr(0, kept), terminated.substr(0, kept))
+          << "utf8memmakevalid against utf8makevalid";
+      ASSERT_EQ(terminated.c_str()[kept], '\0') << "utf8memmakevalid against utf8makevalid";
+    }
+  }
+  Hook got_hook, want_hook;
+  char *got = utf8memdup_ex(p, s.size(), hook, reinterpret_cast<char *>(&got_hook));
+  char *want = reference::memdup_ex(p, s.size(), hook, reinterpret_cast<char *>(&want_hook));
+  ASSERT_EQ(got_hook.requested, want_hook.requested) << "utf8memdup_ex";
+  ASSERT_EQ(std::string(got, s.size() + 1), std::string(want, s.size() + 1)) << "utf8memdup_ex";
+  std::free(got);
+  std::free(want);
+  got = utf8memdup(p, s.size());
+  ASSERT_EQ(std::string(got, s.size() + 1), s + '\0') << "utf8memdup";
+  std::free(got);
+}
+
 // ---- the tests ------------------------------------------------------------------------
 
 TEST(ReferenceAgreement, CodePointSizesEncodingAndPredicatesForEveryValue) {
@@ -516,6 +627,39 @@ TEST(ReferenceAgreement, CopyingConcatenationAndDuplication) {
     for (std::size_t n : edge_limits(e)) {
       ASSERT_NO_FATAL_FAILURE(check_copies(e.text, "ab", n)) << hex(e.text) << "n=" << n;
     }
+  }
+}
+
+// Random texts with and without zero bytes, and the edge texts (ASCII runs
+// up to 1025 bytes, past the width at which the wide blocks start) cut at
+// the sizes around their piece.
+TEST(ReferenceAgreement, CountedForms) {
+  Text_maker maker(10);
+  for (int round = 0; round < kRounds; round++) {
+    std::string a = maker.any_text(round % 2 == 0);
+    std::string b = maker.pick(4) == 0 ? a : maker.variant(a);
+    if (round % 3 != 0) {
+      a = with_zero_bytes(maker, a);
+      b = maker.pick(2) == 0 ? a : with_zero_bytes(maker, b);
+    }
+    ASSERT_NO_FATAL_FAILURE(check_counted(a)) << hex(a);
+    ASSERT_NO_FATAL_FAILURE(check_counted_decoding(a)) << hex(a);
+    ASSERT_NO_FATAL_FAILURE(check_counted_comparisons(a, b)) << hex(a) << "| " << hex(b);
+  }
+  for (const Edge_text &e : edge_texts()) {
+    for (std::size_t n : edge_limits(e)) {
+      if (n > e.text.size()) continue;
+      const std::string cut = e.text.substr(0, n);
+      std::string zeros = cut;
+      for (char &c : zeros) {
+        if (c == 'q') c = '\0';
+      }
+      ASSERT_NO_FATAL_FAILURE(check_counted(cut)) << hex(cut);
+      ASSERT_NO_FATAL_FAILURE(check_counted(zeros)) << hex(zeros);
+      ASSERT_NO_FATAL_FAILURE(check_counted_comparisons(cut, zeros)) << hex(cut);
+      ASSERT_NO_FATAL_FAILURE(check_counted_comparisons(cut, e.text)) << hex(cut);
+    }
+    ASSERT_NO_FATAL_FAILURE(check_counted_decoding(e.text)) << hex(e.text);
   }
 }
 

@@ -168,6 +168,35 @@ static void limits_past_short_sources(void) {
   free(copy);
 }
 
+/* The counted forms, on bytes with a zero byte inside and no terminator
+ * after them (the array holds exactly its bytes). */
+static void counted_forms(void) {
+  const char bytes[6] = {'A', '\0', '\xC3', '\x84', 'b', '\xC3'};
+  char text[5] = {'A', '\0', '\xC3', '\x84', 'b'};
+  char broken[4] = {'a', '\xFF', '\xC0', '\x80'};
+  utf8_int32_t cp = 0;
+  utf8_int8_t *copy;
+  CHECK(utf8memlen(bytes, 6) == 5 && utf8memlen(bytes, 0) == 0);
+  CHECK(utf8memvalid(bytes, 5) == NO_POINTER && utf8memvalid(bytes, 6) == bytes + 5);
+  CHECK(utf8memcodepoint(bytes + 2, 4, &cp) == bytes + 4 && cp == 0xC4);
+  CHECK(utf8memcodepoint(bytes + 5, 1, &cp) == bytes + 6 && cp == 0xC0);
+  CHECK(utf8memrcodepoint(bytes, 4, &cp) == bytes + 2 && cp == 0xC4);
+  CHECK(utf8memcmp(bytes, 5, "A", 1) == 1 && utf8memcmp(bytes, 1, "A", 1) == 0);
+  CHECK(utf8memcasecmp(bytes, 5, "a\0\xC3\xA4" "B", 5) == 0);
+  utf8memlwr(text, 5);
+  CHECK(memcmp(text, "a\0\xC3\xA4" "b", 5) == 0);
+  utf8memupr(text, 4);
+  CHECK(memcmp(text, "A\0\xC3\x84" "b", 5) == 0);
+  CHECK(utf8memmakevalid(broken, 4, '?') == broken + 3 && memcmp(broken, "a?\0", 3) == 0);
+  CHECK(utf8memmakevalid(broken, 4, 200) == NO_POINTER);
+  copy = utf8memdup(bytes, 6);
+  CHECK(copy != NO_POINTER && memcmp(copy, bytes, 6) == 0 && copy[6] == 0);
+  free(copy);
+  copy = utf8memdup_ex(bytes, 3, allocate, NO_POINTER);
+  CHECK(copy != NO_POINTER && memcmp(copy, bytes, 3) == 0 && copy[3] == 0);
+  free(copy);
+}
+
 int main(void) {
   decoding_and_case_mapping();
   encoding_and_sizes();
@@ -177,6 +206,7 @@ int main(void) {
   length_and_validation();
   copying();
   limits_past_short_sources();
+  counted_forms();
   CHECK(UTF8_VERSION == EVERY_FUNCTION_EXPECTED_VERSION);
   CHECK(UTF8_VERSION ==
         UTF8_VERSION_MAJOR * 10000 + UTF8_VERSION_MINOR * 100 + UTF8_VERSION_PATCH);

@@ -766,6 +766,180 @@ inline char *dup_ex(const char *src, Alloc alloc_func_ptr, char *user_data) {
 
 inline char *dup(const char *src) { return dup_ex(src, nullptr, nullptr); }
 
+// ---- counted strings -----------------------------------------------------------
+// The mem forms: size bytes at str, every one readable, none after them; a
+// zero byte among them is the character U+0000, never part of a longer one,
+// and only the count ends the string (an overlong zero still ends it where
+// the terminated rule says a decoded 0 does).
+
+// Decodes at offset at of the size bytes as codepoint does, with the count
+// and a zero byte ending a sequence early as the terminator does; returns
+// the offset after.
+inline std::size_t decode_at(const char *str, std::size_t size, std::size_t at,
+                             std::int32_t *out_codepoint) {
+  const std::size_t announced = lead_size(byte(str + at));
+  if (announced == 1) {
+    *out_codepoint = signed_byte(str + at);
+    return at + 1;
+  }
+  std::uint32_t cp = byte(str + at) & (announced == 2 ? 0x1Fu : announced == 3 ? 0x0Fu : 0x07u);
+  std::size_t next = at + 1;
+  for (std::size_t k = 1; k < announced; k++) {
+    unsigned bits = 0;
+    if (next == at + k && next < size && str[next] != 0) {
+      bits = byte(str + next) & 0x3F;
+      next++;
+    }
+    cp = (cp << 6) | bits;
+  }
+  *out_codepoint = static_cast<std::int32_t>(cp);
+  return next;
+}
+
+inline char *memcodepoint(const char *str, std::size_t size, std::int32_t *out_codepoint) {
+  if (size == 0) {
+    *out_codepoint = 0;
+    return const_cast<char *>(str);
+  }
+  return const_cast<char *>(str + decode_at(str, size, 0, out_codepoint));
+}
+
+// The last character: back from the end over continuation bytes to the
+// first byte that is none, or to str.
+inline char *memrcodepoint(const char *str, std::size_t size, std::int32_t *out_codepoint) {
+  if (size == 0) {
+    *out_codepoint = 0;
+    return const_cast<char *>(str);
+  }
+  std::size_t start = size - 1;
+  while (start > 0 && is_continuation(byte(str + start))) start--;
+  (void)decode_at(str + start, size - start, 0, out_codepoint);
+  return const_cast<char *>(str + start);
+}
+
+// Each character takes what its lead byte announces, but stops before a
+// zero byte or the count.
+inline std::size_t memlen(const char *str, std::size_t size) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < size; length++) {
+    const std::size_t last = i + lead_size(byte(str + i));
+    i++;
+    while (i < last && i < size && str[i] != 0) i++;
+  }
+  return length;
+}
+
+inline char *memvalid(const char *str, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned b0 = byte(str + i);
+    const std::size_t announced = lead_size(b0);
+    if (b0 < 0x80) {
+      i++;
+      continue;
+    }
+    bool bad = announced == 1 || announced > size - i;
+    for (std::size_t k = 1; !bad && k < announced; k++) bad = !is_continuation(byte(str + i + k));
+    if (!bad && i + announced < size) bad = is_continuation(byte(str + i + announced));
+    if (!bad) {
+      std::int32_t cp = 0;
+      (void)decode_at(str, size, i, &cp);
+      bad = cp < (announced == 2 ? 0x80 : announced == 3 ? 0x800 : 0x10000);
+    }
+    if (bad) return const_cast<char *>(str + i);
+    i += announced;
+  }
+  return nullptr;
+}
+
+inline char *memmakevalid(char *str, std::size_t size, std::int32_t replacement) {
+  if (replacement < 0 || replacement > 127) return nullptr;
+  std::size_t write = 0;
+  for (std::size_t read = 0; read < size;) {
+    const unsigned b0 = byte(str + read);
+    const std::size_t announced = lead_size(b0);
+    std::size_t k = 1;
+    while (k < announced && read + k < size && is_continuation(byte(str + read + k))) k++;
+    if ((announced == 1 && b0 >= 0x80) || k < announced) {
+      str[write++] = static_cast<char>(replacement);
+      read++;
+      continue;
+    }
+    std::int32_t cp = 0;
+    read = decode_at(str, size, read, &cp);
+    write += static_cast<std::size_t>(catcodepoint(str + write, cp, 4) - (str + write));
+  }
+  return str + write;
+}
+
+// Byte order with the end as one more value: below 0x00-0x7F and above
+// 0x80-0xFF, as the terminator orders, and so below a zero byte.
+inline int memcmp(const char *src1, std::size_t size1, const char *src2, std::size_t size2) {
+  for (std::size_t i = 0;; i++) {
+    // Keys: a byte b as 2 * b (signed), the end as -1.
+    const int k1 = i < size1 ? 2 * signed_byte(src1 + i) : -1;
+    const int k2 = i < size2 ? 2 * signed_byte(src2 + i) : -1;
+    if (k1 != k2) return k1 < k2 ? -1 : 1;
+    if (k1 == -1) return 0;
+  }
+}
+
+// The next code point of a counted string for memcasecmp; true where the
+// string has ended: at the count, or at a decoded 0 that is no zero byte.
+inline bool case_step(const char *str, std::size_t size, std::size_t *at, std::int32_t *cp) {
+  if (*at == size) {
+    *cp = 0;
+    return true;
+  }
+  const bool zero_byte = str[*at] == 0;
+  *at = decode_at(str, size, *at, cp);
+  return *cp == 0 && !zero_byte;
+}
+
+inline int memcasecmp(const char *src1, std::size_t size1, const char *src2, std::size_t size2) {
+  std::size_t at1 = 0, at2 = 0;
+  for (;;) {
+    std::int32_t c1 = 0, c2 = 0;
+    const bool end1 = case_step(src1, size1, &at1, &c1);
+    const bool end2 = case_step(src2, size2, &at2, &c2);
+    if (end1 && end2) return 0;
+    if (end1 || end2) {
+      if (c1 == c2) return end1 ? -1 : 1;  // the end before a U+0000
+      return lwrcodepoint(c1) - lwrcodepoint(c2);
+    }
+    if (!case_agree(c1, c2)) return lwrcodepoint(c1) - lwrcodepoint(c2);
+  }
+}
+
+inline void mem_convert_case(char *str, std::size_t size, std::int32_t (*map)(std::int32_t)) {
+  for (std::size_t at = 0; at < size;) {
+    std::int32_t cp = 0;
+    const bool zero_byte = str[at] == 0;
+    const std::size_t next = decode_at(str, size, at, &cp);
+    if (cp == 0 && !zero_byte) return;
+    const std::int32_t mapped = map(cp);
+    if (mapped != cp && next - at == lead_size(byte(str + at))) {
+      (void)catcodepoint(str + at, mapped, codepointsize(mapped));
+    }
+    at = next;
+  }
+}
+
+inline void memlwr(char *str, std::size_t size) { mem_convert_case(str, size, lwrcodepoint); }
+
+inline void memupr(char *str, std::size_t size) { mem_convert_case(str, size, uprcodepoint); }
+
+inline char *memdup_ex(const char *src, std::size_t size, Alloc alloc_func_ptr, char *user_data) {
+  char *copy = alloc_func_ptr != nullptr ? alloc_func_ptr(user_data, size + 1)
+                                         : static_cast<char *>(std::malloc(size + 1));
+  if (copy == nullptr) return nullptr;
+  for (std::size_t i = 0; i < size; i++) copy[i] = src[i];
+  copy[size] = 0;
+  return copy;
+}
+
+inline char *memdup(const char *src, std::size_t size) { return memdup_ex(src, size, nullptr, nullptr); }
+
 }  // namespace reference
 
 #endif
