@@ -166,9 +166,9 @@ step "the pinned FetchContent commit ${pinned:-(none found)} builds the consumer
 
 # The README's copy route: the two headers copied into a project's sources.
 copy_route() {
-  mkdir -p "$tmp/copy" && cp "$root/libs/utf8.h" "$root/libs/utf8.hpp" "$tmp/copy/" &&
+  mkdir -p "$tmp/copy" && cp "$checkout/libs/utf8.h" "$checkout/libs/utf8.hpp" "$tmp/copy/" &&
     c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -I "$tmp/copy" \
-      -o "$tmp/copy/consumer_cpp17" "$root/consumer/cpp17/main.cpp" &&
+      -o "$tmp/copy/consumer_cpp17" "$checkout/consumer/cpp17/main.cpp" &&
     "$tmp/copy/consumer_cpp17"
 }
 step "copy route: utf8.h and utf8.hpp copied into the sources (cpp17)" copy_route
