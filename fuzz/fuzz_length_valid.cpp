@@ -73,20 +73,20 @@ void check_counted(const std::string &bytes, std::int32_t replacement) {
   FUZZ_CHECK(length == reference::memlen(buffer.get(), bytes.size()));
   FUZZ_CHECK(length <= bytes.size());
   const std::size_t invalid_at = position(utf8memvalid(buffer.get(), bytes.size()), buffer, bytes.size());
-  FUZZ_CHECK(invalid_at == fuzz::offset(reference::memvalid(buffer.get(), bytes.size()), buffer));
+  FUZZ_CHECK(invalid_at == fuzz::offset_of(reference::memvalid(buffer.get(), bytes.size()), buffer.get()));
   const bool twin = bytes.find('\0') == none;
   if (twin) {
     fuzz::Buffer terminated = fuzz::exact_string(bytes);
     FUZZ_CHECK(length == utf8len(terminated.get()));
-    FUZZ_CHECK(invalid_at == fuzz::offset(utf8valid(terminated.get()), terminated));
+    FUZZ_CHECK(invalid_at == fuzz::offset_of(utf8valid(terminated.get()), terminated.get()));
   }
   fuzz::Buffer repaired(bytes), expected(bytes);
   char *end = utf8memmakevalid(repaired.get(), bytes.size(), replacement);
   char *expected_end = reference::memmakevalid(expected.get(), bytes.size(), replacement);
-  FUZZ_CHECK(fuzz::offset(end, repaired) == fuzz::offset(expected_end, expected));
+  FUZZ_CHECK(fuzz::offset_of(end, repaired.get()) == fuzz::offset_of(expected_end, expected.get()));
   FUZZ_CHECK(repaired.str() == expected.str());
   if (end != nullptr && replacement >= 1) {
-    FUZZ_CHECK(utf8memvalid(repaired.get(), fuzz::offset(end, repaired)) == nullptr);
+    FUZZ_CHECK(utf8memvalid(repaired.get(), fuzz::offset_of(end, repaired.get())) == nullptr);
   }
   if (end != nullptr && invalid_at == none) {
     FUZZ_CHECK(repaired.str() == bytes);  // valid bytes are kept as they are

@@ -68,7 +68,7 @@ Counted_results check_counted(const std::string &h, const std::string &needle,
   Counted_results r;
   const auto at = [&](const char *p) {
     FUZZ_CHECK(p == nullptr || (p >= eh.get() && p <= eh.end()));
-    return fuzz::offset(p, eh);
+    return fuzz::offset_of(p, eh.get());
   };
   r.str = at(utf8memstr(eh.get(), h.size(), en.get(), needle.size()));
   FUZZ_CHECK(r.str == at(reference::memstr(eh.get(), h.size(), en.get(), needle.size())));
