@@ -32,18 +32,23 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// A searched string: its bytes and terminator, optionally followed by more
-// bytes that lie beyond the string and must play no part.
+// A searched string: its bytes and terminator (none for a counted string),
+// optionally followed by more bytes that lie beyond the string and must
+// play no part.
 class Haystack {
  public:
-  Haystack(const std::string &bytes, const std::string &beyond)
+  Haystack(const std::string &bytes, const std::string &beyond,
+           bool counted = false)
       : size_(bytes.size()),
-        buf_(beyond.empty() ? exact_string(bytes)
-                            : exact_string(bytes + '\0' + beyond)) {}
+        buf_(counted          ? Exact_buffer(bytes + beyond)
+             : beyond.empty() ? exact_string(bytes)
+                              : exact_string(bytes + '\0' + beyond)) {}
   const char *get() const { return buf_.get(); }
+  std::size_t size() const { return size_; }
 
   // Byte index of a returned position, kNone for null. A position outside
-  // the string (before it, or beyond its terminator) fails the test.
+  // the string (before it, or beyond its terminator or its end) fails the
+  // test.
   std::size_t index_of(const char *found) const {
     if (found == nullptr) {
       return kNone;
@@ -61,32 +66,10 @@ class Haystack {
   Exact_buffer buf_;
 };
 
-// A counted string: exactly its bytes, optionally followed by more bytes
-// that lie beyond its count and must play no part.
-class Counted {
- public:
+// A counted string: exactly its bytes, no terminator, then beyond.
+struct Counted : Haystack {
   Counted(const std::string &bytes, const std::string &beyond)
-      : size_(bytes.size()), buf_(bytes + beyond) {}
-  const char *get() const { return buf_.get(); }
-  std::size_t size() const { return size_; }
-
-  // Byte index of a returned position, kNone for null; the end itself is a
-  // position (where a terminator would stand).
-  std::size_t index_of(const char *found) const {
-    if (found == nullptr) {
-      return kNone;
-    }
-    if (found < buf_.get() || found > buf_.get() + size_) {
-      ADD_FAILURE() << "position " << (found - buf_.get())
-                    << " lies outside the counted string of " << size_
-                    << " bytes";
-    }
-    return static_cast<std::size_t>(found - buf_.get());
-  }
-
- private:
-  std::size_t size_;
-  Exact_buffer buf_;
+      : Haystack(bytes, beyond, true) {}
 };
 
 // Runs f(counted) on the bytes alone and with `lure` after them.
