@@ -711,29 +711,10 @@ TEST(LinearSearches, WorstCaseInputsGiveTheRulesResults) {
       {"euro signs after capitals", std::string(600, 'A') + euros + "x",
        std::string(600, 'a') + euros.substr(0, 900) + "x", kNone},
   };
-  for (const Substring_case &c : exact) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer h = exact_string(c.haystack), n = exact_string(c.needle);
-    Counted ch(c.haystack, ""), cn(c.needle, "");
-    const char *found = utf8str(h.get(), n.get());
-    EXPECT_EQ(
-        found == nullptr ? kNone : static_cast<std::size_t>(found - h.get()),
-        c.expected);
-    EXPECT_EQ(ch.index_of(utf8memstr(ch.get(), ch.size(), cn.get(), cn.size())),
-              c.expected);
-  }
-  for (const Substring_case &c : folded) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer h = exact_string(c.haystack), n = exact_string(c.needle);
-    Counted ch(c.haystack, ""), cn(c.needle, "");
-    const char *found = utf8casestr(h.get(), n.get());
-    EXPECT_EQ(
-        found == nullptr ? kNone : static_cast<std::size_t>(found - h.get()),
-        c.expected);
-    EXPECT_EQ(
-        ch.index_of(utf8memcasestr(ch.get(), ch.size(), cn.get(), cn.size())),
-        c.expected);
-  }
+  check_substring_search(exact, sizeof exact / sizeof exact[0], utf8str,
+                         utf8memstr);
+  check_substring_search(folded, sizeof folded / sizeof folded[0],
+                         utf8casestr, utf8memcasestr);
 }
 
 // Needles that recur in the haystack nearly whole, drawn from short periods
