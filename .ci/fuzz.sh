@@ -57,10 +57,9 @@ done
 # The same inputs replayed by more builds, where every rule must hold as
 # well: with plain char unsigned (the library reads bytes as signed numbers
 # either way), and with each form of the kernels forced: the header's plain
-# loops in place of its speed kernels (UTF8_NO_KERNELS), words of eight
-# bytes (UTF8_WORD_KERNELS), SSE2 alone (UTF8_NO_DISPATCH), and both
-# widths compiled for AVX2 (UTF8_AVX2, where the processor has it); the
-# fuzz build itself takes AVX2 at run time where the processor has it.
+# loops in place of its speed kernels, and in every other form of the
+# kernels that runs here (.ci/forms.sh); the fuzz build itself is the auto
+# form, which takes AVX-512 or AVX2 at run time where the processor has it.
 replay() {
   local name="$1"
   shift
@@ -80,11 +79,7 @@ replay() {
   done
 }
 replay unsigned-char -DUTF8_UNSIGNED_CHAR=ON
-replay plain-loops -DUTF8_NO_KERNELS=ON
-replay words -DUTF8_WORD_KERNELS=ON
-replay sse2 -DUTF8_NO_DISPATCH=ON
-if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
-  replay avx2 -DUTF8_AVX2=ON
-else
-  echo "this processor has no AVX2: no replay with the AVX2 form" >&2
-fi
+source .ci/forms.sh
+for form in $(native_forms); do
+  [ "$form" = auto ] || replay "$form" -DUTF8_KERNELS="$form"
+done
