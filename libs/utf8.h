@@ -1523,6 +1523,14 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #define UTF8_PRIV_BODY UTF8_PRIV_INLINE
 #endif
 
+/* A kernel kept out of its caller, so that the caller's loop per
+ * character stays small (saves no registers for the blocks). */
+#if defined(__GNUC__)
+#define UTF8_PRIV_OUTLINE UTF8_PRIV_INLINE __attribute__((noinline))
+#else
+#define UTF8_PRIV_OUTLINE UTF8_PRIV_INLINE
+#endif
+
 /* strnlen where the platform declares it. */
 #if defined(__has_builtin)
 #if __has_builtin(__builtin_strnlen)
@@ -1553,12 +1561,14 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
  * kernel (UTF8_STATIC) it takes them for reads past it (-Warray-bounds,
  * -Wstringop-overread), a bound above a short source's size for an error
  * (-Wstringop-truncation), and without stpncpy (Windows) the fill of
- * utf8_kern_copy_fill for one larger than any object (-Wstringop-overflow).
- * UTF8_PRIV_QUIET_BEGIN and _END silence those around the kernels that
- * need it, and nowhere else. */
+ * utf8_kern_copy_fill for one larger than any object (-Wstringop-overflow);
+ * and it warns of a kernel kept out of line (UTF8_PRIV_OUTLINE) that it is
+ * inline as well (-Wattributes). UTF8_PRIV_QUIET_BEGIN and _END silence
+ * those around the kernels that need it, and nowhere else. */
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 11
 #define UTF8_PRIV_QUIET_BEGIN                                                 \
   _Pragma("GCC diagnostic push")                                              \
+  _Pragma("GCC diagnostic ignored \"-Wattributes\"")                          \
   _Pragma("GCC diagnostic ignored \"-Warray-bounds\"")                        \
   _Pragma("GCC diagnostic ignored \"-Wstringop-overread\"")                   \
   _Pragma("GCC diagnostic ignored \"-Wstringop-truncation\"")                 \
@@ -1567,6 +1577,7 @@ utf8ndup_ex(const utf8_int8_t *src, size_t n,
 #elif defined(__GNUC__) && !defined(__clang__)
 #define UTF8_PRIV_QUIET_BEGIN                                                 \
   _Pragma("GCC diagnostic push")                                              \
+  _Pragma("GCC diagnostic ignored \"-Wattributes\"")                          \
   _Pragma("GCC diagnostic ignored \"-Warray-bounds\"")
 #define UTF8_PRIV_QUIET_END _Pragma("GCC diagnostic pop")
 #else
@@ -1697,12 +1708,16 @@ utf8_kern_mask_64(utf8_kern_v64 v) {
 }
 UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY size_t utf8_kern_sum_64(utf8_kern_v64 v) {
   __m512i x;
-  uint64_t sums[8];
+  uint32_t sums[16]; /* eight sums below 2048, each with a zero high half */
+  uint32_t total = 0;
+  size_t k;
   memcpy(&x, &v, 64);
   x = _mm512_sad_epu8(x, _mm512_setzero_si512());
   memcpy(sums, &x, 64);
-  return UTF8_PRIV_CAST(size_t, sums[0] + sums[1] + sums[2] + sums[3] +
-                                    sums[4] + sums[5] + sums[6] + sums[7]);
+  for (k = 0; k < 16; k += 2) {
+    total += sums[k];
+  }
+  return UTF8_PRIV_CAST(size_t, total);
 }
 #endif
 
@@ -2180,30 +2195,48 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
  * pairs stop at src1's terminator and at any difference, so at src2's too.
  * Faster: a block is compared in a few vector steps, and equal bytes and
  * ASCII pairs need no decoding or case mapping. */
+UTF8_PRIV_QUIET_BEGIN
+UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
+                                                const utf8_int8_t *src2,
+                                                size_t n,
+                                                utf8_kern_window *window) {
+  size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
+  size_t left = utf8_kern_window_left(window, src1, src2, n, 16);
+  size_t i, stop = left;
+  if (left == 0) {
+    return 0; /* a terminator or the limit is near: retry is out of reach */
+  }
+  i = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left), utf8_kern_agree,
+                         (src1, src2, left, &stop));
+  if (stop == left) {
+    window->gap = 0;
+    window->retry = at + i; /* only the known bytes stopped the blocks */
+    return i;
+  }
+  /* The rule body passes the difference. */
+  window->gap = i != 0 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
+                                                : window->gap;
+  window->retry = at + stop + 1 + window->gap;
+  return i;
+}
+UTF8_PRIV_QUIET_END
+
 UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
                                         const utf8_int8_t *src2, size_t n,
                                         utf8_kern_window *window) {
   size_t i = 0;
   size_t pairs = n;
   size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
-  size_t left;
   if (!UTF8_PRIV_ON) {
     return 0;
   }
-  if (UTF8_PRIV_BLOCKS && at >= window->retry &&
-      (left = utf8_kern_window_left(window, src1, src2, n, 16)) != 0) {
-    size_t stop = left;
-    i = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left), utf8_kern_agree,
-                           (src1, src2, left, &stop));
-    if (stop == left) {
-      window->gap = 0;
-      window->retry = at + i; /* only the known bytes stopped the blocks */
+  if (UTF8_PRIV_BLOCKS && at >= window->retry) {
+    i = utf8_kern_agree_blocks(src1, src2, n, window);
+    if (window->retry == at + i) {
       return i;
     }
-    /* The rule body passes the difference. */
-    window->gap = i != 0 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
-                                                  : window->gap;
-    window->retry = at + stop + 1 + window->gap;
+  } else if ((utf8_priv_byte(src1) | utf8_priv_byte(src2)) >= 0x80) {
+    return 0; /* no ASCII pair: the rule body decodes the characters */
   }
   if (UTF8_PRIV_BLOCKS && window->retry != SIZE_MAX) {
     size_t until = window->retry > at + i ? window->retry - (at + i) : 0;
@@ -2880,6 +2913,7 @@ UTF8_PRIV_QUIET_END
 #undef UTF8_PRIV_TABLE_64
 #undef UTF8_PRIV_AS
 #undef UTF8_PRIV_BODY
+#undef UTF8_PRIV_OUTLINE
 #undef UTF8_PRIV_SC
 #undef UTF8_PRIV_LOAD
 #undef UTF8_PRIV_ZERO
