@@ -1171,10 +1171,53 @@ void register_all() {
   }
 }
 
+// Worst cases of the kernels, one row per family, on inputs made for them:
+// every block fails at once, or every position is a candidate. Run a build
+// with UTF8_KERNELS=plain beside the default one (bench/compare.sh) to see
+// that no form is slower than the plain loops.
+std::string repeated(const std::string &piece, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+void register_worst() {
+  struct Input {
+    std::string a, b;
+  };
+  auto once = [](const char *name, std::size_t bytes, auto body) {
+    benchmark::RegisterBenchmark(name, [bytes, body](benchmark::State &st) {
+      for (auto _ : st) body();
+      st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
+                           static_cast<int64_t>(bytes));
+    });
+  };
+  // Length: a stray continuation byte at the start of every block.
+  static const std::string stray = repeated("\x80" "abcdefghijklmno", 1 << 20);
+  once("utf8len@worst/utf8/stray-every-16/1MiB", stray.size(),
+       [] { benchmark::DoNotOptimize(utf8len(stray.c_str())); });
+  // Comparison: small against capital alpha, no block agrees.
+  static const Input alpha = {repeated("\xCE\xB1", 4 << 20), repeated("\xCE\x91", 4 << 20)};
+  once("utf8casecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(),
+       [] { benchmark::DoNotOptimize(utf8casecmp(alpha.a.c_str(), alpha.b.c_str())); });
+  once("utf8ncasecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(), [] {
+    benchmark::DoNotOptimize(utf8ncasecmp(alpha.a.c_str(), alpha.b.c_str(), alpha.a.size()));
+  });
+  // Sets: the set's first byte begins every character, no member matches.
+  static const std::string zhe = repeated("\xD0\xB6", 1 << 20);
+  once("utf8pbrk@worst/utf8/first-byte-everywhere/1MiB", zhe.size(),
+       [] { benchmark::DoNotOptimize(utf8pbrk(zhe.c_str(), "\xD0\x96")); });
+  // Case-insensitive search: every position passes the first-pair filter.
+  static const std::string as = repeated("a", 1 << 20);
+  once("utf8casestr@worst/utf8/every-position/1MiB", as.size(),
+       [] { benchmark::DoNotOptimize(utf8casestr(as.c_str(), "ab")); });
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   register_all();
+  register_worst();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

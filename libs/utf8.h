@@ -553,6 +553,7 @@ struct utf8_kern_set {
   int three_used;   /* members in three, 255 when not used */
   uint32_t three[256]; /* its members of three bytes, as keys */
   utf8_int8_t firsts[257]; /* the first bytes of the members */
+  uint32_t first_bits[8];  /* the same bytes as bits */
 };
 
 /* ---- Decoding, case mapping and case-insensitive comparison ------------ */
@@ -1980,8 +1981,15 @@ utf8_kern_table_check_64(const utf8_int8_t *q) {
  * processor has (the builtin's own state is set up first, which a caller
  * in a constructor would otherwise miss; the library keeps none). */
 #define UTF8_PRIV_WIDE_FROM 256
+#if UTF8_PRIV_HAS_64
+#define UTF8_PRIV_WIDEST 64
+#elif UTF8_PRIV_HAS_32
+#define UTF8_PRIV_WIDEST 32
+#else
+#define UTF8_PRIV_WIDEST 16
+#endif
 UTF8_PRIV_INLINE unsigned utf8_kern_width(size_t avail) {
-  if (!(UTF8_PRIV_HAS_32 || UTF8_PRIV_HAS_64) || avail < UTF8_PRIV_WIDE_FROM) {
+  if (UTF8_PRIV_WIDEST == 16 || avail < UTF8_PRIV_WIDE_FROM) {
     return 16;
   }
 #if UTF8_PRIV_DISPATCH
@@ -1995,7 +2003,7 @@ UTF8_PRIV_INLINE unsigned utf8_kern_width(size_t avail) {
   return __builtin_cpu_supports("avx2") ? 32 : 16;
 #endif
 #else
-  return UTF8_PRIV_HAS_64 ? 64 : 32;
+  return UTF8_PRIV_WIDEST;
 #endif
 }
 
@@ -2176,7 +2184,12 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
   if (chars != UTF8_PRIV_NULL) {
     *chars += counted;
   }
-  window->retry = at + passed + (passed < 16 ? 16 : 0);
+  /* A run that passed less than a block keeps the blocks away for the
+   * window's gap, doubled at each such run (text in which every block
+   * fails costs the plain loop and little more). */
+  window->gap = passed >= 16 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
+                                                      : window->gap;
+  window->retry = at + passed + window->gap;
   return passed;
 }
 
@@ -2235,8 +2248,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
     if (window->retry == at + i) {
       return i;
     }
-  } else if ((utf8_priv_byte(src1) | utf8_priv_byte(src2)) >= 0x80) {
-    return 0; /* no ASCII pair: the rule body decodes the characters */
+  } else if (n == 0 || utf8_priv_byte(src1) >= 0x80) {
+    return 0; /* nothing to read, or no ASCII pair: the rule body decodes */
   }
   if (UTF8_PRIV_BLOCKS && window->retry != SIZE_MAX) {
     size_t until = window->retry > at + i ? window->retry - (at + i) : 0;
@@ -2678,8 +2691,9 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
   }
   m = members;
   {
-    uint32_t seen[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    uint32_t *seen = set->first_bits;
     size_t count = 0;
+    memset(set->first_bits, 0, sizeof set->first_bits);
     set->by_table = 1;
     set->simple = 1;
     set->by_firsts = 1;
@@ -2770,12 +2784,15 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
  * stand, the first byte of a member or the terminator; the characters
  * passed are added to *chars (counted only where chars is not null). Safe: strcspn reads up to the terminator,
  * and the characters are counted among the bytes it passed. Faster: no
- * position is tested against the set whose byte begins no member. */
+ * position is tested against the set whose byte begins no member, and a
+ * position whose byte begins one costs a look-up of a bit, not a call. */
 UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
                                            const utf8_int8_t *p,
                                            size_t *chars) {
   size_t bytes = 0;
-  if (UTF8_PRIV_ON && set->by_firsts) {
+  unsigned b = utf8_priv_byte(p);
+  if (UTF8_PRIV_ON && set->by_firsts &&
+      ((set->first_bits[b >> 5] >> (b & 31)) & 1) == 0) {
     bytes = strcspn(p, set->firsts);
     if (bytes != 0 && chars != UTF8_PRIV_NULL) {
       *chars += 1 + utf8_kern_count_starts(p + 1, bytes - 1);
@@ -2900,6 +2917,7 @@ UTF8_PRIV_QUIET_END
 #undef UTF8_PRIV_QUIET_BEGIN
 #undef UTF8_PRIV_QUIET_END
 #undef UTF8_PRIV_WIDE_FROM
+#undef UTF8_PRIV_WIDEST
 #undef UTF8_PRIV_CALL_32
 #undef UTF8_PRIV_CALL_64
 #undef UTF8_PRIV_BY_WIDTH
