@@ -4,9 +4,9 @@
 # each for a bounded time, starting from its committed seeds and, when the
 # shared test data is there, from small pieces of the decoder stress test.
 # Fails on the first finding and prints its input. Then the grown corpora
-# are replayed by a build with plain char unsigned and by builds with the
-# plain loops, the word form and AVX2 code, where every rule must hold as
-# well.
+# are replayed by a build with plain char unsigned and by a build in each
+# form of the kernels of .ci/forms.sh that runs here, where every rule must
+# hold as well.
 #
 #   .ci/fuzz.sh                     every target, 20 seconds each
 #   UTF8_FUZZ_SECONDS=600 .ci/fuzz.sh search copy

@@ -274,15 +274,21 @@ void add(const char *function, const char *impl, Body body,
 int32_t i32(std::size_t n) { return static_cast<int32_t>(n); }
 
 #ifdef UTF8_BENCH_SIMDUTF
+// simdutf's kernel of that name, null where the processor lacks it.
+const simdutf::implementation *simdutf_named(const std::string &name) {
+  for (const simdutf::implementation *i : simdutf::get_available_implementations()) {
+    if (i->name() == name && i->supported_by_runtime_system()) return i;
+  }
+  return nullptr;
+}
 // simdutf's AVX2 kernel ("haswell"), so that the ratio is like for like on
-// a machine that also has AVX-512; null where the processor lacks AVX2.
+// a machine that also has AVX-512, and its AVX-512 kernel ("icelake").
 const simdutf::implementation *simdutf_avx2() {
-  static const simdutf::implementation *impl = [] {
-    for (const simdutf::implementation *i : simdutf::get_available_implementations()) {
-      if (i->name() == "haswell" && i->supported_by_runtime_system()) return i;
-    }
-    return static_cast<const simdutf::implementation *>(nullptr);
-  }();
+  static const simdutf::implementation *impl = simdutf_named("haswell");
+  return impl;
+}
+const simdutf::implementation *simdutf_avx512() {
+  static const simdutf::implementation *impl = simdutf_named("icelake");
   return impl;
 }
 #endif
@@ -436,6 +442,23 @@ void register_all() {
       add(f, "simdutf.count_utf8", [](benchmark::State &st, Case &c) {
         for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
       }, true);
+      // The length of untrusted text: validated first, then counted.
+      add(f, "simdutf.validate+count_utf8", [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len)
+                                       ? simdutf_avx2()->count_utf8(c.s, c.len)
+                                       : 0);
+      }, true);
+    }
+  }
+  if (simdutf_avx512() != nullptr) {
+    for (const char *f : {"utf8len", "utf8nlen"}) {
+      add(f, "simdutf.icelake.validate+count_utf8", [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(simdutf_avx512()->validate_utf8(c.s, c.len)
+                                       ? simdutf_avx512()->count_utf8(c.s, c.len)
+                                       : 0);
+      }, true);
     }
   }
 #endif
@@ -566,6 +589,13 @@ void register_all() {
     for (const char *f : {"utf8valid", "utf8nvalid"}) {
       add(f, "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
         for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+      }, false, valid_prefix);
+    }
+  }
+  if (simdutf_avx512() != nullptr) {
+    for (const char *f : {"utf8valid", "utf8nvalid"}) {
+      add(f, "simdutf.icelake.validate_utf8", [](benchmark::State &st, Case &c) {
+        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx512()->validate_utf8(c.s, c.len));
       }, false, valid_prefix);
     }
   }

@@ -2135,6 +2135,11 @@ UTF8_PRIV_INLINE int utf8_kern_announces(const utf8_int8_t *p) {
  * alone. The header includes itself by its name (the directory of the
  * including file is searched first, so another utf8.h on the include path
  * is not taken); a copy under another name stops here. */
+#if defined(__has_include)
+#if !__has_include("utf8.h")
+#error "utf8.h includes itself as \"utf8.h\" for its block kernels: keep the header's file name utf8.h"
+#endif
+#endif
 UTF8_PRIV_QUIET_BEGIN
 #define UTF8_PRIV_W 16
 #include "utf8.h" /* IWYU pragma: keep */
