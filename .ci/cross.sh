@@ -5,7 +5,7 @@
 # toolchain file from cmake/toolchains/ (GoogleTest built from
 # /usr/src/googletest for it) and its tests run once through the emulator.
 # AArch64 builds its unit tests a second time with the word form of the
-# block kernels (UTF8_WORD_KERNELS) in place of NEON and runs them under
+# block kernels (UTF8_KERNELS=words) in place of NEON and runs them under
 # qemu too, and .ci/form-faults.sh shows that NEON is the form that ran
 # there (a fault planted in NEON's own code must fail its tests). Then each
 # target's program runs on the book with a few patterns, and its output must
@@ -64,7 +64,7 @@ if [[ " ${targets[*]} " == *" aarch64-linux-gnu "* ]]; then
   echo "== $target, word kernels"
   start=$SECONDS
   configure "$dir" --toolchain "$source_dir/cmake/toolchains/$target.cmake" \
-    -DUTF8_WORD_KERNELS=ON
+    -DUTF8_KERNELS=words
   unit_tests=()
   for source in "$source_dir"/tests/*_test.cpp; do
     name="$(basename "$source" .cpp)"

@@ -4,9 +4,9 @@
 # each for a bounded time, starting from its committed seeds and, when the
 # shared test data is there, from small pieces of the decoder stress test.
 # Fails on the first finding and prints its input. Then the grown corpora
-# are replayed by a build with plain char unsigned and by builds with the
-# plain loops, the word form and AVX2 code, where every rule must hold as
-# well.
+# are replayed by a build with plain char unsigned and by a build in each
+# form of the kernels of .ci/forms.sh that runs here, where every rule must
+# hold as well.
 #
 #   .ci/fuzz.sh                     every target, 20 seconds each
 #   UTF8_FUZZ_SECONDS=600 .ci/fuzz.sh search copy
@@ -56,10 +56,9 @@ done
 # The same inputs replayed by more builds, where every rule must hold as
 # well: with plain char unsigned (the library reads bytes as signed numbers
 # either way), and with each form of the kernels forced: the header's plain
-# loops in place of its speed kernels (UTF8_NO_KERNELS), words of eight
-# bytes (UTF8_WORD_KERNELS), SSE2 alone (UTF8_NO_DISPATCH), and both
-# widths compiled for AVX2 (UTF8_AVX2, where the processor has it); the
-# fuzz build itself takes AVX2 at run time where the processor has it.
+# loops in place of its speed kernels, and in every other form of the
+# kernels that runs here (.ci/forms.sh); the fuzz build itself is the auto
+# form, which takes AVX-512 or AVX2 at run time where the processor has it.
 replay() {
   local name="$1"
   shift
@@ -79,11 +78,7 @@ replay() {
   done
 }
 replay unsigned-char -DUTF8_UNSIGNED_CHAR=ON
-replay plain-loops -DUTF8_NO_KERNELS=ON
-replay words -DUTF8_WORD_KERNELS=ON
-replay sse2 -DUTF8_NO_DISPATCH=ON
-if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
-  replay avx2 -DUTF8_AVX2=ON
-else
-  echo "this processor has no AVX2: no replay with the AVX2 form" >&2
-fi
+source .ci/forms.sh
+for form in $(native_forms); do
+  [ "$form" = auto ] || replay "$form" -DUTF8_KERNELS="$form"
+done

@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The build options add to the flags instead of replacing them: configures
-# the sanitize preset with plain char unsigned, the plain loops and AVX2 as
-# well and checks that every compile command of the project's targets has
-# the sanitizers, unsigned char, UTF8_NO_KERNELS, -mavx2 and the warnings,
-# and that the programs link with the sanitizers.
+# the sanitize preset with plain char unsigned and the avx2 form of the
+# kernels as well and checks that every compile command of the project's
+# targets has the sanitizers, unsigned char, UTF8_KERNELS=avx2, -mavx2 and
+# the warnings, and that the programs link with the sanitizers.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 build="$build_root/ci-options"
-cmake --preset sanitize -B "$build" -DUTF8_UNSIGNED_CHAR=ON -DUTF8_NO_KERNELS=ON \
-      -DUTF8_AVX2=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --preset sanitize -B "$build" -DUTF8_UNSIGNED_CHAR=ON -DUTF8_KERNELS=avx2 \
+      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 python3 - "$build" <<'PY'
 import json, os, sys
 build = sys.argv[1]
 commands = json.load(open(os.path.join(build, "compile_commands.json")))
-wanted = ["-fsanitize=address,undefined", "-funsigned-char", "-DUTF8_NO_KERNELS",
+wanted = ["-fsanitize=address,undefined", "-funsigned-char", "-DUTF8_KERNELS=avx2",
           "-mavx2", "-Wall", "-Wextra", "-Wpedantic"]
 bad = [(c["file"], [w for w in wanted if w not in c["command"].split()]) for c in commands]
 bad = [b for b in bad if b[1]]

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds and runs the tests with gcc, with clang, with gcc and plain char
-# unsigned (-funsigned-char), with the block kernels in words of eight bytes
-# instead of SSE2 (UTF8_WORD_KERNELS), with SSE2 alone and no run-time
-# choice of AVX2 (UTF8_NO_DISPATCH) and compiled for AVX2 (-mavx2, only
-# where the processor has AVX2); warnings as errors in each. The plain loops
-# run in CI's plain step. The library reads bytes as signed numbers whatever the
+# unsigned (-funsigned-char), and in each form of the kernels of
+# .ci/forms.sh that runs here (words, sse2, avx2, avx512); warnings as
+# errors in each. The plain loops run in CI's plain step, NEON in the cross
+# job. Then the unit tests of the gcc build (the auto form, which asks the
+# processor) run under qemu-x86_64 as a processor without AVX2 (Nehalem)
+# and one with AVX2 but without AVX-512 (Haswell), so that every way of the
+# run-time choice runs here. The library reads bytes as signed numbers whatever the
 # sign of char, and every form of a kernel gives the same result, so every
 # build must pass the same tests and the program must print the same result
 # on the book in all of them.
@@ -15,12 +17,13 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 root="$build_root"
-builds=(dev clang unsigned-char word-kernels sse2)
-if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
-  builds+=(avx2)
-else
-  echo "this processor has no AVX2: the avx2 build is left out" >&2
-fi
+source .ci/forms.sh
+source .ci/install.sh
+install_missing qemu-user
+builds=(dev clang unsigned-char)
+for form in $(native_forms); do
+  case "$form" in auto | plain) ;; *) builds+=("$(form_preset "$form")") ;; esac
+done
 
 for preset in "${builds[@]}"; do
   dir="$root/ci-$preset"
@@ -28,6 +31,20 @@ for preset in "${builds[@]}"; do
   cmake --preset "$preset" -B "$dir" >/dev/null
   cmake --build "$dir" -j2
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2
+done
+
+# The run-time choice on emulated processors: the unit tests (the program's
+# tests start built programs, which the emulator would not run).
+for cpu in Nehalem Haswell; do
+  echo "== dev under qemu-x86_64 -cpu $cpu"
+  for test in "$root"/ci-dev/tests/*_test; do
+    case "$(basename "$test")" in program_test | gapsearch_test) continue ;; esac
+    qemu-x86_64 -cpu "$cpu" "$test" --gtest_brief=1 >"$test.$cpu.log" 2>&1 || {
+      tail -20 "$test.$cpu.log"
+      echo "$(basename "$test") fails on an emulated $cpu" >&2
+      exit 1
+    }
+  done
 done
 
 # The program's output on the book, compared across the builds.

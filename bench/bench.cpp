@@ -275,15 +275,21 @@ void add(const char *function, const char *impl, Body body,
 int32_t i32(std::size_t n) { return static_cast<int32_t>(n); }
 
 #ifdef UTF8_BENCH_SIMDUTF
+// simdutf's kernel of that name, null where the processor lacks it.
+const simdutf::implementation *simdutf_named(const std::string &name) {
+  for (const simdutf::implementation *i : simdutf::get_available_implementations()) {
+    if (i->name() == name && i->supported_by_runtime_system()) return i;
+  }
+  return nullptr;
+}
 // simdutf's AVX2 kernel ("haswell"), so that the ratio is like for like on
-// a machine that also has AVX-512; null where the processor lacks AVX2.
+// a machine that also has AVX-512, and its AVX-512 kernel ("icelake").
 const simdutf::implementation *simdutf_avx2() {
-  static const simdutf::implementation *impl = [] {
-    for (const simdutf::implementation *i : simdutf::get_available_implementations()) {
-      if (i->name() == "haswell" && i->supported_by_runtime_system()) return i;
-    }
-    return static_cast<const simdutf::implementation *>(nullptr);
-  }();
+  static const simdutf::implementation *impl = simdutf_named("haswell");
+  return impl;
+}
+const simdutf::implementation *simdutf_avx512() {
+  static const simdutf::implementation *impl = simdutf_named("icelake");
   return impl;
 }
 #endif
@@ -545,6 +551,23 @@ void register_all() {
       add(f, "simdutf.count_utf8", [](benchmark::State &st, Case &c) {
         for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
       }, true);
+      // The length of untrusted text: validated first, then counted.
+      add(f, "simdutf.validate+count_utf8", [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len)
+                                       ? simdutf_avx2()->count_utf8(c.s, c.len)
+                                       : 0);
+      }, true);
+    }
+  }
+  if (simdutf_avx512() != nullptr) {
+    for (const char *f : {"utf8len", "utf8nlen"}) {
+      add(f, "simdutf.icelake.validate+count_utf8", [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(simdutf_avx512()->validate_utf8(c.s, c.len)
+                                       ? simdutf_avx512()->count_utf8(c.s, c.len)
+                                       : 0);
+      }, true);
     }
   }
 #endif
@@ -675,6 +698,13 @@ void register_all() {
     for (const char *f : {"utf8valid", "utf8nvalid"}) {
       add(f, "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
         for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+      }, false, valid_prefix);
+    }
+  }
+  if (simdutf_avx512() != nullptr) {
+    for (const char *f : {"utf8valid", "utf8nvalid"}) {
+      add(f, "simdutf.icelake.validate_utf8", [](benchmark::State &st, Case &c) {
+        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx512()->validate_utf8(c.s, c.len));
       }, false, valid_prefix);
     }
   }
@@ -1378,10 +1408,53 @@ void register_all() {
   }
 }
 
+// Worst cases of the kernels, one row per family, on inputs made for them:
+// every block fails at once, or every position is a candidate. Run a build
+// with UTF8_KERNELS=plain beside the default one (bench/compare.sh) to see
+// that no form is slower than the plain loops.
+std::string repeated(const std::string &piece, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+void register_worst() {
+  struct Input {
+    std::string a, b;
+  };
+  auto once = [](const char *name, std::size_t bytes, auto body) {
+    benchmark::RegisterBenchmark(name, [bytes, body](benchmark::State &st) {
+      for (auto _ : st) body();
+      st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
+                           static_cast<int64_t>(bytes));
+    });
+  };
+  // Length: a stray continuation byte at the start of every block.
+  static const std::string stray = repeated("\x80" "abcdefghijklmno", 1 << 20);
+  once("utf8len@worst/utf8/stray-every-16/1MiB", stray.size(),
+       [] { benchmark::DoNotOptimize(utf8len(stray.c_str())); });
+  // Comparison: small against capital alpha, no block agrees.
+  static const Input alpha = {repeated("\xCE\xB1", 4 << 20), repeated("\xCE\x91", 4 << 20)};
+  once("utf8casecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(),
+       [] { benchmark::DoNotOptimize(utf8casecmp(alpha.a.c_str(), alpha.b.c_str())); });
+  once("utf8ncasecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(), [] {
+    benchmark::DoNotOptimize(utf8ncasecmp(alpha.a.c_str(), alpha.b.c_str(), alpha.a.size()));
+  });
+  // Sets: the set's first byte begins every character, no member matches.
+  static const std::string zhe = repeated("\xD0\xB6", 1 << 20);
+  once("utf8pbrk@worst/utf8/first-byte-everywhere/1MiB", zhe.size(),
+       [] { benchmark::DoNotOptimize(utf8pbrk(zhe.c_str(), "\xD0\x96")); });
+  // Case-insensitive search: every position passes the first-pair filter.
+  static const std::string as = repeated("a", 1 << 20);
+  once("utf8casestr@worst/utf8/every-position/1MiB", as.size(),
+       [] { benchmark::DoNotOptimize(utf8casestr(as.c_str(), "ab")); });
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   register_all();
+  register_worst();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

@@ -7,7 +7,9 @@
 #
 #   UTF8_SANITIZERS      comma-separated -fsanitize= list, e.g. address,undefined
 #   UTF8_UNSIGNED_CHAR   plain char unsigned (-funsigned-char, MSVC /J)
-#   UTF8_AVX2            code for processors with AVX2 (-mavx2, MSVC /arch:AVX2)
+#   UTF8_KERNELS         (set in CMakeLists.txt) the header's form, passed as
+#                        -DUTF8_KERNELS=<form> unless auto; avx2 and avx512
+#                        add -mavx2 or -mavx512bw (MSVC /arch:AVX2, /arch:AVX512)
 #
 # Each option adds its own flags, so they combine with each other and with
 # CMAKE_<LANG>_FLAGS from the command line.
@@ -30,8 +32,10 @@ foreach(lang C CXX)
     if(UTF8_UNSIGNED_CHAR)
       list(APPEND flags /J)
     endif()
-    if(UTF8_AVX2)
+    if(UTF8_KERNELS STREQUAL "avx2")
       list(APPEND flags /arch:AVX2)
+    elseif(UTF8_KERNELS STREQUAL "avx512")
+      list(APPEND flags /arch:AVX512)
     endif()
     if(UTF8_SANITIZERS STREQUAL "address")
       list(APPEND flags /fsanitize=address)
@@ -43,8 +47,10 @@ foreach(lang C CXX)
     if(UTF8_UNSIGNED_CHAR)
       list(APPEND flags -funsigned-char)
     endif()
-    if(UTF8_AVX2)
+    if(UTF8_KERNELS STREQUAL "avx2")
       list(APPEND flags -mavx2)
+    elseif(UTF8_KERNELS STREQUAL "avx512")
+      list(APPEND flags -mavx512bw)
     endif()
     if(UTF8_SANITIZERS)
       # Stop at the first report, with stacks that name every frame.
@@ -62,20 +68,13 @@ foreach(lang C CXX)
 endforeach()
 
 # utf8_project_flags(TARGET...): the project's warnings, sanitizers, char
-# signedness and AVX2 on each target, before the target's own options, so
-# that a target can still turn a warning off; and UTF8_NO_KERNELS,
-# UTF8_WORD_KERNELS and UTF8_NO_DISPATCH when they are on.
+# signedness and kernel form on each target, before the target's own
+# options, so that a target can still turn a warning off.
 function(utf8_project_flags)
   foreach(target IN LISTS ARGN)
     target_compile_options(${target} BEFORE PRIVATE ${utf8_compile_flags})
-    if(UTF8_NO_KERNELS)
-      target_compile_definitions(${target} PRIVATE UTF8_NO_KERNELS)
-    endif()
-    if(UTF8_WORD_KERNELS)
-      target_compile_definitions(${target} PRIVATE UTF8_WORD_KERNELS)
-    endif()
-    if(UTF8_NO_DISPATCH)
-      target_compile_definitions(${target} PRIVATE UTF8_NO_DISPATCH)
+    if(NOT UTF8_KERNELS STREQUAL "auto")
+      target_compile_definitions(${target} PRIVATE UTF8_KERNELS=${UTF8_KERNELS})
     endif()
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$")

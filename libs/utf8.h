@@ -39,12 +39,13 @@
  *   UTF8_STATIC      every function gets internal linkage (static inline) in
  *                    this unit: no exported symbols, nothing replaceable,
  *                    unused functions dropped by the compiler.
- *   UTF8_NO_KERNELS  the fast paths (the kernels at the end of the header)
- *                    are replaced by plain byte loops; the results are the
- *                    same, only slower. Meant for testing the rules alone.
- *   UTF8_WORD_KERNELS  the block kernels use words of eight bytes instead of
- *                    AVX2, SSE2 or NEON; the results are the same. Meant for
- *                    testing the word form on x86-64 and AArch64.
+ *   UTF8_KERNELS     the form of the kernels (see Forms below): auto (the
+ *                    default), plain, words, sse2, avx2, avx512 or neon; any
+ *                    other value is an error, as is a form the target lacks.
+ *                    The results are the same in every form, only the
+ *                    speed differs.
+ *   UTF8_NO_KERNELS  the same as UTF8_KERNELS=plain (kept from earlier
+ *                    versions).
  *   UTF8_INTERFACE_ONLY  the declarations alone, no definitions, so that the
  *                    unit compiles none of the functions. Exactly one C
  *                    unit of the program includes the header without it
@@ -59,17 +60,37 @@
  *                    linker does not resolve a weak definition from
  *                    another object file (PE/COFF) and MSVC's C
  *                    definitions are __inline, which need not be emitted.
- *   UTF8_NO_DISPATCH  no choice at run time: on x86-64 without -mavx2 the
- *                    block kernels stay SSE2.
  *
- * Forms of the block kernels (length, validation, case-insensitive
- * comparison, spans, utf8casestr), all giving the same results: on x86-64
- * with GCC or Clang, SSE2 blocks of 16 bytes, and on inputs of 256 bytes
- * and more AVX2 blocks of 32 bytes where the processor has AVX2 (asked at
- * the start of such an input, so that short strings never ask; compiled
- * for AVX2 with -mavx2, none with UTF8_NO_DISPATCH); NEON on AArch64;
- * words of eight bytes on other little-endian targets and with MSVC; none
- * on big-endian targets.
+ * Forms. The kernels (the fast paths at the end of the header) come in one
+ * form per unit, chosen by UTF8_KERNELS. Length, validation, the
+ * case-insensitive comparisons, the spans and utf8casestr pass over blocks
+ * of bytes; an input of which fewer than 256 bytes are known to lie before
+ * its end takes blocks of 16 bytes, a longer one the form's widest blocks.
+ * After the #include, UTF8_KERNELS_FORM is a string naming the form that
+ * this unit compiled (the name in the second column):
+ *
+ *   UTF8_KERNELS   form      blocks           target
+ *   auto           dispatch  16: SSE2; from   x86-64 or x86 with SSE2, GCC
+ *                            256: AVX-512BW,  or Clang; the processor is
+ *                            AVX2 or SSE2,    asked at the start of each long
+ *                            the widest the   input (the compiler's CPU
+ *                            processor has    builtin keeps its own state)
+ *                  avx512    as avx512 below  the same, with -mavx512bw
+ *                  neon      16: NEON         AArch64, GCC or Clang
+ *                  words     16: two words    other little-endian targets,
+ *                            of eight bytes   and MSVC
+ *                  clib      none             big-endian targets: the C
+ *                                             library's string functions
+ *                                             alone
+ *   plain          plain     none             any: byte loops only, not
+ *                                             even the C library's
+ *   words          words     as above         little-endian targets, MSVC
+ *   sse2           sse2      16: SSE2         x86 with SSE2, GCC or Clang
+ *   avx2           avx2      16: SSE2; from   the same; the processor must
+ *                            256: AVX2        have AVX2 (not asked)
+ *   avx512         avx512    16: SSE2; from   the same; the processor must
+ *                            256: AVX-512BW   have AVX-512BW (not asked)
+ *   neon           neon      as above         AArch64, GCC or Clang
  *
  * Three forms of a string. Most functions take a zero-terminated string.
  * Those with the n prefix (utf8nlen, utf8ncmp, ...) read at most n bytes
@@ -93,7 +114,9 @@
  * The header has three parts: the interface (every function with its rule,
  * by family), the rule bodies (each function as its plain rule, in the same
  * order) and the kernels (the internal helpers that make some of the bodies
- * fast). Names beginning with utf8_priv_ or utf8_kern_, and macros beginning
+ * fast). The block kernels stand after the include guard, at the end: the
+ * kernel part includes the header again, as "utf8.h", once per width of
+ * block, so a copy of the header must keep that name. Names beginning with utf8_priv_ or utf8_kern_, and macros beginning
  * with UTF8_PRIV_, are internal.
  */
 #ifndef UTF8_H_INCLUDED
@@ -611,7 +634,9 @@ UTF8_PRIV_INLINE utf8_int8_t *utf8_priv_unconst(const utf8_int8_t *p) {
 #endif
 }
 
-/* ---- Kernels used by the rule bodies (defined at the end) -------------- */
+/* ---- Kernels: the entry points of the rule bodies and their state ----- */
+/* Defined in the kernel section at the end; their state is defined here,
+ * since the rule bodies hold it. */
 
 typedef struct utf8_kern_window utf8_kern_window;
 typedef struct utf8_kern_casestr utf8_kern_casestr;
@@ -653,27 +678,26 @@ UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii(const utf8_int8_t *src,
                                             const utf8_kern_set *set);
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_pbrk_ascii(const utf8_int8_t *str, const utf8_kern_set *set);
-UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *p,
-                                              size_t limit,
-                                              utf8_kern_window *window,
-                                              size_t *chars);
-UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *p,
-                                            size_t limit,
-                                            utf8_kern_window *window);
+UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
+                                           size_t limit,
+                                           utf8_kern_window *window,
+                                           int check, size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             const utf8_int8_t *src,
                                             size_t n);
 
+
 /* The state of a block kernel over one string (or, for the comparisons, two
  * strings at the same offsets): see "The window" in the kernel section.
- * A rule body starts it as {str, 0, 64, 16}, or with a reach of 4096 where
- * it reads every byte up to the end unless the text is invalid (length and
- * validation). */
+ * A rule body starts it as {str, 0, 64, 16, 0}, or with a reach of 4096
+ * where it reads every byte up to the end unless the text is invalid
+ * (length and validation). */
 struct utf8_kern_window {
   const utf8_int8_t *start;
   size_t end;
   size_t reach;
   size_t retry;
+  size_t gap;
 };
 
 /* What utf8casestr's search for attempts learnt from the needle (see
@@ -684,7 +708,6 @@ struct utf8_kern_casestr {
   utf8_kern_window window;
   utf8_int8_t lead[3], mask[3], value[3];
   utf8_int8_t next, next_fold;
-  int wide; /* the blocks of 32 bytes are taken: -1 not asked yet */
 };
 
 /* A set string with what the kernels learnt about it. */
@@ -700,6 +723,7 @@ struct utf8_kern_set {
   int three_used;   /* members in three, 255 when not used */
   uint32_t three[256]; /* its members of three bytes, as keys */
   utf8_int8_t firsts[257]; /* the first bytes of the members */
+  uint32_t first_bits[8];  /* the same bytes as bits */
 };
 
 /* ---- Decoding, case mapping and case-insensitive comparison ------------ */
@@ -895,7 +919,7 @@ UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
                                        const utf8_int8_t *end1,
                                        const utf8_int8_t *src2,
                                        const utf8_int8_t *end2) {
-  utf8_kern_window window = {src1, 0, 64, 16}; /* kernel state */
+  utf8_kern_window window = {src1, 0, 64, 16, 0}; /* kernel state */
   for (;;) {
     utf8_int32_t cp1, cp2;
     const utf8_int8_t *next1, *next2;
@@ -1141,7 +1165,7 @@ UTF8_PRIV_INLINE int utf8_priv_class_diff(unsigned b1, unsigned b2,
 
 UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
                                const utf8_int8_t *src2, size_t n) {
-  utf8_kern_window window = {src1, 0, 64, 16}; /* kernel state */
+  utf8_kern_window window = {src1, 0, 64, 16, 0}; /* kernel state */
   for (;;) {
     unsigned b1, b2;
     const utf8_int8_t *next1, *next2;
@@ -1721,10 +1745,9 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
     return utf8_kern_pbrk_ascii(str, set); /* KERNEL */
   }
   for (;; str = utf8_priv_continuation_step_to(str, end)) {
-    size_t passed = 0;
     if (set != UTF8_PRIV_NULL) {
       /* KERNEL: pass over the characters at which no member may stand. */
-      str += utf8_kern_set_skip(set, str, &passed);
+      str += utf8_kern_set_skip(set, str, UTF8_PRIV_NULL);
     }
     if (utf8_priv_at_end(str, end)) {
       return UTF8_PRIV_NULL;
@@ -1925,14 +1948,14 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str) {
  * need no bound. */
 UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str, size_t n,
                                       const utf8_int8_t *end) {
-  utf8_kern_window window = {str, end ? n : 0, 4096, 16}; /* kernel state */
+  utf8_kern_window window = {str, end ? n : 0, 4096, 16, 0}; /* kernel state */
   size_t length = 0;
   size_t i = 0;
   while (i < n && !utf8_priv_at_end(str + i, end)) {
     size_t size, k;
     /* KERNEL: count the whole characters of blocks before the end; it
      * stops at a character start that lies before the end. */
-    i += utf8_kern_count_chars(str + i, n - i, &window, &length);
+    i += utf8_kern_lead_run(str + i, n - i, &window, 0, &length);
     size = utf8_priv_lead_size(utf8_priv_byte(str + i));
     if (end == UTF8_PRIV_NULL && size > n - i) {
       break; /* runs past the limit: not counted */
@@ -1985,7 +2008,7 @@ UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1,
 UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_valid(const utf8_int8_t *str,
                                               size_t n,
                                               const utf8_int8_t *end) {
-  utf8_kern_window window = {str, end ? n : 0, 4096, 16}; /* kernel state */
+  utf8_kern_window window = {str, end ? n : 0, 4096, 16, 0}; /* kernel state */
   size_t consumed = 0;
   while (consumed < n && !utf8_priv_at_end(str + consumed, end)) {
     const utf8_int8_t *s;
@@ -1993,7 +2016,8 @@ UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_valid(const utf8_int8_t *str,
     unsigned b0;
 
     /* KERNEL: pass over the blocks of valid sequences that follow. */
-    consumed += utf8_kern_valid_run(str + consumed, n - consumed, &window);
+    consumed += utf8_kern_lead_run(str + consumed, n - consumed, &window, 1,
+                                   UTF8_PRIV_NULL);
     s = str + consumed;
     remaining = n - consumed;
     b0 = utf8_priv_byte(s);
@@ -2157,7 +2181,7 @@ UTF8_PRIV_API utf8_int8_t *
 utf8dup_ex(const utf8_int8_t *src,
            utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
            utf8_int8_t *user_data) {
-  return utf8_priv_dup(src, utf8size_lazy(src), alloc_func_ptr, user_data);
+  return utf8ndup_ex(src, SIZE_MAX, alloc_func_ptr, user_data);
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8ndup(const utf8_int8_t *src, size_t n) {
@@ -2190,97 +2214,193 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 /* ======================================================================== */
 /* utf8_kern_<what> carries the speed of one step of a rule body; its comment
  * says what it computes, why it is safe and why it is faster. The section
- * reads in this order: the platform block (which form of the block kernels
- * this target gets, and what the C library offers), the vector layer (the
- * few operations the block kernels need, once per form), the bound-and-grow
- * window that every block kernel loads inside, then each kernel once. Every
- * kernel has a plain form, taken under UTF8_NO_KERNELS or where no vector
- * form exists: a byte loop, or for a kernel that passes over bytes, passing
- * over none, so that the rule body does all the work. The forms are chosen
- * by constant conditions (UTF8_PRIV_ON, UTF8_PRIV_BLOCKS), so that every
- * form compiles everywhere. Every form gives the same result. */
+ * reads in this order:
+ *   Platform         which form this unit compiles (UTF8_KERNELS, the table
+ *                    of forms at the top) and what the C library offers;
+ *   Vector layer     the few operations the block kernels need, per form;
+ *   Nibble check     the table check of a block, where the form has a byte
+ *                    shuffle;
+ *   Dispatch         the width of blocks an input takes (the threshold is
+ *                    named there alone);
+ *   The window       the bound-and-grow window every block kernel loads in;
+ *   Kernels of the C library   the terminator's bound;
+ *   Block kernels    written once after the include guard, at the end of
+ *                    the file, and included here once per width;
+ *   then one part per family, each with its one dispatch front: length and
+ *   validation, case-insensitive comparison, spans and sets, case-insensitive
+ *   search, the byte searches, copying.
+ * Every kernel has a plain form, taken in the plain form (or, for the block
+ * kernels, where no block form exists): a byte loop, or for a kernel that
+ * passes over bytes, passing over none, so that the rule body does all the
+ * work. The forms are chosen by constant conditions (UTF8_PRIV_ON,
+ * UTF8_PRIV_BLOCKS), so that every form compiles everywhere. Every form
+ * gives the same result.
+ *
+ * A block kernel works on a span: p and avail bytes from p that may be read,
+ * in which a zero byte is a byte like any other (an ASCII character to
+ * length and validation, a byte to compare to the comparison). The fronts
+ * of the terminated functions bound the terminator (the window) and hand the
+ * kernels spans without one; a caller that knows its count hands it whole.
+ * The kernels of length, validation and comparison also read the three
+ * bytes before p. */
 
 /* ---- Platform ------------------------------------------------------------
- * The forms of the block kernels. Every block kernel is written once and
- * made for blocks of 16 bytes and, where x86 has AVX2, of 32 bytes; the
- * form of 32 bytes runs on long inputs (256 bytes and more are known to lie
- * before the terminator), the form of 16 on the rest, so that short strings
- * take the short blocks and ask nothing:
- *
- *   target                         blocks of 16 bytes  blocks of 32 bytes
- *   x86-64 or x86, -mavx2          SSE2 (VEX encoded)  AVX2
- *   x86-64 or x86 with SSE2,       SSE2                AVX2 (target
- *   GCC or Clang                                       attribute) where the
- *                                                      processor has it,
- *                                                      asked at the start of
- *                                                      each long input;
- *                                                      none with
- *                                                      UTF8_NO_DISPATCH
- *   AArch64, GCC or Clang          NEON                none
- *   other little-endian, MSVC,     two words of eight  none
- *   UTF8_WORD_KERNELS              bytes
- *   big-endian                     none (the block kernels pass over
- *                                  nothing)
- *   UTF8_NO_KERNELS                none, nor the C library calls
- *
- * The run-time choice asks the compiler's CPU-feature builtin, which keeps
- * its own state; the library keeps none. MSVC has no vector extension of
- * the language and takes the word form. */
-#if defined(UTF8_NO_KERNELS)
-#define UTF8_PRIV_ON 0
+ * UTF8_KERNELS (or UTF8_NO_KERNELS) asks for a form; the form compiled is
+ * UTF8_PRIV_FORM, one of the numbers below, and UTF8_KERNELS_FORM names it.
+ * A new form takes a number and a name here, its vector layer and its
+ * branch of utf8_kern_width. */
+#define UTF8_PRIV_FORM_auto 1
+#define UTF8_PRIV_FORM_plain 2
+#define UTF8_PRIV_FORM_words 3
+#define UTF8_PRIV_FORM_sse2 4
+#define UTF8_PRIV_FORM_avx2 5
+#define UTF8_PRIV_FORM_avx512 6
+#define UTF8_PRIV_FORM_neon 7
+#define UTF8_PRIV_FORM_dispatch 8
+#define UTF8_PRIV_FORM_clib 9
+#define UTF8_PRIV_PASTE(a, b) UTF8_PRIV_PASTE2(a, b)
+#define UTF8_PRIV_PASTE2(a, b) a##b
+
+#if defined(UTF8_WORD_KERNELS) || defined(UTF8_NO_DISPATCH)
+#error "utf8.h: UTF8_WORD_KERNELS and UTF8_NO_DISPATCH are gone: define UTF8_KERNELS=words or UTF8_KERNELS=sse2"
+#endif
+#if defined(UTF8_KERNELS) && defined(UTF8_NO_KERNELS)
+#error "utf8.h: UTF8_NO_KERNELS is UTF8_KERNELS=plain: define one of them"
+#elif defined(UTF8_KERNELS)
+#define UTF8_PRIV_ASKED UTF8_PRIV_PASTE(UTF8_PRIV_FORM_, UTF8_KERNELS)
+#elif defined(UTF8_NO_KERNELS)
+#define UTF8_PRIV_ASKED UTF8_PRIV_FORM_plain
 #else
-#define UTF8_PRIV_ON 1
+#define UTF8_PRIV_ASKED UTF8_PRIV_FORM_auto
 #endif
 
-#if !defined(UTF8_NO_KERNELS) && !defined(UTF8_WORD_KERNELS) &&              \
-    defined(__GNUC__) && defined(__SSE2__) &&                                 \
+/* What the target has: x86 vectors, NEON, and the byte order the word form
+ * needs (byte i of a block is byte i % 8 of word i / 8). */
+#if defined(__GNUC__) && defined(__SSE2__) &&                                 \
     (defined(__x86_64__) || defined(__i386__))
-#define UTF8_PRIV_FORM_SSE2
-#if defined(__AVX2__)
-#define UTF8_PRIV_WIDE 1
-#define UTF8_PRIV_DISPATCH 0
-#elif !defined(UTF8_NO_DISPATCH)
-#define UTF8_PRIV_WIDE 1
-#define UTF8_PRIV_DISPATCH 1
-#endif
-#elif !defined(UTF8_NO_KERNELS) && !defined(UTF8_WORD_KERNELS) &&            \
-    defined(__GNUC__) && defined(__aarch64__) && defined(__ARM_NEON)
-#define UTF8_PRIV_FORM_NEON
+#define UTF8_PRIV_HAS_X86 1
 #else
-#define UTF8_PRIV_FORM_WORDS
+#define UTF8_PRIV_HAS_X86 0
 #endif
-#if !defined(UTF8_PRIV_WIDE)
-#define UTF8_PRIV_WIDE 0
-#define UTF8_PRIV_DISPATCH 0
+#if defined(__GNUC__) && defined(__aarch64__) && defined(__ARM_NEON)
+#define UTF8_PRIV_HAS_NEON 1
+#else
+#define UTF8_PRIV_HAS_NEON 0
 #endif
-
-/* The word form needs little-endian byte order: byte i of a block is byte
- * i % 8 of word i / 8. */
-#define UTF8_PRIV_BLOCKS 0
-#if !defined(UTF8_PRIV_FORM_WORDS) || defined(_MSC_VER)
-#undef UTF8_PRIV_BLOCKS
-#define UTF8_PRIV_BLOCKS UTF8_PRIV_ON
+#if defined(_MSC_VER)
+#define UTF8_PRIV_HAS_WORDS 1
 #elif defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#undef UTF8_PRIV_BLOCKS
-#define UTF8_PRIV_BLOCKS UTF8_PRIV_ON
+#define UTF8_PRIV_HAS_WORDS 1
 #endif
+#endif
+#if !defined(UTF8_PRIV_HAS_WORDS)
+#define UTF8_PRIV_HAS_WORDS 0
 #endif
 
-/* The attribute of the kernels of 32 bytes: AVX2 for them alone where the
- * unit is compiled without it. */
-#if UTF8_PRIV_DISPATCH
-#define UTF8_PRIV_TARGET_WIDE __attribute__((target("avx2")))
+#if UTF8_PRIV_ASKED == UTF8_PRIV_FORM_auto
+#if UTF8_PRIV_HAS_X86 && defined(__AVX512BW__)
+#define UTF8_PRIV_FORM UTF8_PRIV_FORM_avx512
+#elif UTF8_PRIV_HAS_X86
+#define UTF8_PRIV_FORM UTF8_PRIV_FORM_dispatch
+#elif UTF8_PRIV_HAS_NEON
+#define UTF8_PRIV_FORM UTF8_PRIV_FORM_neon
+#elif UTF8_PRIV_HAS_WORDS
+#define UTF8_PRIV_FORM UTF8_PRIV_FORM_words
 #else
-#define UTF8_PRIV_TARGET_WIDE
+#define UTF8_PRIV_FORM UTF8_PRIV_FORM_clib
+#endif
+#elif UTF8_PRIV_ASKED == UTF8_PRIV_FORM_plain
+#define UTF8_PRIV_FORM UTF8_PRIV_FORM_plain
+#elif UTF8_PRIV_ASKED == UTF8_PRIV_FORM_words
+#if !UTF8_PRIV_HAS_WORDS
+#error "utf8.h: UTF8_KERNELS=words needs a little-endian target"
+#endif
+#define UTF8_PRIV_FORM UTF8_PRIV_FORM_words
+#elif UTF8_PRIV_ASKED == UTF8_PRIV_FORM_sse2 ||                               \
+    UTF8_PRIV_ASKED == UTF8_PRIV_FORM_avx2 ||                                 \
+    UTF8_PRIV_ASKED == UTF8_PRIV_FORM_avx512
+#if !UTF8_PRIV_HAS_X86
+#error "utf8.h: UTF8_KERNELS=sse2, avx2 and avx512 need x86 with SSE2 and GCC or Clang"
+#endif
+#define UTF8_PRIV_FORM UTF8_PRIV_ASKED
+#elif UTF8_PRIV_ASKED == UTF8_PRIV_FORM_neon
+#if !UTF8_PRIV_HAS_NEON
+#error "utf8.h: UTF8_KERNELS=neon needs AArch64 and GCC or Clang"
+#endif
+#define UTF8_PRIV_FORM UTF8_PRIV_FORM_neon
+#else
+#error "utf8.h: UTF8_KERNELS must be auto, plain, words, sse2, avx2, avx512 or neon"
+#endif
+
+#if UTF8_PRIV_FORM == UTF8_PRIV_FORM_plain
+#define UTF8_KERNELS_FORM "plain"
+#elif UTF8_PRIV_FORM == UTF8_PRIV_FORM_words
+#define UTF8_KERNELS_FORM "words"
+#elif UTF8_PRIV_FORM == UTF8_PRIV_FORM_sse2
+#define UTF8_KERNELS_FORM "sse2"
+#elif UTF8_PRIV_FORM == UTF8_PRIV_FORM_avx2
+#define UTF8_KERNELS_FORM "avx2"
+#elif UTF8_PRIV_FORM == UTF8_PRIV_FORM_avx512
+#define UTF8_KERNELS_FORM "avx512"
+#elif UTF8_PRIV_FORM == UTF8_PRIV_FORM_neon
+#define UTF8_KERNELS_FORM "neon"
+#elif UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch
+#define UTF8_KERNELS_FORM "dispatch"
+#else
+#define UTF8_KERNELS_FORM "clib"
+#endif
+
+/* UTF8_PRIV_ON: any kernel at all. UTF8_PRIV_BLOCKS: the block kernels.
+ * UTF8_PRIV_VECTORS: the vector layer is the compiler's vectors (x86, NEON)
+ * rather than words. UTF8_PRIV_HAS_32 and _64: blocks of 32 and 64 bytes
+ * are compiled; UTF8_PRIV_DISPATCH: the processor is asked for them. */
+#define UTF8_PRIV_ON (UTF8_PRIV_FORM != UTF8_PRIV_FORM_plain)
+#define UTF8_PRIV_BLOCKS                                                      \
+  (UTF8_PRIV_FORM != UTF8_PRIV_FORM_plain &&                                  \
+   UTF8_PRIV_FORM != UTF8_PRIV_FORM_clib)
+#if UTF8_PRIV_FORM == UTF8_PRIV_FORM_words ||                                 \
+    UTF8_PRIV_FORM == UTF8_PRIV_FORM_plain ||                                 \
+    UTF8_PRIV_FORM == UTF8_PRIV_FORM_clib
+#define UTF8_PRIV_VECTORS 0
+#else
+#define UTF8_PRIV_VECTORS 1
+#endif
+#define UTF8_PRIV_DISPATCH (UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch)
+#define UTF8_PRIV_HAS_32                                                      \
+  (UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch ||                               \
+   UTF8_PRIV_FORM == UTF8_PRIV_FORM_avx2)
+#define UTF8_PRIV_HAS_64                                                      \
+  (UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch ||                               \
+   UTF8_PRIV_FORM == UTF8_PRIV_FORM_avx512)
+
+/* The attributes of the kernels of 32 and 64 bytes: their instructions for
+ * them alone where the unit is compiled without them. */
+#if UTF8_PRIV_HAS_32 && !defined(__AVX2__)
+#define UTF8_PRIV_TARGET_32 __attribute__((target("avx2")))
+#else
+#define UTF8_PRIV_TARGET_32
+#endif
+#if UTF8_PRIV_HAS_64 && !defined(__AVX512BW__)
+#define UTF8_PRIV_TARGET_64 __attribute__((target("avx512bw")))
+#else
+#define UTF8_PRIV_TARGET_64
 #endif
 
 /* A block kernel's helper, inlined whole into the kernel, so that under
- * the target attribute all of its loop runs as AVX2. */
+ * the target attribute all of its loop runs in that form. */
 #if defined(__GNUC__)
 #define UTF8_PRIV_BODY UTF8_PRIV_INLINE __attribute__((always_inline))
 #else
 #define UTF8_PRIV_BODY UTF8_PRIV_INLINE
+#endif
+
+/* A kernel kept out of its caller, so that the caller's loop per
+ * character stays small (saves no registers for the blocks). */
+#if defined(__GNUC__)
+#define UTF8_PRIV_OUTLINE UTF8_PRIV_INLINE __attribute__((noinline))
+#else
+#define UTF8_PRIV_OUTLINE UTF8_PRIV_INLINE
 #endif
 
 /* strnlen where the platform declares it. */
@@ -2308,28 +2428,57 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 #endif
 #endif
 
+/* gcc cannot see that a kernel's loads and the C library's bounded reads
+ * stop at the terminator, and once a short literal is propagated into a
+ * kernel (UTF8_STATIC) it takes them for reads past it (-Warray-bounds,
+ * -Wstringop-overread), a bound above a short source's size for an error
+ * (-Wstringop-truncation), and without stpncpy (Windows) the fill of
+ * utf8_kern_copy_fill for one larger than any object (-Wstringop-overflow);
+ * and it warns of a kernel kept out of line (UTF8_PRIV_OUTLINE) that it is
+ * inline as well (-Wattributes). UTF8_PRIV_QUIET_BEGIN and _END silence
+ * those around the kernels that need it, and nowhere else. */
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 11
+#define UTF8_PRIV_QUIET_BEGIN                                                 \
+  _Pragma("GCC diagnostic push")                                              \
+  _Pragma("GCC diagnostic ignored \"-Wattributes\"")                          \
+  _Pragma("GCC diagnostic ignored \"-Warray-bounds\"")                        \
+  _Pragma("GCC diagnostic ignored \"-Wstringop-overread\"")                   \
+  _Pragma("GCC diagnostic ignored \"-Wstringop-truncation\"")                 \
+  _Pragma("GCC diagnostic ignored \"-Wstringop-overflow\"")
+#define UTF8_PRIV_QUIET_END _Pragma("GCC diagnostic pop")
+#elif defined(__GNUC__) && !defined(__clang__)
+#define UTF8_PRIV_QUIET_BEGIN                                                 \
+  _Pragma("GCC diagnostic push")                                              \
+  _Pragma("GCC diagnostic ignored \"-Wattributes\"")                          \
+  _Pragma("GCC diagnostic ignored \"-Warray-bounds\"")
+#define UTF8_PRIV_QUIET_END _Pragma("GCC diagnostic pop")
+#else
+#define UTF8_PRIV_QUIET_BEGIN
+#define UTF8_PRIV_QUIET_END
+#endif
+
 /* ---- Vector layer --------------------------------------------------------
- * Vectors of 16 bytes (utf8_kern_v16) and, where x86 has AVX2, of 32
- * (utf8_kern_v32), and the few operations the block kernels need, which
- * take either: UTF8_PRIV_LOAD(v, p) loads a vector from p; EQ, GT (signed
- * greater) and their forms with a byte constant c (EQC, GTC, LTC; bytes
- * read as signed, so 0xC0 is -64) give bytes 0xFF where true and 0
- * elsewhere; AND, ANDC, OR, ORC, XOR, XORC, ANDNOT (a and not b), SUB (byte
- * lanes, modulo 256) and GEU (unsigned at least c, built on them);
- * UTF8_PRIV_ZERO(v) clears v. The two that need each platform's own
- * instructions are per width: utf8_kern_mask_16 and _32 give bit i from the
- * top bit of byte i, utf8_kern_sum_16 and _32 the sum of the bytes read as
- * unsigned. SSE2, NEON and AVX2 are the compiler's vectors, so that the
+ * Vectors of 16 bytes (utf8_kern_v16) and, where the form has them, of 32
+ * and 64 (utf8_kern_v32, _v64), and the few operations the block kernels
+ * need, which take any width: UTF8_PRIV_LOAD(v, p) loads a vector from p;
+ * EQC, GTC and LTC compare with a byte constant c (bytes read as signed, so
+ * 0xC0 is -64) and give bytes 0xFF where true and 0 elsewhere; AND, ANDC,
+ * OR, ORC, XOR, XORC, ANDNOT (a and not b), SUB (byte lanes, modulo 256)
+ * and GEU (unsigned at least c, built on them); UTF8_PRIV_ZERO(v) clears v.
+ * The two that need each platform's own instructions are per width:
+ * utf8_kern_mask_16, _32 and _64 give bit i from the top bit of byte i,
+ * utf8_kern_sum_16, _32 and _64 the sum of the bytes read as unsigned.
+ * SSE2, NEON, AVX2 and AVX-512 are the compiler's vectors, so that the
  * operations are the language's own; the word form is two words of eight
  * bytes with the operations in word arithmetic. */
 #if defined(__cplusplus)
 }
 #endif
-#if UTF8_PRIV_WIDE
+#if UTF8_PRIV_HAS_32 || UTF8_PRIV_HAS_64
 #include <immintrin.h>
-#elif defined(UTF8_PRIV_FORM_SSE2)
+#elif UTF8_PRIV_VECTORS && UTF8_PRIV_HAS_X86
 #include <emmintrin.h>
-#elif defined(UTF8_PRIV_FORM_NEON)
+#elif UTF8_PRIV_VECTORS
 #include <arm_neon.h>
 #endif
 #if defined(__cplusplus)
@@ -2342,13 +2491,16 @@ extern "C" {
  * lane is a signed byte, and its overflow past 127 would be undefined. */
 #define UTF8_PRIV_ROUNDS 127
 /* The bits of a mask of w lanes. */
-#define UTF8_PRIV_LANES(w) (UINT32_C(0xFFFFFFFF) >> (32 - (w)))
+#define UTF8_PRIV_LANES(w) (~UINT64_C(0) >> (64 - (w)))
 
-#if !defined(UTF8_PRIV_FORM_WORDS)
+#if UTF8_PRIV_VECTORS
 
 typedef signed char utf8_kern_v16 __attribute__((vector_size(16)));
-#if UTF8_PRIV_WIDE
+#if UTF8_PRIV_HAS_32
 typedef signed char utf8_kern_v32 __attribute__((vector_size(32)));
+#endif
+#if UTF8_PRIV_HAS_64
+typedef signed char utf8_kern_v64 __attribute__((vector_size(64)));
 #endif
 /* A comparison's result as a's type (C++ gives it already). */
 #if defined(__cplusplus)
@@ -2359,8 +2511,6 @@ typedef signed char utf8_kern_v32 __attribute__((vector_size(32)));
 #define UTF8_PRIV_AS(a, x) ((__typeof__(a))(x))
 #define UTF8_PRIV_ZERO(v) ((v) = (__typeof__(v)){0})
 #endif
-#define UTF8_PRIV_EQ(a, b) UTF8_PRIV_AS(a, (a) == (b))
-#define UTF8_PRIV_GT(a, b) UTF8_PRIV_AS(a, (a) > (b))
 #define UTF8_PRIV_EQC(a, c) UTF8_PRIV_AS(a, (a) == UTF8_PRIV_SC(c))
 #define UTF8_PRIV_GTC(a, c) UTF8_PRIV_AS(a, (a) > UTF8_PRIV_SC(c))
 #define UTF8_PRIV_LTC(a, c) UTF8_PRIV_AS(a, (a) < UTF8_PRIV_SC(c))
@@ -2373,38 +2523,8 @@ typedef signed char utf8_kern_v32 __attribute__((vector_size(32)));
 #define UTF8_PRIV_ANDNOT(a, b) ((a) & ~(b))
 #define UTF8_PRIV_SUB(a, b) ((a) - (b))
 
-/* The nibble check of a block (the published vector validation, three
- * lookups a block), where the form has a byte shuffle (AVX2, NEON): 1 when
- * the block at q, read with the three bytes before it, breaks the lead
- * structure or holds what utf8nvalid rejects. Each pair of bytes (prev,
- * cur) is looked up by prev's high nibble, prev's low nibble and cur's high
- * nibble in the three tables below, and an error is a bit all three share:
- * 0x01 a lead byte before a byte that is no continuation byte, 0x02 a
- * continuation byte after an ASCII byte, 0x04 E0 before 80-9F, 0x08 F8-FF
- * before anything, 0x20 C0 or C1 before a continuation byte, 0x40 F0
- * before 80-8F, 0x80 a continuation byte after a continuation byte, which
- * is right exactly where the byte two before is E0 or above or the byte
- * three before F0 or above. So surrogates and F4-F7 pass, as this
- * library's rules want. A fault at the block's last byte shows in the next
- * block, and the kernels go on from the last character start they passed,
- * so the rule body sees it. Elsewhere UTF8_PRIV_TABLE_CHECK_16 and _32 are
- * -1 and the comparisons decide. */
-UTF8_PRIV_INLINE const unsigned char (*utf8_kern_nibble_tables(void))[16] {
-  static const unsigned char tables[3][16] = {
-      /* prev's high nibble */
-      {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80,
-       0x21, 0x01, 0x05, 0x49},
-      /* prev's low nibble */
-      {0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B,
-       0x8B, 0x8B, 0x8B, 0x8B},
-      /* cur's high nibble */
-      {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA,
-       0x09, 0x09, 0x09, 0x09}};
-  return tables;
-}
-
-#if defined(UTF8_PRIV_FORM_SSE2)
-UTF8_PRIV_BODY uint32_t utf8_kern_mask_16(utf8_kern_v16 v) {
+#if UTF8_PRIV_HAS_X86
+UTF8_PRIV_BODY uint64_t utf8_kern_mask_16(utf8_kern_v16 v) {
   __m128i x;
   memcpy(&x, &v, 16);
   return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x));
@@ -2417,46 +2537,30 @@ UTF8_PRIV_BODY size_t utf8_kern_sum_16(utf8_kern_v16 v) {
          UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
 }
 #else /* NEON */
-UTF8_PRIV_BODY uint32_t utf8_kern_mask_16(utf8_kern_v16 v) {
+UTF8_PRIV_BODY uint64_t utf8_kern_mask_16(utf8_kern_v16 v) {
   static const uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
                                       1, 2, 4, 8, 16, 32, 64, 128};
   uint8x16_t x, bits;
   memcpy(&x, &v, 16);
   bits = vmulq_u8(vshrq_n_u8(x, 7), vld1q_u8(weights));
-  return UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_low_u8(bits))) |
-         (UTF8_PRIV_CAST(uint32_t, vaddv_u8(vget_high_u8(bits))) << 8);
+  return UTF8_PRIV_CAST(uint64_t, vaddv_u8(vget_low_u8(bits))) |
+         (UTF8_PRIV_CAST(uint64_t, vaddv_u8(vget_high_u8(bits))) << 8);
 }
 UTF8_PRIV_BODY size_t utf8_kern_sum_16(utf8_kern_v16 v) {
   uint8x16_t x;
   memcpy(&x, &v, 16);
   return UTF8_PRIV_CAST(size_t, vaddlvq_u8(x));
 }
-UTF8_PRIV_BODY int utf8_kern_table_check_16(const utf8_int8_t *q) {
-  const unsigned char(*tables)[16] = utf8_kern_nibble_tables();
-  uint8x16_t cur, p1, p2, p3, error, must;
-  memcpy(&cur, q, 16);
-  memcpy(&p1, q - 1, 16);
-  memcpy(&p2, q - 2, 16);
-  memcpy(&p3, q - 3, 16);
-  error = vandq_u8(
-      vandq_u8(vqtbl1q_u8(vld1q_u8(tables[0]), vshrq_n_u8(p1, 4)),
-               vqtbl1q_u8(vld1q_u8(tables[1]), vandq_u8(p1, vdupq_n_u8(0x0F)))),
-      vqtbl1q_u8(vld1q_u8(tables[2]), vshrq_n_u8(cur, 4)));
-  must = vorrq_u8(vqsubq_u8(p2, vdupq_n_u8(0x60)), vqsubq_u8(p3, vdupq_n_u8(0x70)));
-  error = veorq_u8(error, vandq_u8(must, vdupq_n_u8(0x80)));
-  return vmaxvq_u8(error) != 0;
-}
-#define UTF8_PRIV_TABLE_CHECK_16(q) utf8_kern_table_check_16(q)
 #endif
 
-#if UTF8_PRIV_WIDE
-UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY uint32_t
+#if UTF8_PRIV_HAS_32
+UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY uint64_t
 utf8_kern_mask_32(utf8_kern_v32 v) {
   __m256i x;
   memcpy(&x, &v, 32);
   return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));
 }
-UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY size_t utf8_kern_sum_32(utf8_kern_v32 v) {
+UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY size_t utf8_kern_sum_32(utf8_kern_v32 v) {
   __m256i x, s;
   __m128i t;
   memcpy(&x, &v, 32);
@@ -2465,45 +2569,31 @@ UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY size_t utf8_kern_sum_32(utf8_kern_v32 v) {
   return UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(t)) +
          UTF8_PRIV_CAST(size_t, _mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
 }
+#endif
 
-UTF8_PRIV_TARGET_WIDE UTF8_PRIV_BODY int
-utf8_kern_table_check_32(const utf8_int8_t *q) {
-  const unsigned char(*tables)[16] = utf8_kern_nibble_tables();
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  __m256i prev_high, prev_low, cur_high, cur, p1, p2, p3, error, must;
-  __m128i t;
-  memcpy(&t, tables[0], 16);
-  prev_high = _mm256_broadcastsi128_si256(t);
-  memcpy(&t, tables[1], 16);
-  prev_low = _mm256_broadcastsi128_si256(t);
-  memcpy(&t, tables[2], 16);
-  cur_high = _mm256_broadcastsi128_si256(t);
-  memcpy(&cur, q, 32);
-  memcpy(&p1, q - 1, 32);
-  memcpy(&p2, q - 2, 32);
-  memcpy(&p3, q - 3, 32);
-  error = _mm256_and_si256(
-      _mm256_and_si256(
-          _mm256_shuffle_epi8(prev_high,
-                              _mm256_and_si256(_mm256_srli_epi16(p1, 4), nibble)),
-          _mm256_shuffle_epi8(prev_low, _mm256_and_si256(p1, nibble))),
-      _mm256_shuffle_epi8(cur_high,
-                          _mm256_and_si256(_mm256_srli_epi16(cur, 4), nibble)));
-  /* Top bit set where the byte two before is E0 or above, or the byte
-   * three before F0 or above. */
-  must = _mm256_or_si256(_mm256_subs_epu8(p2, _mm256_set1_epi8(0x60)),
-                         _mm256_subs_epu8(p3, _mm256_set1_epi8(0x70)));
-  error = _mm256_xor_si256(
-      error, _mm256_and_si256(must, _mm256_set1_epi8(UTF8_PRIV_SC(0x80))));
-  return !_mm256_testz_si256(error, error);
+#if UTF8_PRIV_HAS_64
+UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY uint64_t
+utf8_kern_mask_64(utf8_kern_v64 v) {
+  __m512i x;
+  memcpy(&x, &v, 64);
+  return UTF8_PRIV_CAST(uint64_t, _mm512_movepi8_mask(x));
 }
-#define UTF8_PRIV_TABLE_CHECK_32(q) utf8_kern_table_check_32(q)
-#endif
-#if !defined(UTF8_PRIV_FORM_NEON)
-#define UTF8_PRIV_TABLE_CHECK_16(q) (-1)
+UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY size_t utf8_kern_sum_64(utf8_kern_v64 v) {
+  __m512i x;
+  uint32_t sums[16]; /* eight sums below 2048, each with a zero high half */
+  uint32_t total = 0;
+  size_t k;
+  memcpy(&x, &v, 64);
+  x = _mm512_sad_epu8(x, _mm512_setzero_si512());
+  memcpy(sums, &x, 64);
+  for (k = 0; k < 16; k += 2) {
+    total += sums[k];
+  }
+  return UTF8_PRIV_CAST(size_t, total);
+}
 #endif
 
-#else /* UTF8_PRIV_FORM_WORDS: two words of eight bytes, bytes in lanes */
+#else /* the word form: two words of eight bytes, bytes in lanes */
 
 typedef struct {
   uint64_t w[2];
@@ -2556,14 +2646,14 @@ UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_w_const(int c) {
       UTF8_PRIV_CAST(uint64_t, UTF8_PRIV_CAST(unsigned char, c)) * UTF8_PRIV_ONES;
   return v;
 }
-UTF8_PRIV_INLINE uint32_t utf8_kern_mask_16(utf8_kern_v16 v) {
-  uint32_t mask = 0;
+UTF8_PRIV_INLINE uint64_t utf8_kern_mask_16(utf8_kern_v16 v) {
+  uint64_t mask = 0;
   size_t k;
   for (k = 0; k < 2; k++) {
     /* Bit 7 of each byte gathered into bits 0-7 (the products do not
      * overlap, so no carry disturbs them). */
-    mask |= UTF8_PRIV_CAST(uint32_t, (((v.w[k] & UTF8_PRIV_HIGH_BITS) >> 7) *
-                                      UINT64_C(0x0102040810204080)) >> 56)
+    mask |= ((((v.w[k] & UTF8_PRIV_HIGH_BITS) >> 7) *
+              UINT64_C(0x0102040810204080)) >> 56)
             << (8 * k);
   }
   return mask;
@@ -2579,8 +2669,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum_16(utf8_kern_v16 v) {
   return sum;
 }
 
-#define UTF8_PRIV_EQ(a, b) utf8_kern_w_op(a, b, 0)
-#define UTF8_PRIV_GT(a, b) utf8_kern_w_op(a, b, 1)
 #define UTF8_PRIV_EQC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 0)
 #define UTF8_PRIV_GTC(a, c) utf8_kern_w_op(a, utf8_kern_w_const(c), 1)
 #define UTF8_PRIV_LTC(a, c) utf8_kern_w_op(utf8_kern_w_const(c), a, 1)
@@ -2593,7 +2681,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum_16(utf8_kern_v16 v) {
 #define UTF8_PRIV_ANDNOT(a, b) utf8_kern_w_op(a, b, 5)
 #define UTF8_PRIV_SUB(a, b) utf8_kern_w_op(a, b, 6)
 #define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_w_const(0))
-#define UTF8_PRIV_TABLE_CHECK_16(q) (-1)
 
 #endif /* forms of the vector layer */
 
@@ -2602,9 +2689,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum_16(utf8_kern_v16 v) {
 #define UTF8_PRIV_GEU(a, c) UTF8_PRIV_GTC(UTF8_PRIV_XORC(a, -128), (c) - 129)
 
 /* The index of the lowest and of the highest bit set in x (x is not 0). */
-UTF8_PRIV_INLINE unsigned utf8_kern_lowest(uint32_t x) {
+UTF8_PRIV_INLINE unsigned utf8_kern_lowest(uint64_t x) {
 #if defined(__GNUC__)
-  return UTF8_PRIV_CAST(unsigned, __builtin_ctz(x));
+  return UTF8_PRIV_CAST(unsigned, __builtin_ctzll(x));
 #else
   unsigned i = 0;
   for (; (x & 1) == 0; x >>= 1) {
@@ -2614,9 +2701,9 @@ UTF8_PRIV_INLINE unsigned utf8_kern_lowest(uint32_t x) {
 #endif
 }
 
-UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint32_t x) {
+UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint64_t x) {
 #if defined(__GNUC__)
-  return 31u - UTF8_PRIV_CAST(unsigned, __builtin_clz(x));
+  return 63u - UTF8_PRIV_CAST(unsigned, __builtin_clzll(x));
 #else
   unsigned i = 0;
   for (; x > 1; x >>= 1) {
@@ -2626,31 +2713,199 @@ UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint32_t x) {
 #endif
 }
 
-/* 1 when a block kernel takes its blocks of 32 bytes for an input of which
- * avail bytes are known to lie before its end: where the build has them,
- * for 256 bytes and more, and with the run-time choice when the processor
- * has AVX2 (the builtin's own state is set up first, which a caller in a
- * constructor would otherwise miss). UTF8_PRIV_PICK calls name_32 or
- * name_16 by it, UTF8_PRIV_WIDTH_CALL by a choice made before. */
-UTF8_PRIV_INLINE int utf8_kern_wide(size_t avail) {
-  if (!UTF8_PRIV_WIDE || avail < 256) {
-    return 0;
+/* ---- Nibble check --------------------------------------------------------
+ * The table check of a block (the published vector validation, three
+ * lookups a block), where the form has a byte shuffle (AVX2, AVX-512,
+ * NEON): 1 when the block at q, read with the three bytes before it, breaks
+ * the lead structure or holds what utf8nvalid rejects. Each pair of bytes
+ * (prev, cur) is looked up by prev's high nibble, prev's low nibble and
+ * cur's high nibble in the three tables below, and an error is a bit all
+ * three share: 0x01 a lead byte before a byte that is no continuation byte,
+ * 0x02 a continuation byte after an ASCII byte, 0x04 E0 before 80-9F, 0x08
+ * F8-FF before anything, 0x20 C0 or C1 before a continuation byte, 0x40 F0
+ * before 80-8F, 0x80 a continuation byte after a continuation byte, which
+ * is right exactly where the byte two before is E0 or above or the byte
+ * three before F0 or above. So surrogates and F4-F7 pass, as this
+ * library's rules want. A fault at the block's last byte shows in the next
+ * block, and the kernels go on from the last character start they passed,
+ * so the rule body sees it. UTF8_PRIV_TABLE_16, _32 and _64 are 1 where the
+ * width has the check (utf8_kern_table_check_16, _32, _64); elsewhere the
+ * comparisons decide. */
+#if UTF8_PRIV_VECTORS && !UTF8_PRIV_HAS_X86
+#define UTF8_PRIV_TABLE_16 1
+#else
+#define UTF8_PRIV_TABLE_16 0
+#endif
+#define UTF8_PRIV_TABLE_32 1
+#define UTF8_PRIV_TABLE_64 1
+
+UTF8_PRIV_INLINE const unsigned char (*utf8_kern_nibble_tables(void))[16] {
+  static const unsigned char tables[3][16] = {
+      /* prev's high nibble */
+      {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80,
+       0x21, 0x01, 0x05, 0x49},
+      /* prev's low nibble */
+      {0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B,
+       0x8B, 0x8B, 0x8B, 0x8B},
+      /* cur's high nibble */
+      {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA,
+       0x09, 0x09, 0x09, 0x09}};
+  return tables;
+}
+
+#if UTF8_PRIV_TABLE_16
+UTF8_PRIV_BODY int utf8_kern_table_check_16(const utf8_int8_t *q) {
+  const unsigned char(*tables)[16] = utf8_kern_nibble_tables();
+  uint8x16_t cur, p1, p2, p3, error, must;
+  memcpy(&cur, q, 16);
+  memcpy(&p1, q - 1, 16);
+  memcpy(&p2, q - 2, 16);
+  memcpy(&p3, q - 3, 16);
+  error = vandq_u8(
+      vandq_u8(vqtbl1q_u8(vld1q_u8(tables[0]), vshrq_n_u8(p1, 4)),
+               vqtbl1q_u8(vld1q_u8(tables[1]), vandq_u8(p1, vdupq_n_u8(0x0F)))),
+      vqtbl1q_u8(vld1q_u8(tables[2]), vshrq_n_u8(cur, 4)));
+  must = vorrq_u8(vqsubq_u8(p2, vdupq_n_u8(0x60)), vqsubq_u8(p3, vdupq_n_u8(0x70)));
+  error = veorq_u8(error, vandq_u8(must, vdupq_n_u8(0x80)));
+  return vmaxvq_u8(error) != 0;
+}
+#endif
+
+#if UTF8_PRIV_HAS_32
+UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY int
+utf8_kern_table_check_32(const utf8_int8_t *q) {
+  const unsigned char(*tables)[16] = utf8_kern_nibble_tables();
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  __m256i prev_high, prev_low, cur_high, cur, p1, p2, p3, error, must;
+  __m128i t;
+  memcpy(&t, tables[0], 16);
+  prev_high = _mm256_broadcastsi128_si256(t);
+  memcpy(&t, tables[1], 16);
+  prev_low = _mm256_broadcastsi128_si256(t);
+  memcpy(&t, tables[2], 16);
+  cur_high = _mm256_broadcastsi128_si256(t);
+  memcpy(&cur, q, 32);
+  memcpy(&p1, q - 1, 32);
+  memcpy(&p2, q - 2, 32);
+  memcpy(&p3, q - 3, 32);
+  error = _mm256_and_si256(
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(prev_high,
+                              _mm256_and_si256(_mm256_srli_epi16(p1, 4), nibble)),
+          _mm256_shuffle_epi8(prev_low, _mm256_and_si256(p1, nibble))),
+      _mm256_shuffle_epi8(cur_high,
+                          _mm256_and_si256(_mm256_srli_epi16(cur, 4), nibble)));
+  /* Top bit set where the byte two before is E0 or above, or the byte
+   * three before F0 or above. */
+  must = _mm256_or_si256(_mm256_subs_epu8(p2, _mm256_set1_epi8(0x60)),
+                         _mm256_subs_epu8(p3, _mm256_set1_epi8(0x70)));
+  error = _mm256_xor_si256(
+      error, _mm256_and_si256(must, _mm256_set1_epi8(UTF8_PRIV_SC(0x80))));
+  return !_mm256_testz_si256(error, error);
+}
+#endif
+
+#if UTF8_PRIV_HAS_64
+UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY int
+utf8_kern_table_check_64(const utf8_int8_t *q) {
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  /* The three tables in every lane of 16 bytes (the broadcast intrinsics
+   * trip gcc's -Wmaybe-uninitialized in its own header, and tables copied
+   * into lanes at each call are not always hoisted out of the loop). */
+  static const unsigned char tables[3][64] = {
+      /* prev's high nibble, in each lane of 16 bytes */
+      {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80,
+       0x21, 0x01, 0x05, 0x49, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
+       0x80, 0x80, 0x80, 0x80, 0x21, 0x01, 0x05, 0x49, 0x02, 0x02, 0x02, 0x02,
+       0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80, 0x21, 0x01, 0x05, 0x49,
+       0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80,
+       0x21, 0x01, 0x05, 0x49},
+      /* prev's low nibble, in each lane of 16 bytes */
+      {0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B,
+       0x8B, 0x8B, 0x8B, 0x8B, 0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83,
+       0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0xE7, 0xA3, 0x83, 0x83,
+       0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B,
+       0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B,
+       0x8B, 0x8B, 0x8B, 0x8B},
+      /* cur's high nibble, in each lane of 16 bytes */
+      {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA,
+       0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
+       0xEE, 0xAE, 0xAA, 0xAA, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
+       0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA, 0x09, 0x09, 0x09, 0x09,
+       0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA,
+       0x09, 0x09, 0x09, 0x09}};
+  __m512i prev_high, prev_low, cur_high, cur, p1, p2, p3, error, must;
+  memcpy(&prev_high, tables[0], 64);
+  memcpy(&prev_low, tables[1], 64);
+  memcpy(&cur_high, tables[2], 64);
+  memcpy(&cur, q, 64);
+  memcpy(&p1, q - 1, 64);
+  memcpy(&p2, q - 2, 64);
+  memcpy(&p3, q - 3, 64);
+  error = _mm512_and_si512(
+      _mm512_and_si512(
+          _mm512_shuffle_epi8(prev_high,
+                              _mm512_and_si512(_mm512_srli_epi16(p1, 4), nibble)),
+          _mm512_shuffle_epi8(prev_low, _mm512_and_si512(p1, nibble))),
+      _mm512_shuffle_epi8(cur_high,
+                          _mm512_and_si512(_mm512_srli_epi16(cur, 4), nibble)));
+  must = _mm512_or_si512(_mm512_subs_epu8(p2, _mm512_set1_epi8(0x60)),
+                         _mm512_subs_epu8(p3, _mm512_set1_epi8(0x70)));
+  error = _mm512_xor_si512(
+      error, _mm512_and_si512(must, _mm512_set1_epi8(UTF8_PRIV_SC(0x80))));
+  return _mm512_test_epi8_mask(error, error) != 0;
+}
+#endif
+
+/* ---- Dispatch ------------------------------------------------------------
+ * The width of blocks an input takes, asked by each family's front where a
+ * run of blocks starts: 16 bytes below UTF8_PRIV_WIDE_FROM bytes known to
+ * lie before the end (so that short strings take the short blocks and ask
+ * nothing), else the form's widest, in the dispatch form the widest the
+ * processor has (the builtin's own state is set up first, which a caller
+ * in a constructor would otherwise miss; the library keeps none). */
+#define UTF8_PRIV_WIDE_FROM 256
+#if UTF8_PRIV_HAS_64
+#define UTF8_PRIV_WIDEST 64
+#elif UTF8_PRIV_HAS_32
+#define UTF8_PRIV_WIDEST 32
+#else
+#define UTF8_PRIV_WIDEST 16
+#endif
+UTF8_PRIV_INLINE unsigned utf8_kern_width(size_t avail) {
+  if (UTF8_PRIV_WIDEST == 16 || avail < UTF8_PRIV_WIDE_FROM) {
+    return 16;
   }
 #if UTF8_PRIV_DISPATCH
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  if (__builtin_cpu_supports("avx512bw")) {
+    return 64;
+  }
+#if defined(__AVX2__)
+  return 32;
 #else
-  return 1;
+  return __builtin_cpu_supports("avx2") ? 32 : 16;
+#endif
+#else
+  return UTF8_PRIV_WIDEST;
 #endif
 }
-#if UTF8_PRIV_WIDE
-#define UTF8_PRIV_WIDTH_CALL(wide, name, args)                                \
-  ((wide) ? name##_32 args : name##_16 args)
+
+/* name_16, _32 or _64 called with args by width (from utf8_kern_width). */
+#if UTF8_PRIV_HAS_32
+#define UTF8_PRIV_CALL_32(name, args) name##_32 args
 #else
-#define UTF8_PRIV_WIDTH_CALL(wide, name, args) ((void)(wide), name##_16 args)
+#define UTF8_PRIV_CALL_32(name, args) name##_16 args
 #endif
-#define UTF8_PRIV_PICK(avail, name, args)                                     \
-  UTF8_PRIV_WIDTH_CALL(utf8_kern_wide(avail), name, args)
+#if UTF8_PRIV_HAS_64
+#define UTF8_PRIV_CALL_64(name, args) name##_64 args
+#else
+#define UTF8_PRIV_CALL_64(name, args) name##_16 args
+#endif
+#define UTF8_PRIV_BY_WIDTH(width, name, args)                                 \
+  ((width) == 64   ? UTF8_PRIV_CALL_64(name, args)                            \
+   : (width) == 32 ? UTF8_PRIV_CALL_32(name, args)                            \
+                   : name##_16 args)
 
 /* ---- The window ----------------------------------------------------------
  * A block kernel loads only bytes known to lie before the terminator and
@@ -2659,9 +2914,13 @@ UTF8_PRIV_INLINE int utf8_kern_wide(size_t avail) {
  * time, up to 16 KiB, so that a function that stops early does not bound a
  * long string it never reads; from 4 KiB in length and validation, which
  * read to the end, so that a string of a few KiB takes one bound and one
- * run of blocks), and the offset before which the kernel does not try again
+ * run of blocks), the offset before which the kernel does not try again
  * (retry: first after 16 bytes, so that short strings never pay; SIZE_MAX
- * once the end is too near). */
+ * once the end is too near), and for the comparisons how far to stay away
+ * after a block that failed at once (gap: doubled at each such block, 0
+ * after a block passed, so that text in which every character differs in
+ * more than ASCII case costs the plain loop and little more). The state
+ * structs stand before the rule bodies, which hold them. */
 
 /* The bytes from a on, at most limit and at most reach, that hold no
  * terminator, nor one in b from b on when b is not null; the reach grows.
@@ -2677,39 +2936,35 @@ UTF8_PRIV_INLINE size_t utf8_kern_bound(utf8_kern_window *w,
   return found;
 }
 
-/* The bytes from p on (limit of them at most) known to hold no terminator,
+/* The bytes from p on (and from q on, the same offset in a second string,
+ * when q is not null), limit of them at most, known to hold no terminator,
  * bounded anew when fewer than want are known; 0, and retry out of reach,
  * when the terminator or the limit is nearer than want. */
 UTF8_PRIV_INLINE size_t utf8_kern_window_left(utf8_kern_window *w,
                                               const utf8_int8_t *p,
+                                              const utf8_int8_t *q,
                                               size_t limit, size_t want) {
   size_t at = UTF8_PRIV_CAST(size_t, p - w->start);
   if (w->end < at + want) {
-    size_t found = utf8_kern_bound(w, p, UTF8_PRIV_NULL, limit);
+    size_t found = utf8_kern_bound(w, p, q, limit);
     w->end = at + found;
     if (found < want) {
       w->retry = SIZE_MAX;
       return 0;
     }
   }
-  return w->end - at;
+  return w->end - at < limit ? w->end - at : limit;
 }
 
-/* ---- Kernels of the C library -------------------------------------------- */
+/* ---- Kernels of the C library ------------------------------------------- */
 
 /* The number of bytes before the terminator, at most n. Safe: strlen and
- * strnlen read no byte past the terminator, and strnlen none at or beyond n
- * (memchr over n could pass the end of a short string). Faster: the C
- * library scans a vector at a time. gcc warns when the bound exceeds a short
- * array (-Wstringop-overread), though strnlen stops at its terminator: that
- * warning is silenced here alone. */
-#if defined(__GNUC__) && !defined(__clang__)
-#if __GNUC__ >= 11
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#define UTF8_PRIV_POP_DIAGNOSTIC
-#endif
-#endif
+ * strnlen read no byte past the terminator, and strnlen none at or beyond
+ * n; where no strnlen is declared (C99 under Clang), memchr for the zero
+ * byte, which behaves as if it read the bytes in order and stopped at the
+ * first one found, so that it too reads no byte past the terminator. Faster:
+ * the C library scans a vector at a time. */
+UTF8_PRIV_QUIET_BEGIN
 UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
   size_t i = 0;
   if (UTF8_PRIV_ON && n == SIZE_MAX) {
@@ -2719,33 +2974,37 @@ UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n) {
   if (UTF8_PRIV_ON) {
     return UTF8_PRIV_STRNLEN(str, n);
   }
+#else
+  if (UTF8_PRIV_ON) {
+    const void *zero = memchr(str, 0, n);
+    return zero != UTF8_PRIV_NULL
+               ? UTF8_PRIV_CAST(size_t,
+                                UTF8_PRIV_CAST(const utf8_int8_t *, zero) - str)
+               : n;
+  }
 #endif
   while (i < n && str[i] != 0) { /* plain */
     i++;
   }
   return i;
 }
-#if defined(UTF8_PRIV_POP_DIAGNOSTIC)
-#pragma GCC diagnostic pop
-#undef UTF8_PRIV_POP_DIAGNOSTIC
-#endif
+UTF8_PRIV_QUIET_END
 
 /* ---- Block kernels -------------------------------------------------------
- * Each block kernel is written once, in UTF8_PRIV_BLOCK_KERNELS(W, ATTR),
- * over the vector layer, and made for blocks of W bytes as utf8_kern_*_W
- * (ATTR is the target attribute of the form of 32 bytes). A front picks the
- * width by UTF8_PRIV_PICK at the start of an input. The kernels of length,
- * validation and comparison read the three bytes before p (the rule body
- * passed them, so they lie before the terminator) and check the lead
- * structure of a block in one pass: byte i must be a continuation byte
- * exactly when a lead byte among the three before it announces it (0xC0
- * and above one byte on, 0xE0 and above two, 0xF0 and above three), with
- * this library's rules: surrogates and four-byte values up to 0x1FFFFF
- * pass, overlong forms and 0xF8-0xFF do not. AVX2 and NEON check length
- * and validation by the published vector validation (three nibble lookups
- * a block, utf8_kern_nibble_tables); SSE2 and the word form, which have no
- * byte shuffle, by comparisons. Where a block fails, the rule body finds
- * the exact position. */
+ * Each block kernel is written once, at the end of the file after the
+ * include guard, over the vector layer, and compiled below for each width
+ * the form has by including the header again with UTF8_PRIV_W set: the
+ * kernel of blocks of W bytes is utf8_kern_<what>_W, and each family's front
+ * picks the width by utf8_kern_width where a run of blocks starts. The
+ * kernels of length, validation and comparison read the three bytes before
+ * p and check the lead structure of a block in one pass: byte i must be a
+ * continuation byte exactly when a lead byte among the three before it
+ * announces it (0xC0 and above one byte on, 0xE0 and above two, 0xF0 and
+ * above three), with this library's rules: surrogates and four-byte values
+ * up to 0x1FFFFF pass, overlong forms and 0xF8-0xFF do not. AVX2, AVX-512
+ * and NEON check length and validation by the nibble check; SSE2 and the
+ * word form, which have no byte shuffle, by comparisons. Where a block
+ * fails, the rule body finds the exact position. */
 
 /* 1 when one of the three bytes before p announces a byte at p or later;
  * a block kernel then passes over nothing, since the structure check would
@@ -2755,411 +3014,115 @@ UTF8_PRIV_INLINE int utf8_kern_announces(const utf8_int8_t *p) {
          utf8_priv_byte(p - 3) >= 0xF0;
 }
 
-/* NOLINTBEGIN(bugprone-macro-parentheses): W is pasted into names. */
-#define UTF8_PRIV_BLOCK_KERNELS(W, ATTR)                                      \
-/* The block at q (and the three bytes before it): cur, its continuation      \
- * bytes (cont), the bytes a lead byte announces (must), and the bytes that   \
- * break the structure or are 0xF8-0xFF (bad). */                             \
-ATTR UTF8_PRIV_BODY void utf8_kern_structure_##W(                             \
-    const utf8_int8_t *q, utf8_kern_v##W *cur, utf8_kern_v##W *cont,          \
-    utf8_kern_v##W *must, utf8_kern_v##W *bad) {                              \
-  utf8_kern_v##W p1, p2, p3;                                                  \
-  UTF8_PRIV_LOAD(*cur, q);                                                    \
-  UTF8_PRIV_LOAD(p1, q - 1);                                                  \
-  UTF8_PRIV_LOAD(p2, q - 2);                                                  \
-  UTF8_PRIV_LOAD(p3, q - 3);                                                  \
-  *cont = UTF8_PRIV_LTC(*cur, -64); /* 0x80-0xBF */                           \
-  *must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)), \
-                       UTF8_PRIV_GEU(p3, 0xF0));                              \
-  *bad = UTF8_PRIV_OR(UTF8_PRIV_XOR(*must, *cont), UTF8_PRIV_GEU(*cur, 0xF8)); \
-}                                                                             \
-                                                                              \
-/* The offset of the last byte of the block at q that is no continuation      \
- * byte (where the structure holds, the last character start). */             \
-ATTR UTF8_PRIV_BODY unsigned utf8_kern_last_start_##W(const utf8_int8_t *q) { \
-  utf8_kern_v##W v;                                                           \
-  uint32_t starts;                                                            \
-  UTF8_PRIV_LOAD(v, q);                                                       \
-  starts = ~utf8_kern_mask_##W(UTF8_PRIV_LTC(v, -64)) & UTF8_PRIV_LANES(W);   \
-  return starts != 0 ? utf8_kern_highest(starts) : 0;                         \
-}                                                                             \
-                                                                              \
-/* 1 when the four blocks at q are ASCII. */                                  \
-ATTR UTF8_PRIV_BODY int utf8_kern_ascii4_##W(const utf8_int8_t *q) {          \
-  utf8_kern_v##W a, b, c, d;                                                  \
-  UTF8_PRIV_LOAD(a, q);                                                       \
-  UTF8_PRIV_LOAD(b, q + W);                                                   \
-  UTF8_PRIV_LOAD(c, q + 2 * UTF8_PRIV_CAST(size_t, W));                       \
-  UTF8_PRIV_LOAD(d, q + 3 * UTF8_PRIV_CAST(size_t, W));                       \
-  a = UTF8_PRIV_OR(UTF8_PRIV_OR(a, b), UTF8_PRIV_OR(c, d));                   \
-  return utf8_kern_mask_##W(a) == 0;                                          \
-}                                                                             \
-                                                                              \
-/* For utf8nlen and utf8nvalid: passes over blocks from p (where the lead     \
- * step arrives, with nothing announced into it) whose structure holds and,   \
- * with check, that hold nothing utf8nvalid rejects (C0, C1, E0 before a      \
- * byte below A0, F0 before a byte below 90); avail bytes from p lie before   \
- * the terminator and the limit. Returns the offset of the last character     \
- * start in the blocks passed (where the rule body goes on) and adds the      \
- * characters before it to *chars. Where the structure holds the characters   \
- * are the bytes that are no continuation byte: the continuation bytes are    \
- * summed in byte lanes, added up before a lane can pass 127. A run of        \
- * ASCII passes four blocks at a time. Where the form has the table check,    \
- * it checks both always: utf8nlen then leaves a block with an overlong       \
- * form to the rule body, which counts it. */                                 \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_lead_##W(const utf8_int8_t *p,         \
-                                               size_t avail, int check,       \
-                                               size_t *chars) {               \
-  size_t done = 0, conts = 0;                                                 \
-  unsigned rounds = 0;                                                        \
-  int ascii = 1;                                                              \
-  utf8_kern_v##W lanes;                                                       \
-  UTF8_PRIV_ZERO(lanes);                                                      \
-  if (utf8_kern_announces(p)) {                                               \
-    return 0;                                                                 \
-  }                                                                           \
-  while (avail - done >= W) {                                                 \
-    utf8_kern_v##W cur, cont, must, bad;                                      \
-    int table;                                                                \
-    /* After an ASCII block (or at p) nothing is announced into the next. */  \
-    if (ascii && avail - done >= 4 * UTF8_PRIV_CAST(size_t, W) && utf8_kern_ascii4_##W(p + done)) { \
-      done += 4 * UTF8_PRIV_CAST(size_t, W);                                  \
-      continue;                                                               \
-    }                                                                         \
-    table = UTF8_PRIV_TABLE_CHECK_##W(p + done);                               \
-    UTF8_PRIV_LOAD(cur, p + done);                                            \
-    cont = UTF8_PRIV_LTC(cur, -64);                                           \
-    if (table > 0) {                                                          \
-      break;                                                                  \
-    }                                                                         \
-    if (table < 0) {                                                          \
-      utf8_kern_structure_##W(p + done, &cur, &cont, &must, &bad);            \
-      if (check) {                                                            \
-        utf8_kern_v##W p1;                                                    \
-        UTF8_PRIV_LOAD(p1, p + done - 1);                                     \
-        bad = UTF8_PRIV_OR(                                                   \
-            bad, UTF8_PRIV_OR(                                                \
-                     UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),             \
-                     UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)), \
-                                  UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112))))); \
-      }                                                                       \
-      if (utf8_kern_mask_##W(bad) != 0) {                                     \
-        break;                                                                \
-      }                                                                       \
-    }                                                                         \
-    ascii = utf8_kern_mask_##W(cur) == 0;                                     \
-    lanes = UTF8_PRIV_SUB(lanes, cont);                                       \
-    done += W;                                                                \
-    if (++rounds == UTF8_PRIV_ROUNDS) {                                       \
-      conts += utf8_kern_sum_##W(lanes);                                      \
-      UTF8_PRIV_ZERO(lanes);                                                  \
-      rounds = 0;                                                             \
-    }                                                                         \
-  }                                                                           \
-  if (done == 0) {                                                            \
-    return 0;                                                                 \
-  }                                                                           \
-  conts += utf8_kern_sum_##W(lanes);                                          \
-  *chars += done - conts - 1;                                                 \
-  return done - W + utf8_kern_last_start_##W(p + done - W);                   \
-}                                                                             \
-                                                                              \
-/* The bytes of the block at a that agree with those at b: equal, or ASCII    \
- * letters of the two cases of one letter (a | 0x20 from 'a' to 'z', and      \
- * a ^ b 0x20). */                                                            \
-ATTR UTF8_PRIV_BODY utf8_kern_v##W utf8_kern_fold_equal_##W(utf8_kern_v##W va, \
-                                                          utf8_kern_v##W vb) { \
-  utf8_kern_v##W x = UTF8_PRIV_XOR(va, vb);                                   \
-  utf8_kern_v##W folded = UTF8_PRIV_ORC(va, 0x20);                            \
-  return UTF8_PRIV_OR(                                                        \
-      UTF8_PRIV_EQC(x, 0),                                                    \
-      UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),                                   \
-                    UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B)))); \
-}                                                                             \
-                                                                              \
-/* 1 when the two blocks at a are ASCII and agree with those at b. */         \
-ATTR UTF8_PRIV_BODY int utf8_kern_ascii_agree2_##W(const utf8_int8_t *a,      \
-                                                  const utf8_int8_t *b) {     \
-  utf8_kern_v##W a0, a1, b0, b1, other;                                       \
-  UTF8_PRIV_LOAD(a0, a);                                                      \
-  UTF8_PRIV_LOAD(a1, a + W);                                                  \
-  UTF8_PRIV_LOAD(b0, b);                                                      \
-  UTF8_PRIV_LOAD(b1, b + W);                                                  \
-  other = UTF8_PRIV_OR(                                                       \
-      UTF8_PRIV_OR(a0, a1),                                                   \
-      UTF8_PRIV_XORC(UTF8_PRIV_AND(utf8_kern_fold_equal_##W(a0, b0),          \
-                                   utf8_kern_fold_equal_##W(a1, b1)),         \
-                     -1));                                                    \
-  return utf8_kern_mask_##W(other) == 0;                                      \
-}                                                                             \
-                                                                              \
-/* For the case-insensitive comparisons: passes over the bytes at which a     \
- * and b agree, from positions where characters begin in both, in blocks in   \
- * which the bytes agree (utf8_kern_fold_equal), a's structure holds (so      \
- * equal bytes decode to equal code points and both strings step alike), no   \
- * byte is 0xF8-0xFF (which decodes to a negative value whose size would not  \
- * be its bytes) and no C0, E0 or F0 stands before a byte whose low six bits  \
- * are 0 (which may be an overlong zero, which ends a string). avail bytes    \
- * of both lie before their terminators and the limit. Returns the bytes      \
- * passed, which end where characters begin in both; *stop is the first       \
- * byte the blocks did not pass, or avail when they ran out of bytes. */      \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_agree_##W(const utf8_int8_t *a,        \
-                                                const utf8_int8_t *b,         \
-                                                size_t avail, size_t *stop) { \
-  size_t done = 0;                                                            \
-  int ascii = 1; /* the block before was ASCII, or none was */                \
-  if (utf8_kern_announces(a)) {                                               \
-    *stop = 0;                                                                \
-    return 0;                                                                 \
-  }                                                                           \
-  while (avail - done >= W) {                                                 \
-    utf8_kern_v##W va, vb, ok, cur, cont, must, bad, p1, zero, other;         \
-    uint32_t bad_mask;                                                        \
-    /* A run of agreeing ASCII passes two blocks at a time. */                \
-    while (ascii && avail - done >= 2 * UTF8_PRIV_CAST(size_t, W) &&          \
-           utf8_kern_ascii_agree2_##W(a + done, b + done)) {                  \
-      done += 2 * UTF8_PRIV_CAST(size_t, W);                                  \
-    }                                                                         \
-    if (avail - done < W) {                                                   \
-      break;                                                                  \
-    }                                                                         \
-    UTF8_PRIV_LOAD(va, a + done);                                             \
-    UTF8_PRIV_LOAD(vb, b + done);                                             \
-    ok = utf8_kern_fold_equal_##W(va, vb);                                    \
-    other = UTF8_PRIV_OR(va, UTF8_PRIV_XORC(ok, -1));                         \
-    if (utf8_kern_mask_##W(other) == 0 &&                                     \
-        (ascii || !utf8_kern_announces(a + done))) {                          \
-      done += W; /* ASCII in a, and so in b, all agreeing */                  \
-      ascii = 1;                                                              \
-      continue;                                                               \
-    }                                                                         \
-    ascii = 0;                                                                \
-    utf8_kern_structure_##W(a + done, &cur, &cont, &must, &bad);              \
-    UTF8_PRIV_LOAD(p1, a + done - 1);                                         \
-    zero = UTF8_PRIV_AND(                                                     \
-        UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(p1, -64), UTF8_PRIV_EQC(p1, -32)), \
-                     UTF8_PRIV_EQC(p1, -16)),                                 \
-        UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, 0x3F), 0));                         \
-    bad = UTF8_PRIV_OR(bad, zero);                                            \
-    bad_mask = (utf8_kern_mask_##W(bad) | ~utf8_kern_mask_##W(ok)) &          \
-               UTF8_PRIV_LANES(W);                                            \
-    if (bad_mask != 0) {                                                      \
-      /* Before the first bad byte the structure holds: the bytes there       \
-       * that no lead announces begin characters. */                          \
-      unsigned first = utf8_kern_lowest(bad_mask);                            \
-      uint64_t starts = ~UTF8_PRIV_CAST(uint64_t, utf8_kern_mask_##W(must)) & \
-                        ((UINT64_C(2) << first) - 1);                         \
-      *stop = done + first;                                                   \
-      if (starts != 0) {                                                      \
-        return done + utf8_kern_highest(UTF8_PRIV_CAST(uint32_t, starts));    \
-      }                                                                       \
-      return done == 0 ? 0 : done - W + utf8_kern_last_start_##W(a + done - W); \
-    }                                                                         \
-    done += W;                                                                \
-  }                                                                           \
-  *stop = avail;                                                              \
-  if (done != 0 && utf8_kern_announces(a + done)) {                           \
-    return done - W + utf8_kern_last_start_##W(a + done - W);                 \
-  }                                                                           \
-  return done;                                                                \
-}                                                                             \
-                                                                              \
-/* The number of bytes among the first bytes of p (known to lie before the    \
- * terminator) that are no continuation byte: blocks with the continuation    \
- * bytes summed in byte lanes (added up before a lane can pass 127), then     \
- * words of eight bytes, then bytes. */                                       \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_starts_##W(const utf8_int8_t *p,       \
-                                                 size_t bytes) {              \
-  size_t i = 0, conts = 0;                                                    \
-  while (UTF8_PRIV_BLOCKS && bytes - i >= W) {                                \
-    utf8_kern_v##W lanes;                                                     \
-    size_t rounds = (bytes - i) / W < UTF8_PRIV_ROUNDS ? (bytes - i) / W      \
-                                                       : UTF8_PRIV_ROUNDS;    \
-    size_t r;                                                                 \
-    UTF8_PRIV_ZERO(lanes);                                                    \
-    for (r = 0; r < rounds; r++, i += W) {                                    \
-      utf8_kern_v##W v;                                                       \
-      UTF8_PRIV_LOAD(v, p + i);                                               \
-      lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));                    \
-    }                                                                         \
-    conts += utf8_kern_sum_##W(lanes);                                        \
-  }                                                                           \
-  for (; bytes >= i + 8; i += 8) {                                            \
-    uint64_t word, continuation;                                              \
-    memcpy(&word, p + i, 8);                                                  \
-    /* Bit 7 of each continuation byte, moved to bit 0 and summed. */         \
-    continuation = (word & ~(word << 1) & UINT64_C(0x8080808080808080)) >> 7; \
-    conts += UTF8_PRIV_CAST(unsigned, (continuation * UINT64_C(0x0101010101010101)) >> 56); \
-  }                                                                           \
-  for (; i < bytes; i++) {                                                    \
-    conts += utf8_priv_is_continuation(utf8_priv_byte(p + i)) ? 1u : 0u;      \
-  }                                                                           \
-  return bytes - conts;                                                       \
-}                                                                             \
-                                                                              \
-/* For utf8cspn with a set of one to four ASCII bytes (set holds four, the    \
- * first repeated): passes over the blocks from p, avail bytes of which lie   \
- * before the terminator, that hold none of the set's bytes, and adds to      \
- * *chars their bytes that are no continuation byte (summed in byte lanes,    \
- * added up before a lane can pass 127). Returns the bytes passed, a          \
- * multiple of the block. */                                                  \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_cspn_##W(const utf8_int8_t *p,         \
-                                               size_t avail,                  \
-                                               const utf8_int8_t set[4],      \
-                                               size_t *chars) {               \
-  size_t done = 0, conts = 0;                                                 \
-  unsigned rounds = 0;                                                        \
-  utf8_kern_v##W lanes;                                                       \
-  UTF8_PRIV_ZERO(lanes);                                                      \
-  while (avail - done >= W) {                                                 \
-    utf8_kern_v##W v, hit;                                                    \
-    UTF8_PRIV_LOAD(v, p + done);                                              \
-    hit = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])), \
-                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3]))); \
-    if (utf8_kern_mask_##W(hit) != 0) {                                       \
-      break;                                                                  \
-    }                                                                         \
-    lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));                      \
-    done += W;                                                                \
-    if (++rounds == UTF8_PRIV_ROUNDS) {                                       \
-      conts += utf8_kern_sum_##W(lanes);                                      \
-      UTF8_PRIV_ZERO(lanes);                                                  \
-      rounds = 0;                                                             \
-    }                                                                         \
-  }                                                                           \
-  conts += utf8_kern_sum_##W(lanes);                                          \
-  *chars += done - conts;                                                     \
-  return done;                                                                \
-}                                                                             \
-                                                                              \
-/* For utf8casestr: the offset of the first position among the blocks at p    \
- * (avail bytes before the terminator, and the byte after each block read)    \
- * at which an attempt may not fail at once: the first byte (and for a form   \
- * of two or more bytes the low bits of the second) of a form of first, a     \
- * byte C0, C1, E0 or F0, and for an ASCII first the byte after it one that   \
- * the needle's second character may begin with; *found is 0 when there is    \
- * none and the offset is the bytes passed. */                                \
-ATTR UTF8_PRIV_INLINE size_t utf8_kern_casestr_##W(const utf8_int8_t *p,      \
-                                                  size_t avail,               \
-                                                  const utf8_kern_casestr *s, \
-                                                  int *found) {               \
-  size_t done = 0;                                                            \
-  while (avail - done >= W + 1) {                                             \
-    utf8_kern_v##W v, v1, hit, forms;                                         \
-    uint32_t mask;                                                            \
-    unsigned k;                                                               \
-    UTF8_PRIV_LOAD(v, p + done);                                              \
-    UTF8_PRIV_LOAD(v1, p + done + 1);                                         \
-    hit = UTF8_PRIV_OR(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v, -2), -64),             \
-                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, -32), UTF8_PRIV_EQC(v, -16))); \
-    forms = UTF8_PRIV_ANDNOT(hit, hit);                                       \
-    for (k = 0; k < 3; k++) {                                                 \
-      forms = UTF8_PRIV_OR(                                                   \
-          forms, UTF8_PRIV_AND(UTF8_PRIV_EQC(v, s->lead[k]),                  \
-                               UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, s->mask[k]), s->value[k]))); \
-    }                                                                         \
-    if (s->next != 0) {                                                       \
-      utf8_kern_v##W lead = UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, -64), -64);      \
-      forms = UTF8_PRIV_AND(                                                  \
-          forms, UTF8_PRIV_OR(lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next))); \
-    }                                                                         \
-    hit = UTF8_PRIV_OR(hit, forms);                                           \
-    mask = utf8_kern_mask_##W(hit);                                           \
-    if (mask != 0) {                                                          \
-      *found = 1;                                                             \
-      return done + utf8_kern_lowest(mask);                                   \
-    }                                                                         \
-    done += W;                                                                \
-  }                                                                           \
-  *found = 0;                                                                 \
-  return done;                                                                \
-}
-
-/* Every block load lies inside a window that strnlen bounded (see "The
- * window"). gcc cannot see that bound and, once a short literal is
- * propagated into a kernel (UTF8_STATIC), warns about a load past it: that
- * warning is silenced in the block kernels alone. */
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
+/* Every block load lies inside a span the front bounded (see "The window");
+ * gcc's warnings that cannot see that bound are silenced in the kernels
+ * alone. The header includes itself by its name (the directory of the
+ * including file is searched first, so another utf8.h on the include path
+ * is not taken); a copy under another name stops here. */
+#if defined(__has_include)
+#if !__has_include("utf8.h")
+#error "utf8.h includes itself as \"utf8.h\" for its block kernels: keep the header's file name utf8.h"
 #endif
-/* cppcheck-suppress ctuuninitvar ; utf8_kern_structure writes its outputs */
-UTF8_PRIV_BLOCK_KERNELS(16, )
-#if UTF8_PRIV_WIDE
-UTF8_PRIV_BLOCK_KERNELS(32, UTF8_PRIV_TARGET_WIDE)
 #endif
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
+UTF8_PRIV_QUIET_BEGIN
+#define UTF8_PRIV_W 16
+#include "utf8.h" /* IWYU pragma: keep */
+#undef UTF8_PRIV_W
+#if UTF8_PRIV_HAS_32
+#define UTF8_PRIV_W 32
+#include "utf8.h" /* IWYU pragma: keep */
+#undef UTF8_PRIV_W
 #endif
-#undef UTF8_PRIV_BLOCK_KERNELS
-/* NOLINTEND(bugprone-macro-parentheses) */
+#if UTF8_PRIV_HAS_64
+#define UTF8_PRIV_W 64
+#include "utf8.h" /* IWYU pragma: keep */
+#undef UTF8_PRIV_W
+#endif
+UTF8_PRIV_QUIET_END
+#if !defined(UTF8_PRIV_DONE_16)
+#error "utf8.h includes itself as \"utf8.h\" for its block kernels: keep the header's file name utf8.h"
+#endif
 
-/* For utf8nlen and utf8nvalid: utf8_kern_lead_16 or _32 over avail bytes
- * from p. */
-UTF8_PRIV_INLINE size_t utf8_kern_lead_blocks(const utf8_int8_t *p,
-                                              size_t avail, int check,
-                                              size_t *chars) {
-  if (!UTF8_PRIV_BLOCKS) {
-    return 0;
-  }
-  return UTF8_PRIV_PICK(avail, utf8_kern_lead, (p, avail, check, chars));
-}
+/* ---- Length and validation ----------------------------------------------- */
 
-/* For utf8nlen: counts into *chars the characters of the lead step from p
- * (a position it reaches, limit bytes before the limit) in blocks whose
- * structure holds, and returns the bytes they take. Safe: the window bounds
- * the blocks before a byte is loaded. Faster: a block is counted in a few
- * vector steps, with no step per character. */
-UTF8_PRIV_INLINE size_t utf8_kern_count_chars(const utf8_int8_t *p,
-                                              size_t limit,
-                                              utf8_kern_window *window,
-                                              size_t *chars) {
+/* For utf8nlen (check 0) and utf8nvalid (check 1): the bytes from p on (a
+ * position the lead step reaches, limit bytes before the limit) that the
+ * blocks pass over, ending at a character start; for utf8nlen the
+ * characters before it are added to *chars (chars is null for utf8nvalid).
+ * A block in which the check finds anything leaves the exact position to
+ * the rule body. Safe: the window bounds the blocks before a byte is
+ * loaded. Faster: a block is counted and checked in a few vector steps,
+ * with no step per character. */
+UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
+                                           size_t limit,
+                                           utf8_kern_window *window,
+                                           int check, size_t *chars) {
   size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
   size_t left, passed, counted; /* not *chars: the caller's count stays in a
                                    register */
   if (!UTF8_PRIV_BLOCKS || at < window->retry ||
-      (left = utf8_kern_window_left(window, p, limit, 16)) == 0) {
+      (left = utf8_kern_window_left(window, p, UTF8_PRIV_NULL, limit, 16)) ==
+          0) {
     return 0;
   }
   counted = 0; /* set here, not above: a store through its address before
                   the test would make the caller reload its byte (a char
                   store may alias it) on every character */
-  passed = utf8_kern_lead_blocks(p, left, 0, &counted);
-  *chars += counted;
-  window->retry = at + passed + (passed < 16 ? 16 : 0);
+  passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left), utf8_kern_lead,
+                              (p, left, check, &counted));
+  if (chars != UTF8_PRIV_NULL) {
+    *chars += counted;
+  }
+  /* A run that passed less than a block keeps the blocks away for the
+   * window's gap, doubled at each such run (text in which every block
+   * fails costs the plain loop and little more). */
+  window->gap = passed >= 16 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
+                                                      : window->gap;
+  window->retry = at + passed + window->gap;
   return passed;
 }
 
-/* For utf8nvalid: the bytes from p on (where a sequence begins) that hold
- * only valid sequences, ending where a sequence begins that the rule checks
- * with the byte after it. Safe and faster as utf8_kern_count_chars; a block
- * in which the vector check finds anything leaves the exact position to
- * the rule body. */
-UTF8_PRIV_INLINE size_t utf8_kern_valid_run(const utf8_int8_t *p,
-                                            size_t limit,
-                                            utf8_kern_window *window) {
-  size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
-  size_t left, passed, chars;
-  if (!UTF8_PRIV_BLOCKS || at < window->retry ||
-      (left = utf8_kern_window_left(window, p, limit, 16)) == 0) {
-    return 0;
-  }
-  chars = 0; /* set here for the reason given in utf8_kern_count_chars */
-  passed = utf8_kern_lead_blocks(p, left, 1, &chars);
-  window->retry = at + passed + (passed < 16 ? 16 : 0);
-  return passed;
-}
+/* ---- Case-insensitive comparison ----------------------------------------- */
 
 /* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
  * src2 (the same in both) at which the two agree without regard to case,
  * within n, ending where characters begin in both. Up to 16 bytes, and near
  * the end, pairs of ASCII bytes with equal lower-case forms; past 16 bytes,
- * blocks that agree (utf8_kern_agree_16 or _32), and after a block that did not
- * agree, pairs again up to its first difference. The window's offsets are
- * src1's. Safe: strnlen bounds both strings and the limit before a block is
- * loaded; the pairs stop at src1's terminator and at any difference, so at
- * src2's too. Faster: a block is compared in a few vector steps, and equal
- * bytes and ASCII pairs need no decoding or case mapping. */
+ * blocks that agree (utf8_kern_agree_16, _32 or _64), and after a block
+ * that did not agree, pairs again up to its first difference. A block that
+ * fails at its first byte keeps the blocks away for the window's gap, which
+ * doubles with each such block, so that text whose every character needs
+ * the rule body pays for few blocks. The window's offsets are src1's. Safe:
+ * strnlen bounds both strings and the limit before a block is loaded; the
+ * pairs stop at src1's terminator and at any difference, so at src2's too.
+ * Faster: a block is compared in a few vector steps, and equal bytes and
+ * ASCII pairs need no decoding or case mapping. */
+UTF8_PRIV_QUIET_BEGIN
+UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
+                                                const utf8_int8_t *src2,
+                                                size_t n,
+                                                utf8_kern_window *window) {
+  size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
+  size_t left = utf8_kern_window_left(window, src1, src2, n, 16);
+  size_t i, stop = left;
+  if (left == 0) {
+    return 0; /* a terminator or the limit is near: retry is out of reach */
+  }
+  i = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left), utf8_kern_agree,
+                         (src1, src2, left, &stop));
+  if (stop == left) {
+    window->gap = 0;
+    window->retry = at + i; /* only the known bytes stopped the blocks */
+    return i;
+  }
+  /* The rule body passes the difference. */
+  window->gap = i != 0 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
+                                                : window->gap;
+  window->retry = at + stop + 1 + window->gap;
+  return i;
+}
+UTF8_PRIV_QUIET_END
+
 UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
                                         const utf8_int8_t *src2, size_t n,
                                         utf8_kern_window *window) {
@@ -3170,18 +3133,12 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
     return 0;
   }
   if (UTF8_PRIV_BLOCKS && at >= window->retry) {
-    size_t block = n < window->reach ? n : window->reach;
-    size_t avail = utf8_kern_bound(window, src1, src2, block);
-    size_t stop = avail;
-    i = UTF8_PRIV_PICK(avail, utf8_kern_agree, (src1, src2, avail, &stop));
-    if (stop < avail) {
-      window->retry = at + stop + 1; /* the rule passes the difference */
-    } else if (avail == block && avail < n) {
-      window->retry = at + i; /* only the bound stopped the blocks */
+    i = utf8_kern_agree_blocks(src1, src2, n, window);
+    if (window->retry == at + i) {
       return i;
-    } else {
-      window->retry = SIZE_MAX; /* a terminator or the limit is near */
     }
+  } else if (n == 0 || utf8_priv_byte(src1) >= 0x80) {
+    return 0; /* nothing to read, or no ASCII pair: the rule body decodes */
   }
   if (UTF8_PRIV_BLOCKS && window->retry != SIZE_MAX) {
     size_t until = window->retry > at + i ? window->retry - (at + i) : 0;
@@ -3198,12 +3155,15 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
   return i;
 }
 
+/* ---- Spans and sets ------------------------------------------------------ */
 
 /* The number of bytes among the first bytes of p (known to lie before the
- * terminator) that are no continuation byte (utf8_kern_starts_16 or _32). */
+ * terminator) that are no continuation byte (utf8_kern_starts_16, _32 or
+ * _64). */
 UTF8_PRIV_INLINE size_t utf8_kern_count_starts(const utf8_int8_t *p,
                                                size_t bytes) {
-  return UTF8_PRIV_PICK(bytes, utf8_kern_starts, (p, bytes));
+  return UTF8_PRIV_BY_WIDTH(utf8_kern_width(bytes), utf8_kern_starts,
+                            (p, bytes));
 }
 /* The bytes at the start of p, at most 16, that are (in 1) or are not
  * (in 0) in the ASCII set's table, up to the terminator; 16 when the span
@@ -3227,13 +3187,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_prefix(const utf8_int8_t *p,
 /* utf8spn for a set of ASCII bytes: each byte of the span is one character.
  * The first 16 bytes by the set's table, the rest by strspn. Safe: both
  * stop at the terminator. */
-#if defined(__GNUC__) && !defined(__clang__)
-#if __GNUC__ >= 11
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#define UTF8_PRIV_POP_DIAGNOSTIC
-#endif
-#endif
+UTF8_PRIV_QUIET_BEGIN
 UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii(const utf8_int8_t *src,
                                             const utf8_kern_set *set) {
   size_t first = utf8_kern_ascii_prefix(src, set, 1);
@@ -3241,10 +3195,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii(const utf8_int8_t *src,
    * stopped at its terminator when it is shorter than 16 bytes. */
   return first < 16 ? first : first + strspn(src + first, set->members);
 }
-#if defined(UTF8_PRIV_POP_DIAGNOSTIC)
-#pragma GCC diagnostic pop
-#undef UTF8_PRIV_POP_DIAGNOSTIC
-#endif
+UTF8_PRIV_QUIET_END
 
 /* utf8pbrk for a set of ASCII bytes: the continuation walk passes over no
  * byte of the set, so the first byte of the set is the answer. The first
@@ -3280,22 +3231,18 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
     members++;
   }
   if (UTF8_PRIV_BLOCKS && members > 0 && members <= 4) {
-    utf8_kern_window window = {src, 0, 64, 0};
-    int wide = -1; /* asked once, when a window is long enough */
+    utf8_kern_window window = {src, 0, 64, 0, 0};
     size_t k, left;
     for (k = 0; k < 4; k++) {
       set[k] = reject[k < members ? k : 0];
     }
-    while ((left = utf8_kern_window_left(&window, src + bytes, SIZE_MAX,
-                                         32)) != 0) {
-      size_t passed;
-      if (wide < 0 && left >= 256) {
-        wide = utf8_kern_wide(left);
-      }
-      passed = UTF8_PRIV_WIDTH_CALL(wide > 0, utf8_kern_cspn,
-                                    (src + bytes, left, set, &count));
+    while ((left = utf8_kern_window_left(&window, src + bytes, UTF8_PRIV_NULL,
+                                         SIZE_MAX, 32)) != 0) {
+      unsigned width = utf8_kern_width(left);
+      size_t passed = UTF8_PRIV_BY_WIDTH(width, utf8_kern_cspn,
+                                         (src + bytes, left, set, &count));
       bytes += passed;
-      if (left - passed >= 16) {
+      if (left - passed >= width) {
         break; /* a block holds a byte of the set */
       }
     }
@@ -3361,7 +3308,7 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
   search->window.retry = 0;
   search->next = 0;
   search->next_fold = 0;
-  search->wide = -1;
+  search->window.gap = 0;
   forms[0] = first;
   forms[1] = first < 0 ? first : utf8uprcodepoint(first);
   forms[2] = first;
@@ -3423,16 +3370,12 @@ utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
     const utf8_int8_t *candidate = UTF8_PRIV_NULL;
     size_t left;
     while (UTF8_PRIV_BLOCKS &&
-           (left = utf8_kern_window_left(&search->window, p, SIZE_MAX,
-                                         17)) != 0) {
+           (left = utf8_kern_window_left(&search->window, p, UTF8_PRIV_NULL,
+                                         SIZE_MAX, 17)) != 0) {
       int found;
-      size_t passed;
-      if (search->wide < 0 && left >= 256) {
-        search->wide = utf8_kern_wide(left);
-      }
-      passed = UTF8_PRIV_WIDTH_CALL(left >= 256 && search->wide > 0,
-                                    utf8_kern_casestr,
-                                    (p, left, search, &found));
+      size_t passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left),
+                                         utf8_kern_casestr,
+                                         (p, left, search, &found));
       p += passed;
       if (found) {
         candidate = p;
@@ -3637,8 +3580,9 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
   }
   m = members;
   {
-    uint32_t seen[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    uint32_t *seen = set->first_bits;
     size_t count = 0;
+    memset(set->first_bits, 0, sizeof set->first_bits);
     set->by_table = 1;
     set->simple = 1;
     set->by_firsts = 1;
@@ -3727,16 +3671,19 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
 /* For utf8pbrk and utf8cspn: the bytes from p (where a character of the
  * continuation walk begins) to the next position at which a member may
  * stand, the first byte of a member or the terminator; the characters
- * passed are added to *chars. Safe: strcspn reads up to the terminator,
+ * passed are added to *chars (counted only where chars is not null). Safe: strcspn reads up to the terminator,
  * and the characters are counted among the bytes it passed. Faster: no
- * position is tested against the set whose byte begins no member. */
+ * position is tested against the set whose byte begins no member, and a
+ * position whose byte begins one costs a look-up of a bit, not a call. */
 UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
                                            const utf8_int8_t *p,
                                            size_t *chars) {
   size_t bytes = 0;
-  if (UTF8_PRIV_ON && set->by_firsts) {
+  unsigned b = utf8_priv_byte(p);
+  if (UTF8_PRIV_ON && set->by_firsts &&
+      ((set->first_bits[b >> 5] >> (b & 31)) & 1) == 0) {
     bytes = strcspn(p, set->firsts);
-    if (bytes != 0) {
+    if (bytes != 0 && chars != UTF8_PRIV_NULL) {
       *chars += 1 + utf8_kern_count_starts(p + 1, bytes - 1);
     }
   }
@@ -3787,20 +3734,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
  * zero-fills the rest of the n bytes of dst, and returns how many it
  * copied. Safe: stpncpy (or strnlen) reads no byte past the terminator or
  * at n. Faster: one pass of the C library, a vector at a time, copies and
- * fills. gcc's -Wstringop-overread and -Wstringop-truncation take a bound
- * above a short source's size for an error, though the copy stops at its
- * terminator, and without stpncpy (Windows) -Wstringop-overflow takes the
- * fill of n - i bytes for one larger than any object: they are silenced here
- * alone. */
-#if defined(__GNUC__) && !defined(__clang__)
-#if __GNUC__ >= 11
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#pragma GCC diagnostic ignored "-Wstringop-truncation"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#define UTF8_PRIV_POP_DIAGNOSTIC
-#endif
-#endif
+ * fills. */
+UTF8_PRIV_QUIET_BEGIN
 UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             const utf8_int8_t *src,
                                             size_t n) {
@@ -3824,10 +3759,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
   }
   return i;
 }
-#if defined(UTF8_PRIV_POP_DIAGNOSTIC)
-#pragma GCC diagnostic pop
-#undef UTF8_PRIV_POP_DIAGNOSTIC
-#endif
+UTF8_PRIV_QUIET_END
 
 /* For utf8str: the first position from p at which the bytes of needle
  * stand, at a character start or not; null when there is none (p itself in
@@ -3862,27 +3794,51 @@ utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *needle) {
 #undef UTF8_PRIV_STPNCPY
 #undef UTF8_PRIV_ONE_WAY_TO_SMALL
 #undef UTF8_PRIV_ONE_WAY_TO_CAPITAL
+#undef UTF8_PRIV_FORM_auto
+#undef UTF8_PRIV_FORM_plain
+#undef UTF8_PRIV_FORM_words
+#undef UTF8_PRIV_FORM_sse2
+#undef UTF8_PRIV_FORM_avx2
+#undef UTF8_PRIV_FORM_avx512
+#undef UTF8_PRIV_FORM_neon
+#undef UTF8_PRIV_FORM_dispatch
+#undef UTF8_PRIV_FORM_clib
+#undef UTF8_PRIV_PASTE
+#undef UTF8_PRIV_PASTE2
+#undef UTF8_PRIV_ASKED
+#undef UTF8_PRIV_FORM
+#undef UTF8_PRIV_HAS_X86
+#undef UTF8_PRIV_HAS_NEON
+#undef UTF8_PRIV_HAS_WORDS
 #undef UTF8_PRIV_ON
 #undef UTF8_PRIV_BLOCKS
+#undef UTF8_PRIV_VECTORS
 #undef UTF8_PRIV_DISPATCH
-#undef UTF8_PRIV_WIDE
-#undef UTF8_PRIV_TARGET_WIDE
-#undef UTF8_PRIV_WIDTH_CALL
-#undef UTF8_PRIV_PICK
+#undef UTF8_PRIV_HAS_32
+#undef UTF8_PRIV_HAS_64
+#undef UTF8_PRIV_TARGET_32
+#undef UTF8_PRIV_TARGET_64
+#undef UTF8_PRIV_QUIET_BEGIN
+#undef UTF8_PRIV_QUIET_END
+#undef UTF8_PRIV_WIDE_FROM
+#undef UTF8_PRIV_WIDEST
+#undef UTF8_PRIV_CALL_32
+#undef UTF8_PRIV_CALL_64
+#undef UTF8_PRIV_BY_WIDTH
+#undef UTF8_PRIV_DONE_16
+#undef UTF8_PRIV_DONE_32
+#undef UTF8_PRIV_DONE_64
 #undef UTF8_PRIV_LANES
 #undef UTF8_PRIV_ROUNDS
-#undef UTF8_PRIV_TABLE_CHECK_16
-#undef UTF8_PRIV_TABLE_CHECK_32
+#undef UTF8_PRIV_TABLE_16
+#undef UTF8_PRIV_TABLE_32
+#undef UTF8_PRIV_TABLE_64
 #undef UTF8_PRIV_AS
 #undef UTF8_PRIV_BODY
-#undef UTF8_PRIV_FORM_SSE2
-#undef UTF8_PRIV_FORM_NEON
-#undef UTF8_PRIV_FORM_WORDS
+#undef UTF8_PRIV_OUTLINE
 #undef UTF8_PRIV_SC
 #undef UTF8_PRIV_LOAD
 #undef UTF8_PRIV_ZERO
-#undef UTF8_PRIV_EQ
-#undef UTF8_PRIV_GT
 #undef UTF8_PRIV_EQC
 #undef UTF8_PRIV_GTC
 #undef UTF8_PRIV_LTC
@@ -3897,3 +3853,367 @@ utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *needle) {
 #undef UTF8_PRIV_SUB
 
 #endif /* UTF8_H_INCLUDED */
+
+/* ======================================================================== */
+/* Block kernels, once per width                                            */
+/* ======================================================================== */
+/* Included by the kernel section ("Block kernels") with UTF8_PRIV_W set to
+ * 16, 32 or 64, outside the include guard. UTF8_PRIV_K(what) names the
+ * kernel utf8_kern_<what>_W, UTF8_PRIV_V is the vector of W bytes,
+ * UTF8_PRIV_KATTR the target attribute of the width, and
+ * UTF8_PRIV_TABLE_CHECK(q) the width's nibble check or -1 where it has
+ * none. */
+#if defined(UTF8_PRIV_W)
+#if UTF8_PRIV_W == 16
+#define UTF8_PRIV_K(what) utf8_kern_##what##_16
+#define UTF8_PRIV_V utf8_kern_v16
+#define UTF8_PRIV_KATTR
+#if UTF8_PRIV_TABLE_16
+#define UTF8_PRIV_TABLE_CHECK(q) utf8_kern_table_check_16(q)
+#else
+#define UTF8_PRIV_TABLE_CHECK(q) (-1)
+#endif
+#define UTF8_PRIV_DONE_16
+#elif UTF8_PRIV_W == 32
+#define UTF8_PRIV_K(what) utf8_kern_##what##_32
+#define UTF8_PRIV_V utf8_kern_v32
+#define UTF8_PRIV_KATTR UTF8_PRIV_TARGET_32
+#define UTF8_PRIV_TABLE_CHECK(q) utf8_kern_table_check_32(q)
+#define UTF8_PRIV_DONE_32
+#elif UTF8_PRIV_W == 64
+#define UTF8_PRIV_K(what) utf8_kern_##what##_64
+#define UTF8_PRIV_V utf8_kern_v64
+#define UTF8_PRIV_KATTR UTF8_PRIV_TARGET_64
+#define UTF8_PRIV_TABLE_CHECK(q) utf8_kern_table_check_64(q)
+#define UTF8_PRIV_DONE_64
+#else
+#error "utf8.h: no block kernels of this width"
+#endif
+
+/* The block at q (and the three bytes before it): cur, its continuation
+ * bytes (cont), the bytes a lead byte announces (must), and the bytes that
+ * break the structure or are 0xF8-0xFF (bad). */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(structure)(
+    const utf8_int8_t *q, UTF8_PRIV_V *cur, UTF8_PRIV_V *cont,
+    UTF8_PRIV_V *must, UTF8_PRIV_V *bad) {
+  UTF8_PRIV_V p1, p2, p3;
+  UTF8_PRIV_LOAD(*cur, q);
+  UTF8_PRIV_LOAD(p1, q - 1);
+  UTF8_PRIV_LOAD(p2, q - 2);
+  UTF8_PRIV_LOAD(p3, q - 3);
+  *cont = UTF8_PRIV_LTC(*cur, -64); /* 0x80-0xBF */
+  *must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
+                       UTF8_PRIV_GEU(p3, 0xF0));
+  *bad = UTF8_PRIV_OR(UTF8_PRIV_XOR(*must, *cont), UTF8_PRIV_GEU(*cur, 0xF8));
+}
+
+/* The offset of the last byte of the block at q that is no continuation
+ * byte (where the structure holds, the last character start). */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY unsigned UTF8_PRIV_K(last_start)(const utf8_int8_t *q) {
+  UTF8_PRIV_V v;
+  uint64_t starts;
+  UTF8_PRIV_LOAD(v, q);
+  starts = ~UTF8_PRIV_K(mask)(UTF8_PRIV_LTC(v, -64)) & UTF8_PRIV_LANES(UTF8_PRIV_W);
+  return starts != 0 ? utf8_kern_highest(starts) : 0;
+}
+
+/* 1 when the four blocks at q are ASCII. */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY int UTF8_PRIV_K(ascii4)(const utf8_int8_t *q) {
+  UTF8_PRIV_V a, b, c, d;
+  UTF8_PRIV_LOAD(a, q);
+  UTF8_PRIV_LOAD(b, q + UTF8_PRIV_W);
+  UTF8_PRIV_LOAD(c, q + 2 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W));
+  UTF8_PRIV_LOAD(d, q + 3 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W));
+  a = UTF8_PRIV_OR(UTF8_PRIV_OR(a, b), UTF8_PRIV_OR(c, d));
+  return UTF8_PRIV_K(mask)(a) == 0;
+}
+
+/* Adds the continuation bytes of a block (cont: 0xFF at each) to the
+ * byte lanes, and the lanes to *conts before a lane can pass 127. */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(tally)(UTF8_PRIV_V *lanes,
+                                                     UTF8_PRIV_V cont,
+                                                     unsigned *rounds,
+                                                     size_t *conts) {
+  *lanes = UTF8_PRIV_SUB(*lanes, cont);
+  if (++*rounds == UTF8_PRIV_ROUNDS) {
+    *conts += UTF8_PRIV_K(sum)(*lanes);
+    UTF8_PRIV_ZERO(*lanes);
+    *rounds = 0;
+  }
+}
+
+/* For utf8nlen and utf8nvalid: passes over blocks from p (where the lead
+ * step arrives, with nothing announced into it) whose structure holds and,
+ * with check, that hold nothing utf8nvalid rejects (C0, C1, E0 before a
+ * byte below A0, F0 before a byte below 90); avail bytes from p lie before
+ * the terminator and the limit. Returns the offset of the last character
+ * start in the blocks passed (where the rule body goes on) and adds the
+ * characters before it to *chars. Where the structure holds the characters
+ * are the bytes that are no continuation byte: the continuation bytes are
+ * summed in byte lanes, added up before a lane can pass 127. A run of
+ * ASCII passes four blocks at a time. Where the form has the table check,
+ * it checks both always: utf8nlen then leaves a block with an overlong
+ * form to the rule body, which counts it. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(lead)(const utf8_int8_t *p,
+                                               size_t avail, int check,
+                                               size_t *chars) {
+  size_t done = 0, conts = 0;
+  unsigned rounds = 0;
+  int ascii = 1;
+  UTF8_PRIV_V lanes;
+  UTF8_PRIV_ZERO(lanes);
+  if (utf8_kern_announces(p)) {
+    return 0;
+  }
+  while (avail - done >= UTF8_PRIV_W) {
+    UTF8_PRIV_V cur, cont, must, bad;
+    int table;
+    /* After an ASCII block (or at p) nothing is announced into the next. */
+    if (ascii && avail - done >= 4 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W) && UTF8_PRIV_K(ascii4)(p + done)) {
+      done += 4 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W);
+      continue;
+    }
+    table = UTF8_PRIV_TABLE_CHECK(p + done);
+    UTF8_PRIV_LOAD(cur, p + done);
+    cont = UTF8_PRIV_LTC(cur, -64);
+    if (table > 0) {
+      break;
+    }
+    if (table < 0) {
+      UTF8_PRIV_K(structure)(p + done, &cur, &cont, &must, &bad);
+      if (check) {
+        UTF8_PRIV_V p1;
+        UTF8_PRIV_LOAD(p1, p + done - 1);
+        bad = UTF8_PRIV_OR(
+            bad, UTF8_PRIV_OR(
+                     UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),
+                     UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)),
+                                  UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112)))));
+      }
+      if (UTF8_PRIV_K(mask)(bad) != 0) {
+        break;
+      }
+    }
+    ascii = UTF8_PRIV_K(mask)(cur) == 0;
+    done += UTF8_PRIV_W;
+    UTF8_PRIV_K(tally)(&lanes, cont, &rounds, &conts);
+  }
+  if (done == 0) {
+    return 0;
+  }
+  conts += UTF8_PRIV_K(sum)(lanes);
+  *chars += done - conts - 1;
+  return done - UTF8_PRIV_W + UTF8_PRIV_K(last_start)(p + done - UTF8_PRIV_W);
+}
+
+/* The bytes of the block at a that agree with those at b: equal, or ASCII
+ * letters of the two cases of one letter (a | 0x20 from 'a' to 'z', and
+ * a ^ b 0x20). */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(fold_equal)(UTF8_PRIV_V va,
+                                                          UTF8_PRIV_V vb) {
+  UTF8_PRIV_V x = UTF8_PRIV_XOR(va, vb);
+  UTF8_PRIV_V folded = UTF8_PRIV_ORC(va, 0x20);
+  return UTF8_PRIV_OR(
+      UTF8_PRIV_EQC(x, 0),
+      UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),
+                    UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B))));
+}
+
+/* 1 when the two blocks at a are ASCII and agree with those at b. */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY int UTF8_PRIV_K(ascii_agree2)(const utf8_int8_t *a,
+                                                  const utf8_int8_t *b) {
+  UTF8_PRIV_V a0, a1, b0, b1, other;
+  UTF8_PRIV_LOAD(a0, a);
+  UTF8_PRIV_LOAD(a1, a + UTF8_PRIV_W);
+  UTF8_PRIV_LOAD(b0, b);
+  UTF8_PRIV_LOAD(b1, b + UTF8_PRIV_W);
+  other = UTF8_PRIV_OR(
+      UTF8_PRIV_OR(a0, a1),
+      UTF8_PRIV_XORC(UTF8_PRIV_AND(UTF8_PRIV_K(fold_equal)(a0, b0),
+                                   UTF8_PRIV_K(fold_equal)(a1, b1)),
+                     -1));
+  return UTF8_PRIV_K(mask)(other) == 0;
+}
+
+/* For the case-insensitive comparisons: passes over the bytes at which a
+ * and b agree, from positions where characters begin in both, in blocks in
+ * which the bytes agree (utf8_kern_fold_equal), a's structure holds (so
+ * equal bytes decode to equal code points and both strings step alike), no
+ * byte is 0xF8-0xFF (which decodes to a negative value whose size would not
+ * be its bytes) and no C0, E0 or F0 stands before a byte whose low six bits
+ * are 0 (which may be an overlong zero, which ends a string). avail bytes
+ * of both lie before their terminators and the limit. Returns the bytes
+ * passed, which end where characters begin in both; *stop is the first
+ * byte the blocks did not pass, or avail when they ran out of bytes. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
+                                                const utf8_int8_t *b,
+                                                size_t avail, size_t *stop) {
+  size_t done = 0;
+  int ascii = 1; /* the block before was ASCII, or none was */
+  if (utf8_kern_announces(a)) {
+    *stop = 0;
+    return 0;
+  }
+  while (avail - done >= UTF8_PRIV_W) {
+    UTF8_PRIV_V va, vb, ok, cur, cont, must, bad, p1, zero, other;
+    uint64_t bad_mask;
+    /* A run of agreeing ASCII passes two blocks at a time. */
+    while (ascii && avail - done >= 2 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W) &&
+           UTF8_PRIV_K(ascii_agree2)(a + done, b + done)) {
+      done += 2 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W);
+    }
+    if (avail - done < UTF8_PRIV_W) {
+      break;
+    }
+    UTF8_PRIV_LOAD(va, a + done);
+    UTF8_PRIV_LOAD(vb, b + done);
+    ok = UTF8_PRIV_K(fold_equal)(va, vb);
+    other = UTF8_PRIV_OR(va, UTF8_PRIV_XORC(ok, -1));
+    if (UTF8_PRIV_K(mask)(other) == 0 &&
+        (ascii || !utf8_kern_announces(a + done))) {
+      done += UTF8_PRIV_W; /* ASCII in a, and so in b, all agreeing */
+      ascii = 1;
+      continue;
+    }
+    ascii = 0;
+    UTF8_PRIV_K(structure)(a + done, &cur, &cont, &must, &bad);
+    UTF8_PRIV_LOAD(p1, a + done - 1);
+    zero = UTF8_PRIV_AND(
+        UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(p1, -64), UTF8_PRIV_EQC(p1, -32)),
+                     UTF8_PRIV_EQC(p1, -16)),
+        UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, 0x3F), 0));
+    bad = UTF8_PRIV_OR(bad, zero);
+    bad_mask = (UTF8_PRIV_K(mask)(bad) | ~UTF8_PRIV_K(mask)(ok)) &
+               UTF8_PRIV_LANES(UTF8_PRIV_W);
+    if (bad_mask != 0) {
+      /* Before the first bad byte the structure holds: the bytes there
+       * that no lead announces begin characters. */
+      unsigned first = utf8_kern_lowest(bad_mask);
+      uint64_t starts = ~UTF8_PRIV_K(mask)(must) &
+                        ((UINT64_C(2) << first) - 1);
+      *stop = done + first;
+      if (starts != 0) {
+        return done + utf8_kern_highest(starts);
+      }
+      return done == 0 ? 0 : done - UTF8_PRIV_W + UTF8_PRIV_K(last_start)(a + done - UTF8_PRIV_W);
+    }
+    done += UTF8_PRIV_W;
+  }
+  *stop = avail;
+  if (done != 0 && utf8_kern_announces(a + done)) {
+    return done - UTF8_PRIV_W + UTF8_PRIV_K(last_start)(a + done - UTF8_PRIV_W);
+  }
+  return done;
+}
+
+/* The number of bytes among the first bytes of p (known to lie before the
+ * terminator) that are no continuation byte: blocks with the continuation
+ * bytes summed in byte lanes (added up before a lane can pass 127), then
+ * words of eight bytes, then bytes. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(starts)(const utf8_int8_t *p,
+                                                 size_t bytes) {
+  size_t i = 0, conts = 0;
+  while (UTF8_PRIV_BLOCKS && bytes - i >= UTF8_PRIV_W) {
+    UTF8_PRIV_V lanes;
+    size_t rounds = (bytes - i) / UTF8_PRIV_W < UTF8_PRIV_ROUNDS ? (bytes - i) / UTF8_PRIV_W
+                                                       : UTF8_PRIV_ROUNDS;
+    size_t r;
+    UTF8_PRIV_ZERO(lanes);
+    for (r = 0; r < rounds; r++, i += UTF8_PRIV_W) {
+      UTF8_PRIV_V v;
+      UTF8_PRIV_LOAD(v, p + i);
+      lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(v, -64));
+    }
+    conts += UTF8_PRIV_K(sum)(lanes);
+  }
+  for (; bytes >= i + 8; i += 8) {
+    uint64_t word, continuation;
+    memcpy(&word, p + i, 8);
+    /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
+    continuation = (word & ~(word << 1) & UINT64_C(0x8080808080808080)) >> 7;
+    conts += UTF8_PRIV_CAST(unsigned, (continuation * UINT64_C(0x0101010101010101)) >> 56);
+  }
+  for (; i < bytes; i++) {
+    conts += utf8_priv_is_continuation(utf8_priv_byte(p + i)) ? 1u : 0u;
+  }
+  return bytes - conts;
+}
+
+/* For utf8cspn with a set of one to four ASCII bytes (set holds four, the
+ * first repeated): passes over the blocks from p, avail bytes of which lie
+ * before the terminator, that hold none of the set's bytes, and adds to
+ * *chars their bytes that are no continuation byte (summed in byte lanes,
+ * added up before a lane can pass 127). Returns the bytes passed, a
+ * multiple of the block. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(cspn)(const utf8_int8_t *p,
+                                               size_t avail,
+                                               const utf8_int8_t set[4],
+                                               size_t *chars) {
+  size_t done = 0, conts = 0;
+  unsigned rounds = 0;
+  UTF8_PRIV_V lanes;
+  UTF8_PRIV_ZERO(lanes);
+  while (avail - done >= UTF8_PRIV_W) {
+    UTF8_PRIV_V v, hit;
+    UTF8_PRIV_LOAD(v, p + done);
+    hit = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])),
+                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3])));
+    if (UTF8_PRIV_K(mask)(hit) != 0) {
+      break;
+    }
+    done += UTF8_PRIV_W;
+    UTF8_PRIV_K(tally)(&lanes, UTF8_PRIV_LTC(v, -64), &rounds, &conts);
+  }
+  conts += UTF8_PRIV_K(sum)(lanes);
+  *chars += done - conts;
+  return done;
+}
+
+/* For utf8casestr: the offset of the first position among the blocks at p
+ * (avail bytes before the terminator, and the byte after each block read)
+ * at which an attempt may not fail at once: the first byte (and for a form
+ * of two or more bytes the low bits of the second) of a form of first, a
+ * byte C0, C1, E0 or F0, and for an ASCII first the byte after it one that
+ * the needle's second character may begin with; *found is 0 when there is
+ * none and the offset is the bytes passed. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(casestr)(const utf8_int8_t *p,
+                                                  size_t avail,
+                                                  const utf8_kern_casestr *s,
+                                                  int *found) {
+  size_t done = 0;
+  while (avail - done >= UTF8_PRIV_W + 1) {
+    UTF8_PRIV_V v, v1, hit, forms;
+    uint64_t mask;
+    unsigned k;
+    UTF8_PRIV_LOAD(v, p + done);
+    UTF8_PRIV_LOAD(v1, p + done + 1);
+    hit = UTF8_PRIV_OR(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v, -2), -64),
+                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, -32), UTF8_PRIV_EQC(v, -16)));
+    UTF8_PRIV_ZERO(forms);
+    for (k = 0; k < 3; k++) {
+      forms = UTF8_PRIV_OR(
+          forms, UTF8_PRIV_AND(UTF8_PRIV_EQC(v, s->lead[k]),
+                               UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, s->mask[k]), s->value[k])));
+    }
+    if (s->next != 0) {
+      UTF8_PRIV_V lead = UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, -64), -64);
+      forms = UTF8_PRIV_AND(
+          forms, UTF8_PRIV_OR(lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next)));
+    }
+    hit = UTF8_PRIV_OR(hit, forms);
+    mask = UTF8_PRIV_K(mask)(hit);
+    if (mask != 0) {
+      *found = 1;
+      return done + utf8_kern_lowest(mask);
+    }
+    done += UTF8_PRIV_W;
+  }
+  *found = 0;
+  return done;
+}
+
+#undef UTF8_PRIV_K
+#undef UTF8_PRIV_V
+#undef UTF8_PRIV_KATTR
+#undef UTF8_PRIV_TABLE_CHECK
+#endif /* UTF8_PRIV_W */

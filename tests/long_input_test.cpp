@@ -46,6 +46,21 @@ std::string repeat(const std::string &piece, std::size_t chars) {
   return out;
 }
 
+// The form of the kernels that the header compiled is the one the build
+// asked for (UTF8_KERNELS); auto becomes one of the forms that name a
+// target's best.
+TEST(Forms, TheHeaderCompilesTheFormTheBuildAskedFor) {
+  const std::string asked = UTF8_TEST_KERNELS;
+  const std::string compiled = UTF8_KERNELS_FORM;
+  if (asked == "auto") {
+    EXPECT_TRUE(compiled == "dispatch" || compiled == "avx512" || compiled == "neon" ||
+                compiled == "words" || compiled == "clib")
+        << compiled;
+  } else {
+    EXPECT_EQ(compiled, asked);
+  }
+}
+
 struct Invalid_case {
   const char *name;
   std::string bytes;  // what follows the valid prefix
@@ -171,6 +186,11 @@ TEST(LongInput, CaseInsensitiveSearchFindsEveryFormOfTheFirstCodePoint) {
       {"overlong zero ends the haystack", "\xC0\x80" "b", "b", -1},
       {"upper-case ASCII", "xyzABC", "abc", 3},
       {"second letter of the other case", "aXaxay", "aY", 4},
+      // '_' has bit 0x20 clear and no other case: the filter on the byte
+      // after the first must take it as it is.
+      {"second character a non-letter", "load the table my_data from the disk",
+       "Y_DATA", 16},
+      {"second character a digit", "xA1xa1", "A1", 1},
   };
   for (std::size_t chars : lengths()) {
     const std::string prefix = repeat("q\xC3\xA4", chars);
@@ -213,6 +233,21 @@ TEST(LongInput, CaseInsensitiveComparisonAfterLongAgreeingPrefixes) {
           << c.name << " after " << chars;
       EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size()), 0)
           << c.name << " after " << chars;
+    }
+    // A letter against the byte 0x60 apart (bit 0x40 and bit 0x20 both
+    // differ: no case pair), then a difference of another size, so that a
+    // block taking the pair for equal would give the later one.
+    for (int letter = 'A'; letter <= 'z'; letter++) {
+      if (letter > 'Z' && letter < 'a') {
+        continue;
+      }
+      const std::string other(1, static_cast<char>(letter ^ 0x60));
+      const std::string same(40, 'y');
+      const int lower = letter | 0x20;
+      Exact_buffer a = exact_string(prefix + static_cast<char>(letter) + same + "a");
+      Exact_buffer b = exact_string(flipped + other + same + "c");
+      EXPECT_EQ(utf8casecmp(a.get(), b.get()), lower - (letter ^ 0x60)) << letter << chars;
+      EXPECT_EQ(utf8casecmp(b.get(), a.get()), (letter ^ 0x60) - lower) << letter << chars;
     }
     // A lone byte takes the size of its negative value, 4, off the limit:
     // the limit ends before the difference that 60 bytes would reach.
