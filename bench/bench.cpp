@@ -408,7 +408,115 @@ UCaseMap *case_map() {
   return map;
 }
 
+// ---- worst cases of the searches ---------------------------------------------
+// Inputs on which a search that tried each attempt in full would compare
+// most of the needle at every character: each row is one search over 1 MiB,
+// with the needle of its class (the "@worst" rows of each search, for the
+// figures of linearity: a needle ten times longer should cost about the
+// same). Registered once, not per input text.
+struct Worst {
+  std::string haystack, needle;
+};
+
+void add_worst(const char *function, const char *impl, const char *cls,
+               const Worst *w, std::size_t (*run)(const Worst &)) {
+  const std::string name = std::string(function) + "@worst/" + impl + "/" + cls + "/1MiB";
+  benchmark::RegisterBenchmark(name.c_str(), [w, run](benchmark::State &st) {
+    for (auto _ : st) benchmark::DoNotOptimize(run(*w));
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
+                         static_cast<int64_t>(w->haystack.size()));
+  });
+}
+
+std::size_t found(const char *p, const Worst &w) {
+  return p == nullptr ? 0 : static_cast<std::size_t>(p - w.haystack.c_str()) + 1;
+}
+
+void register_worst_cases() {
+  constexpr std::size_t mib = 1 << 20;
+  static std::deque<Worst> made;
+  // a run of "a" against a needle of "a" and a "b"; euro signs against a
+  // needle that starts inside one (82 AC) and goes on with euro signs; for
+  // the sets, CJK characters against a set of 250 other CJK characters
+  // and the last one, which the tables do not take.
+  std::string euros;
+  while (euros.size() + 3 <= mib) euros += "\xE2\x82\xAC";
+  for (std::size_t k : {1000, 10000}) {
+    const std::string label = std::to_string(k / 1000) + "k";
+    Worst &a = made.emplace_back(Worst{std::string(mib, 'a'), std::string(k, 'a') + "b"});
+    Worst &e = made.emplace_back(Worst{euros, "\x82\xAC"});
+    for (std::size_t i = 0; i < k; ++i) e.needle += "\xE2\x82\xAC";
+    static std::deque<std::string> names;
+    const char *a_cls = names.emplace_back("a-run.needle" + label).c_str();
+    const char *e_cls = names.emplace_back("euro-inside.needle" + label).c_str();
+    add_worst("utf8casestr", "utf8", a_cls, &a, [](const Worst &w) {
+      return found(utf8casestr(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8casestr", "strcasestr", a_cls, &a, [](const Worst &w) {
+      return found(strcasestr(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8memcasestr", "utf8", a_cls, &a, [](const Worst &w) {
+      return found(utf8memcasestr(w.haystack.data(), w.haystack.size(), w.needle.data(),
+                                  w.needle.size()), w);
+    });
+    add_worst("utf8str", "utf8", a_cls, &a, [](const Worst &w) {
+      return found(utf8str(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8str", "strstr", a_cls, &a, [](const Worst &w) {
+      return found(std::strstr(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8memstr", "utf8", a_cls, &a, [](const Worst &w) {
+      return found(utf8memstr(w.haystack.data(), w.haystack.size(), w.needle.data(),
+                              w.needle.size()), w);
+    });
+    // A byte search finds this needle at once, inside the first character.
+    add_worst("utf8str", "utf8", e_cls, &e, [](const Worst &w) {
+      return found(utf8str(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8memstr", "utf8", e_cls, &e, [](const Worst &w) {
+      return found(utf8memstr(w.haystack.data(), w.haystack.size(), w.needle.data(),
+                              w.needle.size()), w);
+    });
+    add_worst("utf8casestr", "utf8", e_cls, &e, [](const Worst &w) {
+      return found(utf8casestr(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+  }
+  // utf8chr and utf8rchr: every character agrees with the key but in its
+  // last byte.
+  Worst &c = made.emplace_back(Worst{euros, "\xE2\x82\xAD"});
+  add_worst("utf8chr", "utf8", "euro-key-20AD", &c, [](const Worst &w) {
+    return found(utf8chr(w.haystack.c_str(), 0x20AD), w);
+  });
+  add_worst("utf8rchr", "utf8", "euro-key-20AD", &c, [](const Worst &w) {
+    return found(utf8rchr(w.haystack.c_str(), 0x20AD), w);
+  });
+  add_worst("utf8chr", "strstr", "euro-key-20AD", &c, [](const Worst &w) {
+    return found(std::strstr(w.haystack.c_str(), w.needle.c_str()), w);
+  });
+  // The sets: 250 CJK characters the text lacks, then the text's own.
+  std::string cjk, set;
+  while (cjk.size() + 3 <= mib) cjk += "\xE6\x97\xA5";
+  for (unsigned k = 0; k < 250; ++k) {
+    const unsigned cp = 0x5000 + k;
+    set += static_cast<char>(0xE0 | (cp >> 12));
+    set += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    set += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  Worst &in = made.emplace_back(Worst{cjk, set + "\xE6\x97\xA5"});
+  Worst &out = made.emplace_back(Worst{cjk, set});
+  add_worst("utf8spn", "utf8", "cjk-set251", &in, [](const Worst &w) {
+    return utf8spn(w.haystack.c_str(), w.needle.c_str());
+  });
+  add_worst("utf8cspn", "utf8", "cjk-set250", &out, [](const Worst &w) {
+    return utf8cspn(w.haystack.c_str(), w.needle.c_str());
+  });
+  add_worst("utf8pbrk", "utf8", "cjk-set250", &out, [](const Worst &w) {
+    return found(utf8pbrk(w.haystack.c_str(), w.needle.c_str()), w);
+  });
+}
+
 void register_all() {
+  register_worst_cases();
   // ---- length and validation ----------------------------------------------
   add("utf8len", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8len(c.s));

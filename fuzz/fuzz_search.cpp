@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Searching: utf8str, utf8casestr, utf8chr, utf8rchr, utf8pbrk, utf8spn and
-// utf8cspn, each against the reference. Input: the haystack, the
-// needle and the set, each ended by a zero byte, then four bytes of a code
-// point.
+// utf8cspn, and their counted forms (utf8mem...), each against the
+// reference. Input: the haystack, the needle and the set, each ended by a
+// zero byte, then four bytes of a code point. The counted forms run on the
+// three strings as they are, where they must give what the terminated forms
+// give, and with every byte 01 made a zero byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,6 +55,48 @@ void check_code_point_search(const std::string &h, std::int32_t chr) {
   }
 }
 
+// The counted forms on exact buffers of h, needle and set (no terminator),
+// against the reference; returns the results for the comparison with the
+// terminated forms.
+struct Counted_results {
+  std::size_t str, casestr, pbrk, spn, cspn, chr[3], rchr[3];
+};
+
+Counted_results check_counted(const std::string &h, const std::string &needle,
+                              const std::string &set, const std::int32_t (&chrs)[3]) {
+  fuzz::Buffer eh(h), en(needle), es(set);
+  Counted_results r;
+  const auto at = [&](const char *p) {
+    FUZZ_CHECK(p == nullptr || (p >= eh.get() && p <= eh.end()));
+    return fuzz::offset(p, eh);
+  };
+  r.str = at(utf8memstr(eh.get(), h.size(), en.get(), needle.size()));
+  FUZZ_CHECK(r.str == at(reference::memstr(eh.get(), h.size(), en.get(), needle.size())));
+  r.casestr = at(utf8memcasestr(eh.get(), h.size(), en.get(), needle.size()));
+  FUZZ_CHECK(r.casestr ==
+             at(reference::memcasestr(eh.get(), h.size(), en.get(), needle.size())));
+  r.pbrk = at(utf8mempbrk(eh.get(), h.size(), es.get(), set.size()));
+  FUZZ_CHECK(r.pbrk == at(reference::mempbrk(eh.get(), h.size(), es.get(), set.size())));
+  r.spn = utf8memspn(eh.get(), h.size(), es.get(), set.size());
+  FUZZ_CHECK(r.spn == reference::memspn(eh.get(), h.size(), es.get(), set.size()));
+  r.cspn = utf8memcspn(eh.get(), h.size(), es.get(), set.size());
+  FUZZ_CHECK(r.cspn == reference::memcspn(eh.get(), h.size(), es.get(), set.size()));
+  for (int k = 0; k < 3; k++) {
+    r.chr[k] = at(utf8memchr(eh.get(), h.size(), chrs[k]));
+    FUZZ_CHECK(r.chr[k] == at(reference::memchr(eh.get(), h.size(), chrs[k])));
+    r.rchr[k] = at(utf8memrchr(eh.get(), h.size(), chrs[k]));
+    FUZZ_CHECK(r.rchr[k] == at(reference::memrchr(eh.get(), h.size(), chrs[k])));
+  }
+  return r;
+}
+
+std::string ones_to_zeros(std::string s) {
+  for (char &c : s) {
+    if (c == 1) c = 0;
+  }
+  return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -99,5 +143,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   check_code_point_search(h, needle_cp);
   check_code_point_search(h, raw_chr);
   check_code_point_search(h, 0);
+
+  // Counted forms: on bytes without a zero byte, what the terminated forms
+  // give; with zero bytes, what the reference gives.
+  const std::int32_t chrs[3] = {needle_cp, raw_chr, 0};
+  const Counted_results c = check_counted(h, needle, set, chrs);
+  FUZZ_CHECK(c.str == str && c.casestr == casestr && c.pbrk == pbrk && c.cspn == cspn);
+  FUZZ_CHECK(c.spn == utf8spn(eh.get(), es.get()));
+  for (int k = 0; k < 3; k++) {
+    FUZZ_CHECK(c.chr[k] == index_of(utf8chr(eh.get(), chrs[k]), eh));
+    FUZZ_CHECK(c.rchr[k] == index_of(utf8rchr(eh.get(), chrs[k]), eh));
+  }
+  const std::string hz = ones_to_zeros(h), nz = ones_to_zeros(needle);
+  std::int32_t nz_cp = 0;
+  if (!nz.empty()) {
+    fuzz::Buffer first(nz);
+    (void)reference::mem_codepoint(first.get(), first.end(), &nz_cp);
+  }
+  const std::int32_t zero_chrs[3] = {nz_cp, raw_chr, 0};
+  (void)check_counted(hz, nz, ones_to_zeros(set), zero_chrs);
   return 0;
 }

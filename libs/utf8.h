@@ -76,9 +76,11 @@
  * and still stop at a terminator. Those with the mem prefix (utf8memlen,
  * utf8memcmp, ..., after memchr and memcmp) take a pointer and a byte count
  * (size): all size bytes are readable, nothing after them is read, no
- * terminator is needed, and a zero byte among them is the character U+0000.
- * On bytes without a zero byte, each mem form gives what its terminated twin
- * gives on the same bytes followed by a terminator; one rule serves both.
+ * terminator is needed, and a zero byte among them is the character U+0000
+ * (it cuts short a sequence whose lead byte announces more, as the
+ * terminator does). On bytes without a zero byte, each mem form gives what
+ * its terminated twin gives on the same bytes followed by a terminator; one
+ * rule serves both. A pointer may be null where its count is 0.
  *   the text is                                          use
  *   a C string (zero-terminated)                         utf8len, utf8cmp
  *   a C string of which at most n bytes may be read      utf8nlen, utf8ncmp
@@ -354,10 +356,12 @@ UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
 
 /* Counted forms: the string (and the needle or set) is a pointer and a byte
  * count; every counted byte is readable, no terminator is needed or read,
- * and a zero byte is the character U+0000, never part of a longer one. On
- * bytes without a zero byte each gives what its terminated twin gives on
- * the same bytes followed by a terminator. Each reads within its counts
- * only, and returns a position in [str, str + size] or null. */
+ * and a zero byte is the character U+0000, which (like the terminator)
+ * cuts short a sequence whose lead byte announces more. On bytes without a
+ * zero byte each gives what its terminated twin gives on the same bytes
+ * followed by a terminator. Each reads within its counts only, and returns
+ * a position from the string's start to its end (start + size) or null. A
+ * pointer may be null where its count is 0 (an empty view). */
 
 /* As utf8chr. chr 0 finds the first zero byte, or else src + size, where
  * the twin finds its terminator. */
@@ -932,6 +936,9 @@ UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
 
 UTF8_PRIV_API int utf8memcasecmp(const utf8_int8_t *src1, size_t size1,
                                  const utf8_int8_t *src2, size_t size2) {
+  /* An empty string may be a null pointer: none of its bytes is read. */
+  src1 = size1 != 0 ? src1 : "";
+  src2 = size2 != 0 ? src2 : "";
   return utf8_priv_casecmp(src1, src1 + size1, src2, src2 + size2);
 }
 
@@ -1061,11 +1068,15 @@ UTF8_PRIV_API void utf8upr(utf8_int8_t *str) {
 }
 
 UTF8_PRIV_API void utf8memlwr(utf8_int8_t *str, size_t size) {
-  utf8_priv_convert_case(str, str + size, 0);
+  if (size != 0) {
+    utf8_priv_convert_case(str, str + size, 0);
+  }
 }
 
 UTF8_PRIV_API void utf8memupr(utf8_int8_t *str, size_t size) {
-  utf8_priv_convert_case(str, str + size, 1);
+  if (size != 0) {
+    utf8_priv_convert_case(str, str + size, 1);
+  }
 }
 
 UTF8_PRIV_API int utf8islower(utf8_int32_t chr) {
@@ -1122,6 +1133,9 @@ UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
                              const utf8_int8_t *src2, size_t size2) {
   size_t common = size1 < size2 ? size1 : size2;
   size_t i = 0;
+  /* An empty string may be a null pointer: none of its bytes is read. */
+  src1 = size1 != 0 ? src1 : "";
+  src2 = size2 != 0 ? src2 : "";
   /* The equal blocks of the common bytes, passed by the C library. */
   while (common - i >= 64 && memcmp(src1 + i, src2 + i, 64) == 0) {
     i += 64;
@@ -1191,19 +1205,32 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
 /* ---- Searching --------------------------------------------------------- */
 /* Each search has one body that serves both forms: end is NULL for a
  * terminated string (it ends at its zero byte) or the end of a counted one
- * (a zero byte inside it is the character U+0000). A zero byte is never
- * part of a longer character: like the terminator, it cuts short a
- * sequence whose lead byte announces more. The kernels need a terminator,
- * so only the terminated forms call them. */
+ * (a zero byte inside it is the character U+0000). A zero byte, like the
+ * terminator, cuts short a sequence whose lead byte announces more. The
+ * kernels need a terminator, so only the terminated forms call them. The
+ * bodies are inlined into each form, so that the terminated form's loops
+ * see end NULL as a constant and keep their shape. */
+#if defined(__GNUC__)
+#define UTF8_PRIV_FORM_INLINE UTF8_PRIV_INLINE __attribute__((always_inline))
+#else
+#define UTF8_PRIV_FORM_INLINE UTF8_PRIV_INLINE
+#endif
+
+/* Whether the byte at p may be compared with a byte that is not zero: in a
+ * terminated string always (its terminator compares unequal, which ends
+ * the comparison), in a counted one before end. */
+UTF8_PRIV_INLINE int utf8_priv_readable(const utf8_int8_t *p,
+                                        const utf8_int8_t *end) {
+  return end == UTF8_PRIV_NULL || p < end;
+}
 
 /* The position one character after p by the lead step, p not at the end:
  * never past the end, nor past a zero byte. */
-UTF8_PRIV_INLINE const utf8_int8_t *
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_lead_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   size_t size = utf8_priv_lead_size(utf8_priv_byte(p));
   size_t i;
-  for (i = 1; i < size && (end == UTF8_PRIV_NULL || p + i < end) && p[i] != 0;
-       i++) {
+  for (i = 1; i < size && utf8_priv_readable(p + i, end) && p[i] != 0; i++) {
   }
   return p + i;
 }
@@ -1214,10 +1241,10 @@ UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_lead_step(const utf8_int8_t *p) {
 
 /* The position one character after p by the continuation walk, p not at the
  * end. */
-UTF8_PRIV_INLINE const utf8_int8_t *
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_continuation_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   p++;
-  while (!utf8_priv_at_end(p, end) &&
+  while (utf8_priv_readable(p, end) &&
          utf8_priv_is_continuation(utf8_priv_byte(p))) {
     p++;
   }
@@ -1250,16 +1277,15 @@ UTF8_PRIV_INLINE size_t utf8_priv_search_key(utf8_int8_t key[5],
 
 /* The number of bytes of the first member of the set from set to set_end
  * that stands at pos (in the string ending at end), 0 when none does. */
-UTF8_PRIV_INLINE size_t utf8_priv_set_match_to(const utf8_int8_t *pos,
-                                               const utf8_int8_t *end,
-                                               const utf8_int8_t *set,
-                                               const utf8_int8_t *set_end) {
+UTF8_PRIV_FORM_INLINE size_t
+utf8_priv_set_match_to(const utf8_int8_t *pos, const utf8_int8_t *end,
+                       const utf8_int8_t *set, const utf8_int8_t *set_end) {
   size_t count = 0;
   while (!utf8_priv_at_end(set, set_end)) {
     if (count != 0 && !utf8_priv_is_continuation(utf8_priv_byte(set))) {
       return count; /* the member before this byte matched in full */
     }
-    if (!utf8_priv_at_end(pos + count, end) && *set == pos[count]) {
+    if (utf8_priv_readable(pos + count, end) && *set == pos[count]) {
       count++;
       set++;
     } else {
@@ -1277,14 +1303,13 @@ UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
 
 /* utf8codepoint on a string ending at end: a sequence that end cuts short
  * decodes as if a terminator stood at end. */
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_decode_to(const utf8_int8_t *p,
-                                                        const utf8_int8_t *end,
-                                                        utf8_int32_t *cp) {
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
+utf8_priv_decode_to(const utf8_int8_t *p, const utf8_int8_t *end,
+                    utf8_int32_t *cp) {
   utf8_int8_t tail[4] = {0, 0, 0, 0};
   size_t left;
-  if (end == UTF8_PRIV_NULL ||
-      (left = UTF8_PRIV_CAST(size_t, end - p)) >=
-          utf8_priv_lead_size(utf8_priv_byte(p))) {
+  if (end == UTF8_PRIV_NULL || (left = UTF8_PRIV_CAST(size_t, end - p)) >=
+                                   utf8_priv_lead_size(utf8_priv_byte(p))) {
     return utf8codepoint(p, cp);
   }
   memcpy(tail, p, left);
@@ -1296,9 +1321,9 @@ UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_decode_to(const utf8_int8_t *p,
  * end or at a character that decodes to 0 from a byte other than zero (an
  * overlong zero ends a side in both forms, the zero byte of a counted
  * string is U+0000). */
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_fold_next(const utf8_int8_t *p,
-                                                        const utf8_int8_t *end,
-                                                        utf8_int32_t *folded) {
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
+utf8_priv_fold_next(const utf8_int8_t *p, const utf8_int8_t *end,
+                    utf8_int32_t *folded) {
   utf8_int32_t cp;
   const utf8_int8_t *next;
   if (utf8_priv_at_end(p, end)) {
@@ -1402,13 +1427,13 @@ utf8_priv_two_way(const utf8_int8_t *haystack, const utf8_int8_t *end,
   utf8_int32_t sh = 0, sn = 0;
   int periodic;
 
-  for (np = needle; (np = utf8_priv_symbol(np, needle_end, fold, &sn)) !=
-                    UTF8_PRIV_NULL;) {
+  for (np = needle;
+       (np = utf8_priv_symbol(np, needle_end, fold, &sn)) != UTF8_PRIV_NULL;) {
     m++;
   }
   cut_at = utf8_priv_max_suffix(needle, needle_end, fold, 0, &cut, &period);
-  cut_rev_at = utf8_priv_max_suffix(needle, needle_end, fold, 1, &cut_rev,
-                                    &period_rev);
+  cut_rev_at =
+      utf8_priv_max_suffix(needle, needle_end, fold, 1, &cut_rev, &period_rev);
   if (cut_rev >= cut) {
     cut_at = cut_rev_at;
     cut = cut_rev;
@@ -1517,28 +1542,36 @@ UTF8_PRIV_INLINE int utf8_priv_attempts_too_long(size_t work, size_t passed) {
   return work > 256 + 4 * passed;
 }
 
+/* What utf8str's kernel looks for: the needle, or for a long needle its
+ * first 32 bytes, copied into prefix (33 bytes). The kernel costs at least
+ * the length of what it looks for at each candidate that it finds inside a
+ * longer character; the rule body confirms the rest of the needle. */
 UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_priv_kernel_key(utf8_int8_t *prefix, const utf8_int8_t *needle) {
+  if (utf8_kern_strnlen(needle, 33) < 33) {
+    return needle;
+  }
+  memcpy(prefix, needle, 32);
+  prefix[32] = 0;
+  return prefix;
+}
+
+/* key is what the kernel looks for, null for no kernel (a counted string). */
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
-              const utf8_int8_t *needle, size_t needle_size) {
+              const utf8_int8_t *needle, const utf8_int8_t *needle_end,
+              const utf8_int8_t *key) {
   const utf8_int8_t *p = haystack;
-  const utf8_int8_t *key = needle; /* what the kernel looks for */
-  utf8_int8_t prefix[33];
   size_t work = 0;
-  /* Not for a counted string, nor for a needle that starts with a
-   * continuation byte: in valid text it stands only inside characters,
-   * where the kernel would confirm every false candidate in turn. */
-  int by_kernel = end == UTF8_PRIV_NULL &&
-                  !utf8_priv_is_continuation(utf8_priv_byte(needle));
-  if (needle_size == 0) {
+  int by_kernel;
+  if (utf8_priv_at_end(needle, needle_end)) {
     return haystack;
   }
-  if (by_kernel && needle_size >= sizeof prefix) {
-    /* The kernel costs at least the length of what it looks for at each
-     * candidate: its candidates are confirmed by the whole needle here. */
-    memcpy(prefix, needle, sizeof prefix - 1);
-    prefix[sizeof prefix - 1] = 0;
-    key = prefix;
-  }
+  /* Not for a needle that starts with a continuation byte either: in valid
+   * text it stands only inside characters, where the kernel would confirm
+   * every false candidate in turn. */
+  by_kernel = key != UTF8_PRIV_NULL &&
+              !utf8_priv_is_continuation(utf8_priv_byte(needle));
   for (;;) {
     size_t i = 0;
     if (!by_kernel) {
@@ -1550,11 +1583,11 @@ utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
        * stand. */
       return UTF8_PRIV_NULL;
     }
-    while (i < needle_size && !utf8_priv_at_end(p + i, end) &&
-           p[i] == needle[i]) {
+    while (!utf8_priv_at_end(needle + i, needle_end) &&
+           utf8_priv_readable(p + i, end) && p[i] == needle[i]) {
       i++;
     }
-    if (i == needle_size) {
+    if (utf8_priv_at_end(needle + i, needle_end)) {
       return p;
     }
     if (utf8_priv_at_end(p + i, end)) {
@@ -1563,13 +1596,13 @@ utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
     work += i;
     if (utf8_priv_attempts_too_long(work,
                                     UTF8_PRIV_CAST(size_t, p - haystack))) {
-      return utf8_priv_two_way(p, end, needle, needle + needle_size, 0);
+      return utf8_priv_two_way(p, end, needle, needle_end, 0);
     }
     p = utf8_priv_lead_step_to(p, end);
   }
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
                   const utf8_int8_t *needle, const utf8_int8_t *needle_end) {
   const utf8_int8_t *attempt = haystack;
@@ -1609,23 +1642,26 @@ utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
   }
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
-                                                  const utf8_int8_t *end,
-                                                  utf8_int32_t chr) {
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
+                                                       const utf8_int8_t *end,
+                                                       utf8_int32_t chr) {
   utf8_int8_t key[5] = {0, 0, 0, 0, 0};
   const utf8_int8_t *found;
+  size_t key_size;
   if (chr == 0 && end == UTF8_PRIV_NULL) {
     return src + strlen(src);
   }
   /* In a counted string U+0000 is the zero byte, or else the end. */
-  found = utf8_priv_str(src, end, key,
-                        chr == 0 ? 1 : utf8_priv_search_key(key, chr));
+  key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
+  found = end == UTF8_PRIV_NULL
+              ? utf8_priv_str(src, end, key, UTF8_PRIV_NULL, key)
+              : utf8_priv_str(src, end, key, key + key_size, UTF8_PRIV_NULL);
   return found == UTF8_PRIV_NULL && chr == 0 ? end : found;
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
-                                                   const utf8_int8_t *end,
-                                                   utf8_int32_t chr) {
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
+                                                        const utf8_int8_t *end,
+                                                        utf8_int32_t chr) {
   utf8_int8_t key[5] = {0, 0, 0, 0, 0};
   const utf8_int8_t *last = UTF8_PRIV_NULL;
   const utf8_int8_t *s = src;
@@ -1642,7 +1678,7 @@ UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
   }
   while (!utf8_priv_at_end(s, end)) {
     size_t i = 0;
-    while (i < key_size && !utf8_priv_at_end(s + i, end) && s[i] == key[i]) {
+    while (i < key_size && utf8_priv_readable(s + i, end) && s[i] == key[i]) {
       i++;
     }
     if (i == key_size) {
@@ -1659,66 +1695,60 @@ UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
   return last == UTF8_PRIV_NULL && chr == 0 ? end : last;
 }
 
-/* The member of a set that stands at pos: through the kernel's tables for a
- * terminated set, else by the plain rule. */
-UTF8_PRIV_INLINE size_t utf8_priv_member_at(const utf8_kern_set *set,
-                                            const utf8_int8_t *pos,
-                                            const utf8_int8_t *end,
-                                            const utf8_int8_t *members,
-                                            const utf8_int8_t *members_end) {
-  if (end == UTF8_PRIV_NULL) {
+/* The set searches take the set's kernel state: learnt from a terminated
+ * set by the terminated forms, null for a counted set, which is read by
+ * the plain rule alone. */
+
+/* The member of a set that stands at pos: through the kernel's tables, or
+ * by the plain rule. */
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(
+    const utf8_kern_set *set, const utf8_int8_t *pos, const utf8_int8_t *end,
+    const utf8_int8_t *members, const utf8_int8_t *members_end) {
+  if (set != UTF8_PRIV_NULL) {
     return utf8_kern_set_match(set, pos); /* KERNEL */
   }
   return utf8_priv_set_match_to(pos, end, members, members_end);
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
-               const utf8_int8_t *accept, const utf8_int8_t *accept_end) {
-  utf8_kern_set set;
-  set.ascii_only = 0;
-  if (end == UTF8_PRIV_NULL) {
-    utf8_kern_set_init(&set, accept);
-    if (set.ascii_only) {
-      return utf8_kern_pbrk_ascii(str, &set); /* KERNEL */
-    }
+               const utf8_int8_t *accept, const utf8_int8_t *accept_end,
+               const utf8_kern_set *set) {
+  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+    return utf8_kern_pbrk_ascii(str, set); /* KERNEL */
   }
   for (;; str = utf8_priv_continuation_step_to(str, end)) {
     size_t passed = 0;
-    if (end == UTF8_PRIV_NULL) {
+    if (set != UTF8_PRIV_NULL) {
       /* KERNEL: pass over the characters at which no member may stand. */
-      str += utf8_kern_set_skip(&set, str, &passed);
+      str += utf8_kern_set_skip(set, str, &passed);
     }
     if (utf8_priv_at_end(str, end)) {
       return UTF8_PRIV_NULL;
     }
-    if (utf8_priv_member_at(&set, str, end, accept, accept_end) != 0) {
+    if (utf8_priv_member_at(set, str, end, accept, accept_end) != 0) {
       return str;
     }
   }
 }
 
-UTF8_PRIV_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
-                                      const utf8_int8_t *end,
-                                      const utf8_int8_t *accept,
-                                      const utf8_int8_t *accept_end) {
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
+                                           const utf8_int8_t *end,
+                                           const utf8_int8_t *accept,
+                                           const utf8_int8_t *accept_end,
+                                           const utf8_kern_set *set) {
   size_t chars = 0;
-  utf8_kern_set set;
-  set.ascii_only = 0;
-  if (end == UTF8_PRIV_NULL) {
-    utf8_kern_set_init(&set, accept);
-    if (set.ascii_only) {
-      return utf8_kern_spn_ascii(src, &set); /* KERNEL: one byte a character */
-    }
+  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+    return utf8_kern_spn_ascii(src, set); /* KERNEL: one byte a character */
   }
   for (;;) {
     size_t matched;
-    if (end == UTF8_PRIV_NULL) {
+    if (set != UTF8_PRIV_NULL) {
       /* KERNEL: pass over the characters that the set's tables match. */
-      src += utf8_kern_set_span(&set, src, &chars);
+      src += utf8_kern_set_span(set, src, &chars);
     }
     if (utf8_priv_at_end(src, end) ||
-        (matched = utf8_priv_member_at(&set, src, end, accept, accept_end)) ==
+        (matched = utf8_priv_member_at(set, src, end, accept, accept_end)) ==
             0) {
       return chars;
     }
@@ -1727,30 +1757,40 @@ UTF8_PRIV_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
   }
 }
 
-UTF8_PRIV_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
-                                       const utf8_int8_t *end,
-                                       const utf8_int8_t *reject,
-                                       const utf8_int8_t *reject_end) {
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
+                                            const utf8_int8_t *end,
+                                            const utf8_int8_t *reject,
+                                            const utf8_int8_t *reject_end,
+                                            const utf8_kern_set *set) {
   size_t chars = 0;
-  utf8_kern_set set;
-  set.ascii_only = 0;
-  if (end == UTF8_PRIV_NULL) {
-    utf8_kern_set_init(&set, reject);
-    if (set.ascii_only) {
-      return utf8_kern_cspn_ascii(src, &set); /* KERNEL: C library */
-    }
+  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+    return utf8_kern_cspn_ascii(src, set); /* KERNEL: C library */
   }
   for (;; src = utf8_priv_continuation_step_to(src, end)) {
-    if (end == UTF8_PRIV_NULL) {
+    if (set != UTF8_PRIV_NULL) {
       /* KERNEL: pass over the characters at which no member may stand. */
-      src += utf8_kern_set_skip(&set, src, &chars);
+      src += utf8_kern_set_skip(set, src, &chars);
     }
     if (utf8_priv_at_end(src, end) ||
-        utf8_priv_member_at(&set, src, end, reject, reject_end) != 0) {
+        utf8_priv_member_at(set, src, end, reject, reject_end) != 0) {
       return chars;
     }
     chars++;
   }
+}
+
+/* The end of a counted string of size bytes at str. The compiler is told
+ * that it is not null, so that in a counted form the tests of end == NULL
+ * fold away with the terminated form's code. */
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_end(const utf8_int8_t *str,
+                                                       size_t size) {
+  const utf8_int8_t *end = str + size;
+#if defined(__GNUC__)
+  if (end == UTF8_PRIV_NULL) {
+    __builtin_unreachable();
+  }
+#endif
+  return end;
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8chr(const utf8_int8_t *src, utf8_int32_t chr) {
@@ -1759,7 +1799,10 @@ UTF8_PRIV_API utf8_int8_t *utf8chr(const utf8_int8_t *src, utf8_int32_t chr) {
 
 UTF8_PRIV_API utf8_int8_t *utf8memchr(const utf8_int8_t *src, size_t size,
                                       utf8_int32_t chr) {
-  return utf8_priv_unconst(utf8_priv_chr(src, src + size, chr));
+  if (src == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_priv_unconst(utf8_priv_chr(src, utf8_priv_end(src, size), chr));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
@@ -1768,21 +1811,30 @@ UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
 
 UTF8_PRIV_API utf8_int8_t *utf8memrchr(const utf8_int8_t *src, size_t size,
                                        utf8_int32_t chr) {
-  return utf8_priv_unconst(utf8_priv_rchr(src, src + size, chr));
+  if (src == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_priv_unconst(utf8_priv_rchr(src, utf8_priv_end(src, size), chr));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8str(const utf8_int8_t *haystack,
                                    const utf8_int8_t *needle) {
-  return utf8_priv_unconst(
-      utf8_priv_str(haystack, UTF8_PRIV_NULL, needle, strlen(needle)));
+  utf8_int8_t prefix[33];
+  return utf8_priv_unconst(utf8_priv_str(haystack, UTF8_PRIV_NULL, needle,
+                                         UTF8_PRIV_NULL,
+                                         utf8_priv_kernel_key(prefix, needle)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
                                       size_t haystack_size,
                                       const utf8_int8_t *needle,
                                       size_t needle_size) {
-  return utf8_priv_unconst(utf8_priv_str(haystack, haystack + haystack_size,
-                                         needle, needle_size));
+  if (haystack == UTF8_PRIV_NULL || needle_size == 0) {
+    return utf8_priv_unconst(haystack);
+  }
+  return utf8_priv_unconst(
+      utf8_priv_str(haystack, utf8_priv_end(haystack, haystack_size), needle,
+                    utf8_priv_end(needle, needle_size), UTF8_PRIV_NULL));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
@@ -1795,43 +1847,68 @@ UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
                                           size_t haystack_size,
                                           const utf8_int8_t *needle,
                                           size_t needle_size) {
-  return utf8_priv_unconst(utf8_priv_casestr(
-      haystack, haystack + haystack_size, needle, needle + needle_size));
+  if (haystack == UTF8_PRIV_NULL || needle_size == 0) {
+    return utf8_priv_unconst(haystack);
+  }
+  return utf8_priv_unconst(
+      utf8_priv_casestr(haystack, utf8_priv_end(haystack, haystack_size),
+                        needle, utf8_priv_end(needle, needle_size)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
                                     const utf8_int8_t *accept) {
+  utf8_kern_set set;
+  utf8_kern_set_init(&set, accept);
   return utf8_priv_unconst(
-      utf8_priv_pbrk(str, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL));
+      utf8_priv_pbrk(str, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL, &set));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
                                        const utf8_int8_t *accept,
                                        size_t accept_size) {
-  return utf8_priv_unconst(
-      utf8_priv_pbrk(str, str + size, accept, accept + accept_size));
+  if (str == UTF8_PRIV_NULL || accept_size == 0) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_priv_unconst(utf8_priv_pbrk(str, utf8_priv_end(str, size),
+                                          accept,
+                                          utf8_priv_end(accept, accept_size),
+                                          UTF8_PRIV_NULL));
 }
 
 UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
                              const utf8_int8_t *accept) {
-  return utf8_priv_spn(src, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL);
+  utf8_kern_set set;
+  utf8_kern_set_init(&set, accept);
+  return utf8_priv_spn(src, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL, &set);
 }
 
 UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
-                                const utf8_int8_t *accept,
-                                size_t accept_size) {
-  return utf8_priv_spn(src, src + size, accept, accept + accept_size);
+                                const utf8_int8_t *accept, size_t accept_size) {
+  if (src == UTF8_PRIV_NULL || accept_size == 0) {
+    return 0;
+  }
+  return utf8_priv_spn(src, utf8_priv_end(src, size), accept,
+                       utf8_priv_end(accept, accept_size), UTF8_PRIV_NULL);
 }
 
 UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
                               const utf8_int8_t *reject) {
-  return utf8_priv_cspn(src, UTF8_PRIV_NULL, reject, UTF8_PRIV_NULL);
+  utf8_kern_set set;
+  utf8_kern_set_init(&set, reject);
+  return utf8_priv_cspn(src, UTF8_PRIV_NULL, reject, UTF8_PRIV_NULL, &set);
 }
 
 UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
                                  const utf8_int8_t *reject,
                                  size_t reject_size) {
-  return utf8_priv_cspn(src, src + size, reject, reject + reject_size);
+  if (src == UTF8_PRIV_NULL) {
+    return 0;
+  }
+  if (reject_size == 0) {
+    reject = src; /* any pointer will do for the empty set */
+  }
+  return utf8_priv_cspn(src, utf8_priv_end(src, size), reject,
+                        utf8_priv_end(reject, reject_size), UTF8_PRIV_NULL);
 }
 
 /* ---- Length, size, validation and repair ------------------------------- */
@@ -1872,7 +1949,7 @@ UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
 }
 
 UTF8_PRIV_API size_t utf8memlen(const utf8_int8_t *str, size_t size) {
-  return utf8_priv_len(str, size, str + size);
+  return size != 0 ? utf8_priv_len(str, size, str + size) : 0;
 }
 
 UTF8_PRIV_API size_t utf8size(const utf8_int8_t *str) {
@@ -1947,7 +2024,7 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memvalid(const utf8_int8_t *str, size_t size) {
-  return utf8_priv_valid(str, size, str + size);
+  return size != 0 ? utf8_priv_valid(str, size, str + size) : UTF8_PRIV_NULL;
 }
 
 /* The repair of utf8makevalid (end null) and utf8memmakevalid: returns the
@@ -2001,7 +2078,10 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
 
 UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
                                             utf8_int32_t replacement) {
-  return utf8_priv_makevalid(str, str + size, replacement);
+  utf8_int8_t none = 0; /* an empty string's stand-in, for a null str */
+  utf8_int8_t *start = size != 0 ? str : &none;
+  utf8_int8_t *end = utf8_priv_makevalid(start, start + size, replacement);
+  return end == UTF8_PRIV_NULL || size != 0 ? end : str;
 }
 
 /* ---- Copying, concatenation and duplication ---------------------------- */
@@ -3757,6 +3837,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 
 #undef UTF8_PRIV_API
 #undef UTF8_PRIV_INLINE
+#undef UTF8_PRIV_FORM_INLINE
 #undef UTF8_PRIV_CAST
 #undef UTF8_PRIV_NULL
 #undef UTF8_PRIV_CASE_PAIRS

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Searching: utf8chr, utf8rchr, utf8str, utf8casestr, utf8pbrk, utf8spn,
-// utf8cspn.
+// utf8cspn, and their counted forms utf8memchr ... utf8memcspn.
 //
 // Every searched string, needle and set is run from a heap buffer of exactly
 // its bytes and terminator, so that the sanitizer build catches a read past
-// either terminator. Each search is also run on a haystack whose terminator
+// either terminator, and for the counted forms from a buffer of exactly its
+// bytes, with no terminator. Each search is also run on a haystack whose end
 // is followed by what is being looked for: a function that read on past the
-// terminator would find it there, which the position check reports.
+// end would find it there, which the position check reports.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,47 @@ class Haystack {
   std::size_t size_;
   Exact_buffer buf_;
 };
+
+// A counted string: exactly its bytes, optionally followed by more bytes
+// that lie beyond its count and must play no part.
+class Counted {
+ public:
+  Counted(const std::string &bytes, const std::string &beyond)
+      : size_(bytes.size()), buf_(bytes + beyond) {}
+  const char *get() const { return buf_.get(); }
+  std::size_t size() const { return size_; }
+
+  // Byte index of a returned position, kNone for null; the end itself is a
+  // position (where a terminator would stand).
+  std::size_t index_of(const char *found) const {
+    if (found == nullptr) {
+      return kNone;
+    }
+    if (found < buf_.get() || found > buf_.get() + size_) {
+      ADD_FAILURE() << "position " << (found - buf_.get())
+                    << " lies outside the counted string of " << size_
+                    << " bytes";
+    }
+    return static_cast<std::size_t>(found - buf_.get());
+  }
+
+ private:
+  std::size_t size_;
+  Exact_buffer buf_;
+};
+
+// Runs f(counted) on the bytes alone and with `lure` after them.
+template <typename F>
+void run_counted(const std::string &bytes, const std::string &lure, F f) {
+  {
+    SCOPED_TRACE("counted, exact bytes");
+    f(Counted(bytes, ""));
+  }
+  if (!lure.empty()) {
+    SCOPED_TRACE("counted, lure after the count");
+    f(Counted(bytes, lure));
+  }
+}
 
 // Runs f(haystack) on the string alone and on the string with `lure` placed
 // after its terminator.
@@ -187,6 +229,12 @@ TEST(Utf8ChrRChr, FindFirstAndLastOccurrenceOfACodePoint) {
       EXPECT_EQ(h.index_of(utf8rchr(h.get(), c.cp)), c.last)
           << "utf8rchr " << hex(c.bytes) << "cp=" << c.cp;
     });
+    run_counted(c.bytes, c.cp == 0 ? "a\0"s : lure, [&](const Counted &h) {
+      EXPECT_EQ(h.index_of(utf8memchr(h.get(), h.size(), c.cp)), c.first)
+          << "utf8memchr " << hex(c.bytes) << "cp=" << c.cp;
+      EXPECT_EQ(h.index_of(utf8memrchr(h.get(), h.size(), c.cp)), c.last)
+          << "utf8memrchr " << hex(c.bytes) << "cp=" << c.cp;
+    });
   }
 }
 
@@ -214,9 +262,11 @@ struct Substring_case {
   std::size_t expected;
 };
 
-template <typename Search>
+// Each case runs the terminated form and the counted form, which on bytes
+// without a zero byte must give the same.
+template <typename Search, typename Counted_search>
 void check_substring_search(const Substring_case *cases, std::size_t count,
-                            Search search) {
+                            Search search, Counted_search counted) {
   for (std::size_t i = 0; i < count; ++i) {
     const Substring_case &c = cases[i];
     SCOPED_TRACE(c.name);
@@ -224,6 +274,13 @@ void check_substring_search(const Substring_case *cases, std::size_t count,
     run_searched(c.haystack, c.needle, [&](const Haystack &h) {
       EXPECT_EQ(h.index_of(search(h.get(), needle.get())), c.expected)
           << hex(c.haystack) << "needle " << hex(c.needle);
+    });
+    Exact_buffer counted_needle(c.needle);
+    run_counted(c.haystack, c.needle, [&](const Counted &h) {
+      EXPECT_EQ(h.index_of(counted(h.get(), h.size(), counted_needle.get(),
+                                   c.needle.size())),
+                c.expected)
+          << "counted " << hex(c.haystack) << "needle " << hex(c.needle);
     });
   }
 }
@@ -255,10 +312,8 @@ TEST(Utf8Str, FindsNeedleBytesAtCharacterStarts) {
        "\xF0\x41\x42\x43\x44"s, "B"s, kNone},
       {"lead byte cut short by the terminator", "\x61\xE2"s, "z"s, kNone},
   };
-  check_substring_search(cases, sizeof cases / sizeof cases[0],
-                         [](const char *h, const char *n) {
-                           return utf8str(h, n);
-                         });
+  check_substring_search(cases, sizeof cases / sizeof cases[0], utf8str,
+                         utf8memstr);
 }
 
 // Every substring of valid text, from one character start to another, is
@@ -336,10 +391,8 @@ TEST(Utf8CaseStr, FindsNeedleByLowerCaseForms) {
       {"overlong zero ends the needle at once", "ab"s, "\xC0\x80"s, 0},
       {"lead byte cut short by the terminator", "\x61\xE2"s, "z"s, kNone},
   };
-  check_substring_search(cases, sizeof cases / sizeof cases[0],
-                         [](const char *h, const char *n) {
-                           return utf8casestr(h, n);
-                         });
+  check_substring_search(cases, sizeof cases / sizeof cases[0], utf8casestr,
+                         utf8memcasestr);
 }
 
 // On valid text, a match under lower-case mapping is a byte match between
@@ -375,9 +428,10 @@ struct Set_case {
   std::size_t expected;
 };
 
-template <typename Search>
+// As check_substring_search, for the set searches.
+template <typename Search, typename Counted_search>
 void check_set_search(const Set_case *cases, std::size_t count,
-                      Search search) {
+                      Search search, Counted_search counted) {
   for (std::size_t i = 0; i < count; ++i) {
     const Set_case &c = cases[i];
     SCOPED_TRACE(c.name);
@@ -385,6 +439,11 @@ void check_set_search(const Set_case *cases, std::size_t count,
     run_searched(c.bytes, c.set, [&](const Haystack &h) {
       EXPECT_EQ(search(h, set.get()), c.expected)
           << hex(c.bytes) << "set " << hex(c.set);
+    });
+    Exact_buffer counted_set(c.set);
+    run_counted(c.bytes, c.set, [&](const Counted &h) {
+      EXPECT_EQ(counted(h, counted_set.get(), c.set.size()), c.expected)
+          << "counted " << hex(c.bytes) << "set " << hex(c.set);
     });
   }
 }
@@ -415,6 +474,9 @@ TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
   check_set_search(cases, sizeof cases / sizeof cases[0],
                    [](const Haystack &h, const char *set) {
                      return h.index_of(utf8pbrk(h.get(), set));
+                   },
+                   [](const Counted &h, const char *set, std::size_t size) {
+                     return h.index_of(utf8mempbrk(h.get(), h.size(), set, size));
                    });
 }
 
@@ -436,6 +498,9 @@ TEST(Utf8CSpn, CountsCharactersBeforeTheFirstInTheSet) {
   check_set_search(cases, sizeof cases / sizeof cases[0],
                    [](const Haystack &h, const char *set) {
                      return utf8cspn(h.get(), set);
+                   },
+                   [](const Counted &h, const char *set, std::size_t size) {
+                     return utf8memcspn(h.get(), h.size(), set, size);
                    });
 }
 
@@ -462,6 +527,9 @@ TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
   check_set_search(cases, sizeof cases / sizeof cases[0],
                    [](const Haystack &h, const char *set) {
                      return utf8spn(h.get(), set);
+                   },
+                   [](const Counted &h, const char *set, std::size_t size) {
+                     return utf8memspn(h.get(), h.size(), set, size);
                    });
 }
 
@@ -499,6 +567,230 @@ TEST(Utf8SetSearches, AgreeWithCharacterMembershipOnValidText) {
       EXPECT_EQ(h.index_of(utf8pbrk(h.get(), s.get())),
                 before == chars.size() ? kNone : offset);
     }
+  }
+}
+
+// ---- counted forms: zero bytes and every length ------------------------------
+
+// Inside a counted string a zero byte is the character U+0000: it is found,
+// matched and counted like any other, and cuts short a sequence whose lead
+// byte announces more.
+TEST(CountedSearches, ZeroBytesAreCharacters) {
+  const std::string z = "a\0b\0c"s;
+  struct Code_point_case {
+    const char *name;
+    std::string bytes;
+    std::int32_t cp;
+    std::size_t first, last;
+  } code_points[] = {
+      {"zero bytes are found", z, 0, 1, 3},
+      {"no zero byte: the end", "abc"s, 0, 3, 3},
+      {"empty string: the end", ""s, 0, 0, 0},
+      {"a character after a zero byte", z, 'c', 4, 4},
+      {"zero cuts a sequence short, the next is found", "\xE2\x82\0A"s, 'A',
+       3, 3},
+      {"zero cuts a key short", "\xC3\0\xA4"s, 0xE4, kNone, kNone},
+  };
+  for (const Code_point_case &c : code_points) {
+    SCOPED_TRACE(c.name);
+    Counted h(c.bytes, "");
+    EXPECT_EQ(h.index_of(utf8memchr(h.get(), h.size(), c.cp)), c.first);
+    EXPECT_EQ(h.index_of(utf8memrchr(h.get(), h.size(), c.cp)), c.last);
+  }
+  const Substring_case exact[] = {
+      {"needle with a zero byte", z, "\0c"s, 3},
+      {"needle of one zero byte", z, "\0"s, 1},
+      {"zero byte cuts a sequence short", "\xC3\0\xA4"s, "\0\xA4"s, 1},
+      {"byte after a zero that cuts a sequence", "\xE2\x82\0A"s, "A"s, 3},
+      {"no zero byte in the haystack", "abc"s, "b\0"s, kNone},
+  };
+  const Substring_case folded[] = {
+      {"zero bytes match in any case", "A\0B"s, "a\0b"s, 0},
+      {"zero byte needle", "ab\0"s, "\0"s, 2},
+      {"overlong zero still ends the haystack", "a\xC0\x80\0b"s, "\0b"s,
+       kNone},
+      {"overlong zero still ends the needle", "x\0"s, "\0\xC0\x80z"s, 1},
+      {"no zero byte in the haystack", "abc"s, "\0"s, kNone},
+  };
+  for (const Substring_case &c : exact) {
+    SCOPED_TRACE(c.name);
+    Counted h(c.haystack, ""), n(c.needle, "");
+    EXPECT_EQ(h.index_of(utf8memstr(h.get(), h.size(), n.get(), n.size())),
+              c.expected);
+  }
+  for (const Substring_case &c : folded) {
+    SCOPED_TRACE(c.name);
+    Counted h(c.haystack, ""), n(c.needle, "");
+    EXPECT_EQ(
+        h.index_of(utf8memcasestr(h.get(), h.size(), n.get(), n.size())),
+        c.expected);
+  }
+  struct Set_counts {
+    const char *name;
+    std::string bytes, set;
+    std::size_t pbrk, cspn, spn;
+  } sets[] = {
+      {"zero byte member", "ab\0c"s, "\0"s, 2, 2, 0},
+      {"zero bytes in a span", "\0\0a"s, "\0"s, 0, 0, 2},
+      {"zero byte and a letter", "\0a\0b"s, "a\0"s, 0, 0, 3},
+      {"zero byte in the set, none in the string", "abc"s, "x\0"s, kNone, 3,
+       0},
+      {"continuation byte after a zero byte belongs to it", "\xC3\0\xA4"s,
+       "\xA4"s, kNone, 2, 0},
+  };
+  for (const Set_counts &c : sets) {
+    SCOPED_TRACE(c.name);
+    Counted h(c.bytes, ""), set(c.set, "");
+    EXPECT_EQ(h.index_of(utf8mempbrk(h.get(), h.size(), set.get(), set.size())),
+              c.pbrk);
+    EXPECT_EQ(utf8memcspn(h.get(), h.size(), set.get(), set.size()), c.cspn);
+    EXPECT_EQ(utf8memspn(h.get(), h.size(), set.get(), set.size()), c.spn);
+  }
+}
+
+// An empty counted string may come as a null pointer (an empty view): it is
+// searched as the empty string it is, and never read.
+TEST(CountedSearches, NullPointersOfCountZeroAreEmptyStrings) {
+  const char text[] = {'a', 'b'};
+  EXPECT_EQ(utf8memchr(nullptr, 0, 'a'), nullptr);
+  EXPECT_EQ(utf8memchr(nullptr, 0, 0), nullptr);  // the end of nothing
+  EXPECT_EQ(utf8memrchr(nullptr, 0, 0), nullptr);
+  EXPECT_EQ(utf8memstr(nullptr, 0, "a", 1), nullptr);
+  EXPECT_EQ(utf8memstr(text, 2, nullptr, 0), text);
+  EXPECT_EQ(utf8memcasestr(text, 2, nullptr, 0), text);
+  EXPECT_EQ(utf8memcasestr(nullptr, 0, "\xC0\x80", 2), nullptr);
+  EXPECT_EQ(utf8mempbrk(text, 2, nullptr, 0), nullptr);
+  EXPECT_EQ(utf8memspn(text, 2, nullptr, 0), 0u);
+  EXPECT_EQ(utf8memcspn(text, 2, nullptr, 0), 2u);
+  EXPECT_EQ(utf8memcspn(nullptr, 0, "a", 1), 0u);
+}
+
+// Every counted form agrees with the reference on every prefix, 0 to 300
+// bytes (past the length from which the kernels take wide blocks), of text
+// with zero bytes, cut characters and malformed bytes, each prefix in a
+// buffer of exactly its bytes.
+TEST(CountedSearches, AgreeWithTheReferenceAtEveryLength) {
+  std::string text;
+  while (text.size() < 320) {
+    text += "Gr\xC3\xB6\xC3\x9F\x65 \0\xE2\x82\xAC\xC3\x84pfel \xF0\x9F\x98\x80"
+            "\xD0\x9F\xD0\xBC\x80\xC3\0\xA4 \xC0\x80x\xCE\xB8"s;
+  }
+  const std::string needles[] = {"\xC3\xA4"s, "\0\xE2"s, "\xD0\xBF"s,
+                                 "pfel \xF0"s, "\x82\xAC"s, "X\xCE\x98"s};
+  const std::string sets[] = {"\xC3\xB6r\0G"s, "\xE2\x82\xAC \xC3"s,
+                              "\xA4\x80"s};
+  const std::int32_t cps[] = {0, 0xE4, 0x20AC, 0x1F600, 'x', -128};
+  for (std::size_t length = 0; length <= 300; ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const Counted h(text.substr(0, length), "");
+    const char *s = h.get();
+    const auto at = [&](const char *p) { return h.index_of(p); };
+    for (const std::string &needle : needles) {
+      const Counted n(needle, "");
+      ASSERT_EQ(at(utf8memstr(s, length, n.get(), n.size())),
+                at(reference::memstr(s, length, n.get(), n.size())));
+      ASSERT_EQ(at(utf8memcasestr(s, length, n.get(), n.size())),
+                at(reference::memcasestr(s, length, n.get(), n.size())));
+    }
+    for (const std::string &members : sets) {
+      const Counted set(members, "");
+      ASSERT_EQ(at(utf8mempbrk(s, length, set.get(), set.size())),
+                at(reference::mempbrk(s, length, set.get(), set.size())));
+      ASSERT_EQ(utf8memspn(s, length, set.get(), set.size()),
+                reference::memspn(s, length, set.get(), set.size()));
+      ASSERT_EQ(utf8memcspn(s, length, set.get(), set.size()),
+                reference::memcspn(s, length, set.get(), set.size()));
+    }
+    for (std::int32_t cp : cps) {
+      ASSERT_EQ(at(utf8memchr(s, length, cp)), at(reference::memchr(s, length, cp)));
+      ASSERT_EQ(at(utf8memrchr(s, length, cp)), at(reference::memrchr(s, length, cp)));
+    }
+  }
+}
+
+// ---- long needles: linear searches give the rules' results -----------------
+
+// The inputs that made attempts compare the whole needle again and again,
+// at a size where the searches go on by the two-way method.
+TEST(LinearSearches, WorstCaseInputsGiveTheRulesResults) {
+  std::string euros, euro_needle = "\x82\xAC"s;
+  for (int i = 0; i < 3000; ++i) euros += "\xE2\x82\xAC"s;
+  for (int i = 0; i < 300; ++i) euro_needle += "\xE2\x82\xAC"s;
+  const std::string as(20000, 'a'), needle = std::string(1000, 'a') + "b";
+  const std::string upper_needle = std::string(1000, 'A') + "B";
+  // A stray continuation byte is a character of its own: there the needle
+  // inside the euro signs does stand at a character start.
+  const std::string stray = euros + "\x82\xAC"s + euros;
+  const Substring_case exact[] = {
+      {"needle of a and b in a run of a", as, needle, kNone},
+      {"found at the run's end", as + "b", needle, 19000},
+      {"needle inside every euro sign", euros, euro_needle, kNone},
+      {"needle inside euro signs at a stray byte", stray, euro_needle, 9000},
+      {"periodic needle found late", as + needle + "a", needle, 20000},
+  };
+  const Substring_case folded[] = {
+      {"needle of A and B in a run of a", as, upper_needle, kNone},
+      {"found at the run's end", as + "b", upper_needle, 19000},
+      {"euro signs after capitals", std::string(600, 'A') + euros + "x",
+       std::string(600, 'a') + euros.substr(0, 900) + "x", kNone},
+  };
+  for (const Substring_case &c : exact) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer h = exact_string(c.haystack), n = exact_string(c.needle);
+    Counted ch(c.haystack, ""), cn(c.needle, "");
+    const char *found = utf8str(h.get(), n.get());
+    EXPECT_EQ(found == nullptr ? kNone : static_cast<std::size_t>(found - h.get()),
+              c.expected);
+    EXPECT_EQ(ch.index_of(utf8memstr(ch.get(), ch.size(), cn.get(), cn.size())),
+              c.expected);
+  }
+  for (const Substring_case &c : folded) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer h = exact_string(c.haystack), n = exact_string(c.needle);
+    Counted ch(c.haystack, ""), cn(c.needle, "");
+    const char *found = utf8casestr(h.get(), n.get());
+    EXPECT_EQ(found == nullptr ? kNone : static_cast<std::size_t>(found - h.get()),
+              c.expected);
+    EXPECT_EQ(
+        ch.index_of(utf8memcasestr(ch.get(), ch.size(), cn.get(), cn.size())),
+        c.expected);
+  }
+}
+
+// Needles that recur in the haystack nearly whole, drawn from short periods
+// of letters of both cases, multi-byte characters and malformed bytes, long
+// enough that the searches go on by the two-way method: every result is the
+// reference's.
+TEST(LinearSearches, PeriodicNeedlesAgreeWithTheReference) {
+  const std::string pieces[] = {"a"s, "b"s, "A"s, "\xC3\xA4"s, "\xC3\x84"s,
+                                "\xC3"s, "\xA4"s, "\xE2\x82\xAC"s, "\x82"s};
+  std::mt19937 rng(26);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int round = 0; round < 300; ++round) {
+    std::string period;
+    for (std::size_t k = 0, len = 1 + pick(4); k < len; ++k) period += pieces[pick(9)];
+    std::string haystack;
+    while (haystack.size() < 1500 + pick(1500)) {
+      haystack += pick(40) == 0 ? pieces[pick(9)] : period;
+    }
+    std::size_t from = pick(haystack.size() / 2);
+    std::string needle = haystack.substr(from, 300 + pick(500));
+    if (pick(2) == 0 && !needle.empty()) {
+      needle[pick(needle.size())] = pieces[pick(9)][0];  // often found nowhere
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    Exact_buffer h = exact_string(haystack), n = exact_string(needle);
+    Counted ch(haystack, ""), cn(needle, "");
+    const auto offset = [](const char *p, const char *base) {
+      return p == nullptr ? kNone : static_cast<std::size_t>(p - base);
+    };
+    const std::size_t exact = offset(reference::str(h.get(), n.get()), h.get());
+    const std::size_t folded = offset(reference::casestr(h.get(), n.get()), h.get());
+    ASSERT_EQ(offset(utf8str(h.get(), n.get()), h.get()), exact);
+    ASSERT_EQ(offset(utf8casestr(h.get(), n.get()), h.get()), folded);
+    ASSERT_EQ(ch.index_of(utf8memstr(ch.get(), ch.size(), cn.get(), cn.size())), exact);
+    ASSERT_EQ(ch.index_of(utf8memcasestr(ch.get(), ch.size(), cn.get(), cn.size())),
+              folded);
   }
 }
 

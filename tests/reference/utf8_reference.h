@@ -445,6 +445,174 @@ inline std::size_t spn(const char *src, const char *accept) {
   return chars;
 }
 
+// ---- searching counted strings ------------------------------------------------
+//
+// The same rules on a string from str to end, no terminator: a zero byte is
+// the character U+0000 and, like the terminator, cuts short a sequence whose
+// lead byte announces more.
+
+inline const char *mem_lead_step(const char *p, const char *end) {
+  const std::size_t size = lead_size(byte(p));
+  std::size_t i = 1;
+  while (i < size && p + i < end && p[i] != 0) i++;
+  return p + i;
+}
+
+inline const char *mem_continuation_step(const char *p, const char *end) {
+  p++;
+  while (p < end && is_continuation(byte(p))) p++;
+  return p;
+}
+
+// codepoint with the end standing where the terminator would.
+inline const char *mem_codepoint(const char *str, const char *end, std::int32_t *out_codepoint) {
+  const unsigned b0 = byte(str);
+  const std::size_t size = lead_size(b0);
+  if (size == 1) {
+    *out_codepoint = signed_byte(str);
+    return str + 1;
+  }
+  const unsigned lead_bits = size == 2 ? 0x1F : size == 3 ? 0x0F : 0x07;
+  std::uint32_t cp = b0 & lead_bits;
+  std::size_t taken = 1;
+  for (std::size_t k = 1; k < size; k++) {
+    unsigned b = 0;
+    if (taken == k && str + k < end && str[k] != 0) {
+      b = byte(str + k);
+      taken++;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  *out_codepoint = static_cast<std::int32_t>(cp);
+  return str + taken;
+}
+
+inline char *memstr(const char *haystack, std::size_t haystack_size, const char *needle,
+                    std::size_t needle_size) {
+  const char *end = haystack + haystack_size;
+  if (needle_size == 0) return const_cast<char *>(haystack);
+  for (const char *p = haystack; p < end; p = mem_lead_step(p, end)) {
+    std::size_t i = 0;
+    while (i < needle_size && p + i < end && p[i] == needle[i]) i++;
+    if (i == needle_size) return const_cast<char *>(p);
+  }
+  return nullptr;
+}
+
+// A side ends at its end and at an overlong zero; the zero byte is U+0000.
+inline bool mem_next_folded(const char *&p, const char *end, std::int32_t *folded) {
+  if (p == end) return false;
+  std::int32_t cp = 0;
+  const char *next = mem_codepoint(p, end, &cp);
+  if (cp == 0 && *p != 0) return false;
+  *folded = lwrcodepoint(cp);
+  p = next;
+  return true;
+}
+
+inline char *memcasestr(const char *haystack, std::size_t haystack_size, const char *needle,
+                        std::size_t needle_size) {
+  const char *end = haystack + haystack_size;
+  const char *needle_end = needle + needle_size;
+  if (needle_size == 0) return const_cast<char *>(haystack);
+  for (const char *attempt = haystack;;) {
+    std::int32_t h = 0, n = 0;
+    const char *hp = attempt, *np = needle;
+    bool h_left = mem_next_folded(hp, end, &h);
+    const char *next_attempt = hp;
+    bool n_left = mem_next_folded(np, needle_end, &n);
+    while (h_left && n_left && h == n) {
+      h_left = mem_next_folded(hp, end, &h);
+      n_left = mem_next_folded(np, needle_end, &n);
+    }
+    if (!n_left) return const_cast<char *>(attempt);
+    if (!h_left) return nullptr;
+    attempt = next_attempt;
+  }
+}
+
+// U+0000 is the first zero byte, or else the end.
+inline char *memchr(const char *src, std::size_t size, std::int32_t chr) {
+  if (chr == 0) {
+    std::size_t i = 0;
+    while (i < size && src[i] != 0) i++;
+    return const_cast<char *>(src + i);
+  }
+  char key[5];
+  return memstr(src, size, key, search_key(key, chr));
+}
+
+// U+0000 is the last zero byte, or else the end.
+inline char *memrchr(const char *src, std::size_t size, std::int32_t chr) {
+  const char *end = src + size;
+  if (chr == 0) {
+    for (const char *p = end; p != src; p--) {
+      if (p[-1] == 0) return const_cast<char *>(p - 1);
+    }
+    return const_cast<char *>(end);
+  }
+  char key[5];
+  const std::size_t key_size = search_key(key, chr);
+  const char *last = nullptr;
+  for (const char *s = src; s < end;) {
+    std::size_t i = 0;
+    while (i < key_size && s + i < end && s[i] == key[i]) i++;
+    if (i == key_size) {
+      last = s;
+      s += key_size;
+    } else {
+      s += i;
+      if (s < end) s = mem_continuation_step(s, end);
+    }
+  }
+  return const_cast<char *>(last);
+}
+
+inline std::size_t mem_member_at(const char *pos, const char *end, const char *set,
+                                 const char *set_end) {
+  for (const char *member = set; member < set_end;) {
+    const char *member_end = mem_continuation_step(member, set_end);
+    const std::size_t length = static_cast<std::size_t>(member_end - member);
+    std::size_t i = 0;
+    while (i < length && pos + i < end && pos[i] == member[i]) i++;
+    if (i == length) return length;
+    member = member_end;
+  }
+  return 0;
+}
+
+inline char *mempbrk(const char *str, std::size_t size, const char *accept,
+                     std::size_t accept_size) {
+  const char *end = str + size;
+  for (; str < end; str = mem_continuation_step(str, end)) {
+    if (mem_member_at(str, end, accept, accept + accept_size) != 0) return const_cast<char *>(str);
+  }
+  return nullptr;
+}
+
+inline std::size_t memcspn(const char *src, std::size_t size, const char *reject,
+                           std::size_t reject_size) {
+  const char *end = src + size;
+  std::size_t chars = 0;
+  for (; src < end && mem_member_at(src, end, reject, reject + reject_size) == 0;
+       src = mem_continuation_step(src, end)) {
+    chars++;
+  }
+  return chars;
+}
+
+inline std::size_t memspn(const char *src, std::size_t size, const char *accept,
+                          std::size_t accept_size) {
+  const char *end = src + size;
+  std::size_t chars = 0;
+  for (std::size_t matched;
+       src < end && (matched = mem_member_at(src, end, accept, accept + accept_size)) != 0;
+       src += matched) {
+    chars++;
+  }
+  return chars;
+}
+
 // ---- length, size, validation and repair -----------------------------------------
 
 // Each character takes as many bytes as its lead byte announces; one that
