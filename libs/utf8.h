@@ -2078,7 +2078,8 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
 
 UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
                                             utf8_int32_t replacement) {
-  utf8_int8_t none = 0; /* an empty string's stand-in, for a null str */
+  static utf8_int8_t none; /* an empty string's stand-in, for a null str;
+                             never written */
   utf8_int8_t *start = size != 0 ? str : &none;
   utf8_int8_t *end = utf8_priv_makevalid(start, start + size, replacement);
   return end == UTF8_PRIV_NULL || size != 0 ? end : str;
