@@ -592,11 +592,12 @@ UTF8_PRIV_INLINE int utf8_priv_at_end(const utf8_int8_t *p,
 #define UTF8_PRIV_SHARED UTF8_PRIV_INLINE
 #endif
 
-/* 1 where a sequence that reaches p is cut short: at the end, or at a zero
- * byte (the terminator, or a U+0000 of its own in a counted string). */
-UTF8_PRIV_INLINE int utf8_priv_cut(const utf8_int8_t *p,
-                                   const utf8_int8_t *end) {
-  return (end != UTF8_PRIV_NULL && p >= end) || *p == '\0';
+/* 1 where a sequence at p is cut short before its byte i: where avail
+ * bytes (SIZE_MAX for a terminated string) end, or at a zero byte (the
+ * terminator, or a U+0000 of its own in a counted string). */
+UTF8_PRIV_INLINE int utf8_priv_cut(const utf8_int8_t *p, size_t i,
+                                   size_t avail) {
+  return i >= avail || p[i] == '\0';
 }
 
 /* The searches return positions inside the constant string they searched. */
@@ -710,7 +711,7 @@ UTF8_PRIV_SHARED const utf8_int8_t *
 utf8_priv_decode(const utf8_int8_t *str, const utf8_int8_t *end,
                  utf8_int32_t *out_codepoint) {
   unsigned b0 = utf8_priv_byte(str);
-  size_t size;
+  size_t size, avail;
   utf8_int32_t cp;
   size_t i;
 
@@ -725,8 +726,9 @@ utf8_priv_decode(const utf8_int8_t *str, const utf8_int8_t *end,
   }
   /* Lead payload: 5, 4 or 3 bits for two, three or four bytes. */
   cp = UTF8_PRIV_CAST(utf8_int32_t, b0 & (0x7Fu >> size));
+  avail = end != UTF8_PRIV_NULL ? UTF8_PRIV_CAST(size_t, end - str) : SIZE_MAX;
   for (i = 1; i < size; i++) {
-    if (utf8_priv_cut(str + i, end)) {
+    if (utf8_priv_cut(str, i, avail)) {
       *out_codepoint = cp << (6 * (size - i)); /* cut short: zero bits */
       return str + i;
     }
@@ -1039,6 +1041,12 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
     if (end == UTF8_PRIV_NULL && utf8_priv_byte(str) < 0x80) {
       str += utf8_kern_ascii_case_run(str, to_upper); /* KERNEL: ASCII run */
     }
+    /* ASCII maps within its byte: no decoding or encoding. */
+    while (end != UTF8_PRIV_NULL && str < end && utf8_priv_byte(str) < 0x80) {
+      utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str));
+      *str++ = UTF8_PRIV_CAST(utf8_int8_t, to_upper ? utf8_priv_ascii_upper(b)
+                                                    : utf8_priv_ascii_lower(b));
+    }
     if (utf8_priv_at_end(str, end)) {
       return;
     }
@@ -1136,7 +1144,11 @@ UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
   /* An empty string may be a null pointer: none of its bytes is read. */
   src1 = size1 != 0 ? src1 : "";
   src2 = size2 != 0 ? src2 : "";
-  /* The equal blocks of the common bytes, passed by the C library. */
+  /* The equal common bytes, or the equal blocks before the first
+   * difference, passed by the C library. */
+  if (memcmp(src1, src2, common) == 0) {
+    i = common;
+  }
   while (common - i >= 64 && memcmp(src1 + i, src2 + i, 64) == 0) {
     i += 64;
   }
@@ -1937,7 +1949,9 @@ UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str, size_t n,
     length++;
     /* Cut short by the terminator (which then ends the string), by a
      * counted string's end or by a zero byte in it: counted. */
-    for (k = 1; k < size && !utf8_priv_cut(str + i + k, end); k++) {
+    for (k = 1;
+         k < size && !utf8_priv_cut(str + i, k, end ? n - i : SIZE_MAX);
+         k++) {
     }
     i += k;
   }
