@@ -1044,8 +1044,12 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
     /* ASCII maps within its byte: no decoding or encoding. */
     while (end != UTF8_PRIV_NULL && str < end && utf8_priv_byte(str) < 0x80) {
       utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str));
-      *str++ = UTF8_PRIV_CAST(utf8_int8_t, to_upper ? utf8_priv_ascii_upper(b)
-                                                    : utf8_priv_ascii_lower(b));
+      utf8_int32_t mapped_byte =
+          to_upper ? utf8_priv_ascii_upper(b) : utf8_priv_ascii_lower(b);
+      if (mapped_byte != b) {
+        *str = UTF8_PRIV_CAST(utf8_int8_t, mapped_byte);
+      }
+      str++;
     }
     if (utf8_priv_at_end(str, end)) {
       return;
