@@ -939,6 +939,8 @@ UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
 UTF8_PRIV_API int utf8memcasecmp(const utf8_int8_t *src1, size_t size1,
                                  const utf8_int8_t *src2, size_t size2) {
   /* An empty string may be a null pointer: none of its bytes is read. */
+  size1 = src1 != UTF8_PRIV_NULL ? size1 : 0;
+  size2 = src2 != UTF8_PRIV_NULL ? size2 : 0;
   src1 = size1 != 0 ? src1 : "";
   src2 = size2 != 0 ? src2 : "";
   return utf8_priv_casecmp(src1, src1 + size1, src2, src2 + size2);
@@ -1080,13 +1082,13 @@ UTF8_PRIV_API void utf8upr(utf8_int8_t *str) {
 }
 
 UTF8_PRIV_API void utf8memlwr(utf8_int8_t *str, size_t size) {
-  if (size != 0) {
+  if (str != UTF8_PRIV_NULL && size != 0) {
     utf8_priv_convert_case(str, str + size, 0);
   }
 }
 
 UTF8_PRIV_API void utf8memupr(utf8_int8_t *str, size_t size) {
-  if (size != 0) {
+  if (str != UTF8_PRIV_NULL && size != 0) {
     utf8_priv_convert_case(str, str + size, 1);
   }
 }
@@ -1143,11 +1145,13 @@ UTF8_PRIV_API int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
 
 UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
                              const utf8_int8_t *src2, size_t size2) {
-  size_t common = size1 < size2 ? size1 : size2;
-  size_t i = 0;
+  size_t common, i = 0;
   /* An empty string may be a null pointer: none of its bytes is read. */
+  size1 = src1 != UTF8_PRIV_NULL ? size1 : 0;
+  size2 = src2 != UTF8_PRIV_NULL ? size2 : 0;
   src1 = size1 != 0 ? src1 : "";
   src2 = size2 != 0 ? src2 : "";
+  common = size1 < size2 ? size1 : size2;
   /* The equal common bytes, or the equal blocks before the first
    * difference, passed by the C library. */
   if (memcmp(src1, src2, common) == 0) {
@@ -1967,7 +1971,8 @@ UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
 }
 
 UTF8_PRIV_API size_t utf8memlen(const utf8_int8_t *str, size_t size) {
-  return size != 0 ? utf8_priv_len(str, size, str + size) : 0;
+  return str != UTF8_PRIV_NULL && size != 0 ? utf8_priv_len(str, size, str + size)
+                                            : 0;
 }
 
 UTF8_PRIV_API size_t utf8size(const utf8_int8_t *str) {
@@ -2042,7 +2047,9 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memvalid(const utf8_int8_t *str, size_t size) {
-  return size != 0 ? utf8_priv_valid(str, size, str + size) : UTF8_PRIV_NULL;
+  return str != UTF8_PRIV_NULL && size != 0
+             ? utf8_priv_valid(str, size, str + size)
+             : UTF8_PRIV_NULL;
 }
 
 /* The repair of utf8makevalid (end null) and utf8memmakevalid: returns the
@@ -2098,8 +2105,10 @@ UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
                                             utf8_int32_t replacement) {
   static utf8_int8_t none; /* an empty string's stand-in, for a null str;
                              never written */
-  utf8_int8_t *start = size != 0 ? str : &none;
-  utf8_int8_t *end = utf8_priv_makevalid(start, start + size, replacement);
+  utf8_int8_t *start, *end;
+  size = str != UTF8_PRIV_NULL ? size : 0;
+  start = size != 0 ? str : &none;
+  end = utf8_priv_makevalid(start, start + size, replacement);
   return end == UTF8_PRIV_NULL || size != 0 ? end : str;
 }
 
