@@ -630,6 +630,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
                                                size_t n);
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *needle);
 UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
                                              const utf8_int8_t *needle,
                                              const utf8_int8_t *haystack);
@@ -1616,6 +1618,19 @@ utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
     work += i;
     if (utf8_priv_attempts_too_long(work,
                                     UTF8_PRIV_CAST(size_t, p - haystack))) {
+      if (by_kernel) {
+        /* KERNEL: where the needle's bytes first stand, at a character
+         * start or not; the two-way method starts at the last character
+         * before. */
+        const utf8_int8_t *first = utf8_kern_find_bytes(p, needle);
+        const utf8_int8_t *next;
+        if (first == UTF8_PRIV_NULL) {
+          return UTF8_PRIV_NULL;
+        }
+        while ((next = utf8_priv_lead_step_to(p, end)) <= first) {
+          p = next;
+        }
+      }
       return utf8_priv_two_way(p, end, needle, needle_end, 0);
     }
     p = utf8_priv_lead_step_to(p, end);
@@ -3856,6 +3871,20 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 #pragma GCC diagnostic pop
 #undef UTF8_PRIV_POP_DIAGNOSTIC
 #endif
+
+/* For utf8str: the first position from p at which the bytes of needle
+ * stand, at a character start or not; null when there is none (p itself in
+ * the plain build, which looks at every position). Safe: strstr reads up
+ * to the terminator. Faster: one pass of the C library, linear in the
+ * lengths of both, tells whether and from where the needle is there at
+ * all. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *needle) {
+  if (!UTF8_PRIV_ON) {
+    return p;
+  }
+  return strstr(p, needle);
+}
 
 #endif /* !UTF8_INTERFACE_ONLY */
 

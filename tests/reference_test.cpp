@@ -243,6 +243,44 @@ void check_searches(const std::string &hay, const std::string &needle,
   }
 }
 
+// The counted forms on buffers of exactly the bytes (no terminator), by the
+// reference's counted rules.
+void check_counted_searches(const std::string &hay, const std::string &needle,
+                            const std::vector<std::int32_t> &chrs) {
+  Exact_buffer eh(hay), en(needle);
+  const char *h = eh.get();
+  const std::size_t hs = hay.size(), ns = needle.size();
+  ASSERT_EQ(at(utf8memstr(h, hs, en.get(), ns), h), at(reference::memstr(h, hs, en.get(), ns), h))
+      << "utf8memstr " << hex(needle);
+  ASSERT_EQ(at(utf8memcasestr(h, hs, en.get(), ns), h),
+            at(reference::memcasestr(h, hs, en.get(), ns), h))
+      << "utf8memcasestr " << hex(needle);
+  for (std::int32_t chr : chrs) {
+    ASSERT_EQ(at(utf8memchr(h, hs, chr), h), at(reference::memchr(h, hs, chr), h))
+        << "utf8memchr " << chr;
+    ASSERT_EQ(at(utf8memrchr(h, hs, chr), h), at(reference::memrchr(h, hs, chr), h))
+        << "utf8memrchr " << chr;
+  }
+}
+
+void check_counted_sets(const std::string &s, const std::string &set) {
+  Exact_buffer es(s), eset(set);
+  const char *p = es.get();
+  const std::size_t n = s.size(), k = set.size();
+  ASSERT_EQ(utf8memspn(p, n, eset.get(), k), reference::memspn(p, n, eset.get(), k))
+      << "utf8memspn " << hex(set);
+  ASSERT_EQ(utf8memcspn(p, n, eset.get(), k), reference::memcspn(p, n, eset.get(), k))
+      << "utf8memcspn " << hex(set);
+  ASSERT_EQ(at(utf8mempbrk(p, n, eset.get(), k), p), at(reference::mempbrk(p, n, eset.get(), k), p))
+      << "utf8mempbrk " << hex(set);
+}
+
+// The bytes with one of them, chosen by where, made a zero byte.
+std::string with_zero(std::string s, std::size_t where) {
+  if (!s.empty()) s[where % s.size()] = 0;
+  return s;
+}
+
 void check_sets(const std::string &s, const std::string &set) {
   Exact_buffer es = exact_string(s), eset = exact_string(set);
   const char *p = es.get();
@@ -553,6 +591,10 @@ TEST(ReferenceAgreement, SubstringAndCodePointSearches) {
           static_cast<std::int32_t>(1 + maker.pick(0x7F)),
           static_cast<std::int32_t>(maker.pick(0x800))};
       ASSERT_NO_FATAL_FAILURE(check_searches(hay, n, chrs)) << hex(hay) << "| " << hex(n);
+      ASSERT_NO_FATAL_FAILURE(check_counted_searches(hay, n, chrs)) << hex(hay) << "| " << hex(n);
+      const std::size_t where = maker.pick(64);
+      ASSERT_NO_FATAL_FAILURE(check_counted_searches(with_zero(hay, where), with_zero(n, where), chrs))
+          << hex(hay) << "| " << hex(n) << "zero at " << where;
     }
   }
   for (const Edge_text &e : edge_texts()) {
@@ -589,6 +631,10 @@ TEST(ReferenceAgreement, CharacterSetSearches) {
         break;
     }
     ASSERT_NO_FATAL_FAILURE(check_sets(s, set)) << hex(s) << "| " << hex(set);
+    ASSERT_NO_FATAL_FAILURE(check_counted_sets(s, set)) << hex(s) << "| " << hex(set);
+    const std::size_t where = maker.pick(64);
+    ASSERT_NO_FATAL_FAILURE(check_counted_sets(with_zero(s, where), with_zero(set, where + 1)))
+        << hex(s) << "| " << hex(set) << "zero at " << where;
   }
   for (const Edge_text &e : edge_texts()) {
     const std::string piece = e.text.substr(e.piece_at, e.text.size() - e.piece_at);

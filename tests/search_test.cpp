@@ -32,18 +32,23 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// A searched string: its bytes and terminator, optionally followed by more
-// bytes that lie beyond the string and must play no part.
+// A searched string: its bytes and terminator (none for a counted string),
+// optionally followed by more bytes that lie beyond the string and must
+// play no part.
 class Haystack {
  public:
-  Haystack(const std::string &bytes, const std::string &beyond)
+  Haystack(const std::string &bytes, const std::string &beyond,
+           bool counted = false)
       : size_(bytes.size()),
-        buf_(beyond.empty() ? exact_string(bytes)
-                            : exact_string(bytes + '\0' + beyond)) {}
+        buf_(counted          ? Exact_buffer(bytes + beyond)
+             : beyond.empty() ? exact_string(bytes)
+                              : exact_string(bytes + '\0' + beyond)) {}
   const char *get() const { return buf_.get(); }
+  std::size_t size() const { return size_; }
 
   // Byte index of a returned position, kNone for null. A position outside
-  // the string (before it, or beyond its terminator) fails the test.
+  // the string (before it, or beyond its terminator or its end) fails the
+  // test.
   std::size_t index_of(const char *found) const {
     if (found == nullptr) {
       return kNone;
@@ -61,59 +66,31 @@ class Haystack {
   Exact_buffer buf_;
 };
 
-// A counted string: exactly its bytes, optionally followed by more bytes
-// that lie beyond its count and must play no part.
-class Counted {
- public:
+// A counted string: exactly its bytes, no terminator, then beyond.
+struct Counted : Haystack {
   Counted(const std::string &bytes, const std::string &beyond)
-      : size_(bytes.size()), buf_(bytes + beyond) {}
-  const char *get() const { return buf_.get(); }
-  std::size_t size() const { return size_; }
-
-  // Byte index of a returned position, kNone for null; the end itself is a
-  // position (where a terminator would stand).
-  std::size_t index_of(const char *found) const {
-    if (found == nullptr) {
-      return kNone;
-    }
-    if (found < buf_.get() || found > buf_.get() + size_) {
-      ADD_FAILURE() << "position " << (found - buf_.get())
-                    << " lies outside the counted string of " << size_
-                    << " bytes";
-    }
-    return static_cast<std::size_t>(found - buf_.get());
-  }
-
- private:
-  std::size_t size_;
-  Exact_buffer buf_;
+      : Haystack(bytes, beyond, true) {}
 };
 
-// Runs f(counted) on the bytes alone and with `lure` after them.
+// Runs f(haystack) on the string alone and on the string with `lure` placed
+// after its end (its terminator, or the last byte of a counted string).
 template <typename F>
-void run_counted(const std::string &bytes, const std::string &lure, F f) {
+void run_searched(const std::string &bytes, const std::string &lure, F f,
+                  bool counted = false) {
   {
-    SCOPED_TRACE("counted, exact bytes");
-    f(Counted(bytes, ""));
+    SCOPED_TRACE(counted ? "counted, exact bytes" : "exact string");
+    f(Haystack(bytes, "", counted));
   }
   if (!lure.empty()) {
-    SCOPED_TRACE("counted, lure after the count");
-    f(Counted(bytes, lure));
+    SCOPED_TRACE(counted ? "counted, lure after the count"
+                         : "lure after the terminator");
+    f(Haystack(bytes, lure, counted));
   }
 }
 
-// Runs f(haystack) on the string alone and on the string with `lure` placed
-// after its terminator.
 template <typename F>
-void run_searched(const std::string &bytes, const std::string &lure, F f) {
-  {
-    SCOPED_TRACE("exact string");
-    f(Haystack(bytes, ""));
-  }
-  if (!lure.empty()) {
-    SCOPED_TRACE("lure after the terminator");
-    f(Haystack(bytes, lure));
-  }
+void run_counted(const std::string &bytes, const std::string &lure, F f) {
+  run_searched(bytes, lure, f, true);
 }
 
 // The bytes utf8chr and utf8rchr look for, by the reference.
@@ -229,7 +206,7 @@ TEST(Utf8ChrRChr, FindFirstAndLastOccurrenceOfACodePoint) {
       EXPECT_EQ(h.index_of(utf8rchr(h.get(), c.cp)), c.last)
           << "utf8rchr " << hex(c.bytes) << "cp=" << c.cp;
     });
-    run_counted(c.bytes, c.cp == 0 ? "a\0"s : lure, [&](const Counted &h) {
+    run_counted(c.bytes, c.cp == 0 ? "a\0"s : lure, [&](const Haystack &h) {
       EXPECT_EQ(h.index_of(utf8memchr(h.get(), h.size(), c.cp)), c.first)
           << "utf8memchr " << hex(c.bytes) << "cp=" << c.cp;
       EXPECT_EQ(h.index_of(utf8memrchr(h.get(), h.size(), c.cp)), c.last)
@@ -276,7 +253,7 @@ void check_substring_search(const Substring_case *cases, std::size_t count,
           << hex(c.haystack) << "needle " << hex(c.needle);
     });
     Exact_buffer counted_needle(c.needle);
-    run_counted(c.haystack, c.needle, [&](const Counted &h) {
+    run_counted(c.haystack, c.needle, [&](const Haystack &h) {
       EXPECT_EQ(h.index_of(counted(h.get(), h.size(), counted_needle.get(),
                                    c.needle.size())),
                 c.expected)
@@ -441,7 +418,7 @@ void check_set_search(const Set_case *cases, std::size_t count,
           << hex(c.bytes) << "set " << hex(c.set);
     });
     Exact_buffer counted_set(c.set);
-    run_counted(c.bytes, c.set, [&](const Counted &h) {
+    run_counted(c.bytes, c.set, [&](const Haystack &h) {
       EXPECT_EQ(counted(h, counted_set.get(), c.set.size()), c.expected)
           << "counted " << hex(c.bytes) << "set " << hex(c.set);
     });
@@ -475,7 +452,7 @@ TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
                    [](const Haystack &h, const char *set) {
                      return h.index_of(utf8pbrk(h.get(), set));
                    },
-                   [](const Counted &h, const char *set, std::size_t size) {
+                   [](const Haystack &h, const char *set, std::size_t size) {
                      return h.index_of(utf8mempbrk(h.get(), h.size(), set, size));
                    });
 }
@@ -499,7 +476,7 @@ TEST(Utf8CSpn, CountsCharactersBeforeTheFirstInTheSet) {
                    [](const Haystack &h, const char *set) {
                      return utf8cspn(h.get(), set);
                    },
-                   [](const Counted &h, const char *set, std::size_t size) {
+                   [](const Haystack &h, const char *set, std::size_t size) {
                      return utf8memcspn(h.get(), h.size(), set, size);
                    });
 }
@@ -528,7 +505,7 @@ TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
                    [](const Haystack &h, const char *set) {
                      return utf8spn(h.get(), set);
                    },
-                   [](const Counted &h, const char *set, std::size_t size) {
+                   [](const Haystack &h, const char *set, std::size_t size) {
                      return utf8memspn(h.get(), h.size(), set, size);
                    });
 }
@@ -570,7 +547,7 @@ TEST(Utf8SetSearches, AgreeWithCharacterMembershipOnValidText) {
   }
 }
 
-// ---- counted forms: zero bytes and every length ------------------------------
+// ---- counted forms: zero bytes and every length ------------------------
 
 // Inside a counted string a zero byte is the character U+0000: it is found,
 // matched and counted like any other, and cuts short a sequence whose lead
@@ -587,8 +564,8 @@ TEST(CountedSearches, ZeroBytesAreCharacters) {
       {"no zero byte: the end", "abc"s, 0, 3, 3},
       {"empty string: the end", ""s, 0, 0, 0},
       {"a character after a zero byte", z, 'c', 4, 4},
-      {"zero cuts a sequence short, the next is found", "\xE2\x82\0A"s, 'A',
-       3, 3},
+      {"zero cuts a sequence short, the next is found", "\xE2\x82\0A"s, 'A', 3,
+       3},
       {"zero cuts a key short", "\xC3\0\xA4"s, 0xE4, kNone, kNone},
   };
   for (const Code_point_case &c : code_points) {
@@ -607,8 +584,7 @@ TEST(CountedSearches, ZeroBytesAreCharacters) {
   const Substring_case folded[] = {
       {"zero bytes match in any case", "A\0B"s, "a\0b"s, 0},
       {"zero byte needle", "ab\0"s, "\0"s, 2},
-      {"overlong zero still ends the haystack", "a\xC0\x80\0b"s, "\0b"s,
-       kNone},
+      {"overlong zero still ends the haystack", "a\xC0\x80\0b"s, "\0b"s, kNone},
       {"overlong zero still ends the needle", "x\0"s, "\0\xC0\x80z"s, 1},
       {"no zero byte in the haystack", "abc"s, "\0"s, kNone},
   };
@@ -621,9 +597,8 @@ TEST(CountedSearches, ZeroBytesAreCharacters) {
   for (const Substring_case &c : folded) {
     SCOPED_TRACE(c.name);
     Counted h(c.haystack, ""), n(c.needle, "");
-    EXPECT_EQ(
-        h.index_of(utf8memcasestr(h.get(), h.size(), n.get(), n.size())),
-        c.expected);
+    EXPECT_EQ(h.index_of(utf8memcasestr(h.get(), h.size(), n.get(), n.size())),
+              c.expected);
   }
   struct Set_counts {
     const char *name;
@@ -633,8 +608,7 @@ TEST(CountedSearches, ZeroBytesAreCharacters) {
       {"zero byte member", "ab\0c"s, "\0"s, 2, 2, 0},
       {"zero bytes in a span", "\0\0a"s, "\0"s, 0, 0, 2},
       {"zero byte and a letter", "\0a\0b"s, "a\0"s, 0, 0, 3},
-      {"zero byte in the set, none in the string", "abc"s, "x\0"s, kNone, 3,
-       0},
+      {"zero byte in the set, none in the string", "abc"s, "x\0"s, kNone, 3, 0},
       {"continuation byte after a zero byte belongs to it", "\xC3\0\xA4"s,
        "\xA4"s, kNone, 2, 0},
   };
@@ -672,10 +646,11 @@ TEST(CountedSearches, NullPointersOfCountZeroAreEmptyStrings) {
 TEST(CountedSearches, AgreeWithTheReferenceAtEveryLength) {
   std::string text;
   while (text.size() < 320) {
-    text += "Gr\xC3\xB6\xC3\x9F\x65 \0\xE2\x82\xAC\xC3\x84pfel \xF0\x9F\x98\x80"
-            "\xD0\x9F\xD0\xBC\x80\xC3\0\xA4 \xC0\x80x\xCE\xB8"s;
+    text +=
+        "Gr\xC3\xB6\xC3\x9F\x65 \0\xE2\x82\xAC\xC3\x84pfel \xF0\x9F\x98\x80"
+        "\xD0\x9F\xD0\xBC\x80\xC3\0\xA4 \xC0\x80x\xCE\xB8"s;
   }
-  const std::string needles[] = {"\xC3\xA4"s, "\0\xE2"s, "\xD0\xBF"s,
+  const std::string needles[] = {"\xC3\xA4"s,  "\0\xE2"s,   "\xD0\xBF"s,
                                  "pfel \xF0"s, "\x82\xAC"s, "X\xCE\x98"s};
   const std::string sets[] = {"\xC3\xB6r\0G"s, "\xE2\x82\xAC \xC3"s,
                               "\xA4\x80"s};
@@ -702,8 +677,10 @@ TEST(CountedSearches, AgreeWithTheReferenceAtEveryLength) {
                 reference::memcspn(s, length, set.get(), set.size()));
     }
     for (std::int32_t cp : cps) {
-      ASSERT_EQ(at(utf8memchr(s, length, cp)), at(reference::memchr(s, length, cp)));
-      ASSERT_EQ(at(utf8memrchr(s, length, cp)), at(reference::memrchr(s, length, cp)));
+      ASSERT_EQ(at(utf8memchr(s, length, cp)),
+                at(reference::memchr(s, length, cp)));
+      ASSERT_EQ(at(utf8memrchr(s, length, cp)),
+                at(reference::memrchr(s, length, cp)));
     }
   }
 }
@@ -734,27 +711,10 @@ TEST(LinearSearches, WorstCaseInputsGiveTheRulesResults) {
       {"euro signs after capitals", std::string(600, 'A') + euros + "x",
        std::string(600, 'a') + euros.substr(0, 900) + "x", kNone},
   };
-  for (const Substring_case &c : exact) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer h = exact_string(c.haystack), n = exact_string(c.needle);
-    Counted ch(c.haystack, ""), cn(c.needle, "");
-    const char *found = utf8str(h.get(), n.get());
-    EXPECT_EQ(found == nullptr ? kNone : static_cast<std::size_t>(found - h.get()),
-              c.expected);
-    EXPECT_EQ(ch.index_of(utf8memstr(ch.get(), ch.size(), cn.get(), cn.size())),
-              c.expected);
-  }
-  for (const Substring_case &c : folded) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer h = exact_string(c.haystack), n = exact_string(c.needle);
-    Counted ch(c.haystack, ""), cn(c.needle, "");
-    const char *found = utf8casestr(h.get(), n.get());
-    EXPECT_EQ(found == nullptr ? kNone : static_cast<std::size_t>(found - h.get()),
-              c.expected);
-    EXPECT_EQ(
-        ch.index_of(utf8memcasestr(ch.get(), ch.size(), cn.get(), cn.size())),
-        c.expected);
-  }
+  check_substring_search(exact, sizeof exact / sizeof exact[0], utf8str,
+                         utf8memstr);
+  check_substring_search(folded, sizeof folded / sizeof folded[0],
+                         utf8casestr, utf8memcasestr);
 }
 
 // Needles that recur in the haystack nearly whole, drawn from short periods
@@ -762,13 +722,17 @@ TEST(LinearSearches, WorstCaseInputsGiveTheRulesResults) {
 // enough that the searches go on by the two-way method: every result is the
 // reference's.
 TEST(LinearSearches, PeriodicNeedlesAgreeWithTheReference) {
-  const std::string pieces[] = {"a"s, "b"s, "A"s, "\xC3\xA4"s, "\xC3\x84"s,
-                                "\xC3"s, "\xA4"s, "\xE2\x82\xAC"s, "\x82"s};
+  const std::string pieces[] = {"a"s,        "b"s,    "A"s,    "\xC3\xA4"s,
+                                "\xC3\x84"s, "\xC3"s, "\xA4"s, "\xE2\x82\xAC"s,
+                                "\x82"s};
   std::mt19937 rng(26);
-  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const auto pick = [&](std::size_t n) {
+    return static_cast<std::size_t>(rng() % n);
+  };
   for (int round = 0; round < 300; ++round) {
     std::string period;
-    for (std::size_t k = 0, len = 1 + pick(4); k < len; ++k) period += pieces[pick(9)];
+    for (std::size_t k = 0, len = 1 + pick(4); k < len; ++k)
+      period += pieces[pick(9)];
     std::string haystack;
     while (haystack.size() < 1500 + pick(1500)) {
       haystack += pick(40) == 0 ? pieces[pick(9)] : period;
@@ -785,12 +749,15 @@ TEST(LinearSearches, PeriodicNeedlesAgreeWithTheReference) {
       return p == nullptr ? kNone : static_cast<std::size_t>(p - base);
     };
     const std::size_t exact = offset(reference::str(h.get(), n.get()), h.get());
-    const std::size_t folded = offset(reference::casestr(h.get(), n.get()), h.get());
+    const std::size_t folded =
+        offset(reference::casestr(h.get(), n.get()), h.get());
     ASSERT_EQ(offset(utf8str(h.get(), n.get()), h.get()), exact);
     ASSERT_EQ(offset(utf8casestr(h.get(), n.get()), h.get()), folded);
-    ASSERT_EQ(ch.index_of(utf8memstr(ch.get(), ch.size(), cn.get(), cn.size())), exact);
-    ASSERT_EQ(ch.index_of(utf8memcasestr(ch.get(), ch.size(), cn.get(), cn.size())),
-              folded);
+    ASSERT_EQ(ch.index_of(utf8memstr(ch.get(), ch.size(), cn.get(), cn.size())),
+              exact);
+    ASSERT_EQ(
+        ch.index_of(utf8memcasestr(ch.get(), ch.size(), cn.get(), cn.size())),
+        folded);
   }
 }
 
