@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # clang-tidy (the checks chosen in .clang-tidy) and cppcheck over the
-# program, the fuzz targets and the C and C++ units that include the header;
+# program, the fuzz targets, the C and C++ units that include the header and
+# the checks of the C++ layer (utf8.hpp);
 # the C unit compiles every function of the header, so the whole library is
 # analyzed. Any finding fails. Then .ci/release.sh check (the FetchContent
 # pin) and .ci/figures.sh --check (the documented costs of the header).
@@ -13,7 +14,8 @@ source "$(dirname "$0")/common.sh"
 build="$build_root/ci-static"
 cmake --preset clang -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
-cxx_sources=(gapsearch/gapsearch.cpp gapsearch/data_files.cpp gapsearch/main.cpp tests/multi_tu/cxx_unit.cpp fuzz/*.cpp)
+cxx_sources=(gapsearch/gapsearch.cpp gapsearch/data_files.cpp gapsearch/main.cpp tests/multi_tu/cxx_unit.cpp
+             tests/cxx/layer_check.cpp fuzz/*.cpp)
 c_sources=(tests/multi_tu/c_unit.c)
 
 echo "== clang-tidy"

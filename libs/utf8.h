@@ -97,9 +97,11 @@
  * and still stop at a terminator. Those with the mem prefix (utf8memlen,
  * utf8memcmp, ..., after memchr and memcmp) take a pointer and a byte count
  * (size): all size bytes are readable, nothing after them is read, no
- * terminator is needed, and a zero byte among them is the character U+0000.
- * On bytes without a zero byte, each mem form gives what its terminated twin
- * gives on the same bytes followed by a terminator; one rule serves both.
+ * terminator is needed, and a zero byte among them is the character U+0000
+ * (it cuts short a sequence whose lead byte announces more, as the
+ * terminator does). On bytes without a zero byte, each mem form gives what
+ * its terminated twin gives on the same bytes followed by a terminator; one
+ * rule serves both. A pointer may be null where its count is 0.
  *   the text is                                          use
  *   a C string (zero-terminated)                         utf8len, utf8cmp
  *   a C string of which at most n bytes may be read      utf8nlen, utf8ncmp
@@ -613,11 +615,12 @@ UTF8_PRIV_INLINE int utf8_priv_at_end(const utf8_int8_t *p,
 #define UTF8_PRIV_SHARED UTF8_PRIV_INLINE
 #endif
 
-/* 1 where a sequence that reaches p is cut short: at the end, or at a zero
- * byte (the terminator, or a U+0000 of its own in a counted string). */
-UTF8_PRIV_INLINE int utf8_priv_cut(const utf8_int8_t *p,
-                                   const utf8_int8_t *end) {
-  return (end != UTF8_PRIV_NULL && p >= end) || *p == '\0';
+/* 1 where a sequence at p is cut short before its byte i: where avail
+ * bytes (SIZE_MAX for a terminated string) end, or at a zero byte (the
+ * terminator, or a U+0000 of its own in a counted string). */
+UTF8_PRIV_INLINE int utf8_priv_cut(const utf8_int8_t *p, size_t i,
+                                   size_t avail) {
+  return i >= avail || p[i] == '\0';
 }
 
 /* The searches return positions inside the constant string they searched. */
@@ -734,7 +737,7 @@ UTF8_PRIV_SHARED const utf8_int8_t *
 utf8_priv_decode(const utf8_int8_t *str, const utf8_int8_t *end,
                  utf8_int32_t *out_codepoint) {
   unsigned b0 = utf8_priv_byte(str);
-  size_t size;
+  size_t size, avail;
   utf8_int32_t cp;
   size_t i;
 
@@ -749,8 +752,9 @@ utf8_priv_decode(const utf8_int8_t *str, const utf8_int8_t *end,
   }
   /* Lead payload: 5, 4 or 3 bits for two, three or four bytes. */
   cp = UTF8_PRIV_CAST(utf8_int32_t, b0 & (0x7Fu >> size));
+  avail = end != UTF8_PRIV_NULL ? UTF8_PRIV_CAST(size_t, end - str) : SIZE_MAX;
   for (i = 1; i < size; i++) {
-    if (utf8_priv_cut(str + i, end)) {
+    if (utf8_priv_cut(str, i, avail)) {
       *out_codepoint = cp << (6 * (size - i)); /* cut short: zero bits */
       return str + i;
     }
@@ -960,6 +964,11 @@ UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
 
 UTF8_PRIV_API int utf8memcasecmp(const utf8_int8_t *src1, size_t size1,
                                  const utf8_int8_t *src2, size_t size2) {
+  /* An empty string may be a null pointer: none of its bytes is read. */
+  size1 = src1 != UTF8_PRIV_NULL ? size1 : 0;
+  size2 = src2 != UTF8_PRIV_NULL ? size2 : 0;
+  src1 = size1 != 0 ? src1 : "";
+  src2 = size2 != 0 ? src2 : "";
   return utf8_priv_casecmp(src1, src1 + size1, src2, src2 + size2);
 }
 
@@ -1060,6 +1069,16 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
     if (end == UTF8_PRIV_NULL && utf8_priv_byte(str) < 0x80) {
       str += utf8_kern_ascii_case_run(str, to_upper); /* KERNEL: ASCII run */
     }
+    /* ASCII maps within its byte: no decoding or encoding. */
+    while (end != UTF8_PRIV_NULL && str < end && utf8_priv_byte(str) < 0x80) {
+      utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str));
+      utf8_int32_t mapped_byte =
+          to_upper ? utf8_priv_ascii_upper(b) : utf8_priv_ascii_lower(b);
+      if (mapped_byte != b) {
+        *str = UTF8_PRIV_CAST(utf8_int8_t, mapped_byte);
+      }
+      str++;
+    }
     if (utf8_priv_at_end(str, end)) {
       return;
     }
@@ -1089,11 +1108,15 @@ UTF8_PRIV_API void utf8upr(utf8_int8_t *str) {
 }
 
 UTF8_PRIV_API void utf8memlwr(utf8_int8_t *str, size_t size) {
-  utf8_priv_convert_case(str, str + size, 0);
+  if (str != UTF8_PRIV_NULL && size != 0) {
+    utf8_priv_convert_case(str, str + size, 0);
+  }
 }
 
 UTF8_PRIV_API void utf8memupr(utf8_int8_t *str, size_t size) {
-  utf8_priv_convert_case(str, str + size, 1);
+  if (str != UTF8_PRIV_NULL && size != 0) {
+    utf8_priv_convert_case(str, str + size, 1);
+  }
 }
 
 UTF8_PRIV_API int utf8islower(utf8_int32_t chr) {
@@ -1148,9 +1171,18 @@ UTF8_PRIV_API int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
 
 UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
                              const utf8_int8_t *src2, size_t size2) {
-  size_t common = size1 < size2 ? size1 : size2;
-  size_t i = 0;
-  /* The equal blocks of the common bytes, passed by the C library. */
+  size_t common, i = 0;
+  /* An empty string may be a null pointer: none of its bytes is read. */
+  size1 = src1 != UTF8_PRIV_NULL ? size1 : 0;
+  size2 = src2 != UTF8_PRIV_NULL ? size2 : 0;
+  src1 = size1 != 0 ? src1 : "";
+  src2 = size2 != 0 ? src2 : "";
+  common = size1 < size2 ? size1 : size2;
+  /* The equal common bytes, or the equal blocks before the first
+   * difference, passed by the C library. */
+  if (memcmp(src1, src2, common) == 0) {
+    i = common;
+  }
   while (common - i >= 64 && memcmp(src1 + i, src2 + i, 64) == 0) {
     i += 64;
   }
@@ -1963,7 +1995,9 @@ UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str, size_t n,
     length++;
     /* Cut short by the terminator (which then ends the string), by a
      * counted string's end or by a zero byte in it: counted. */
-    for (k = 1; k < size && !utf8_priv_cut(str + i + k, end); k++) {
+    for (k = 1;
+         k < size && !utf8_priv_cut(str + i, k, end ? n - i : SIZE_MAX);
+         k++) {
     }
     i += k;
   }
@@ -1975,7 +2009,8 @@ UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
 }
 
 UTF8_PRIV_API size_t utf8memlen(const utf8_int8_t *str, size_t size) {
-  return utf8_priv_len(str, size, str + size);
+  return str != UTF8_PRIV_NULL && size != 0 ? utf8_priv_len(str, size, str + size)
+                                            : 0;
 }
 
 UTF8_PRIV_API size_t utf8size(const utf8_int8_t *str) {
@@ -2051,7 +2086,9 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memvalid(const utf8_int8_t *str, size_t size) {
-  return utf8_priv_valid(str, size, str + size);
+  return str != UTF8_PRIV_NULL && size != 0
+             ? utf8_priv_valid(str, size, str + size)
+             : UTF8_PRIV_NULL;
 }
 
 /* The repair of utf8makevalid (end null) and utf8memmakevalid: returns the
@@ -2105,7 +2142,13 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
 
 UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
                                             utf8_int32_t replacement) {
-  return utf8_priv_makevalid(str, str + size, replacement);
+  static utf8_int8_t none; /* an empty string's stand-in, for a null str;
+                             never written */
+  utf8_int8_t *start, *end;
+  size = str != UTF8_PRIV_NULL ? size : 0;
+  start = size != 0 ? str : &none;
+  end = utf8_priv_makevalid(start, start + size, replacement);
+  return end == UTF8_PRIV_NULL || size != 0 ? end : str;
 }
 
 /* ---- Copying, concatenation and duplication ---------------------------- */

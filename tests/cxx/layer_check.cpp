@@ -134,6 +134,12 @@ void code_point_views() {
   CHECK((std::vector<utf8::code_point>(cps.rbegin(), cps.rend()) ==
          std::vector<utf8::code_point>(seen.rbegin(), seen.rend())));
   CHECK(utf8::code_points("").empty() && utf8::code_points("").begin() == utf8::code_points("").end());
+  // A default view has a null pointer: every function takes it as empty.
+  const std::string_view none;
+  CHECK(utf8::length(none) == 0 && utf8::is_valid(none) && utf8::compare(none, "a") < 0);
+  CHECK(utf8::case_compare("a", none) > 0 && utf8::compare(none, none) == 0);
+  CHECK(utf8::find(none, "a") == utf8::npos && utf8::find(none, 'a') == utf8::npos);
+  CHECK(utf8::code_points(none).begin() == utf8::code_points(none).end());
 
   // Random texts with malformed pieces and zero bytes: forward and backward
   // visit the same characters, which the rules give.

@@ -189,6 +189,11 @@ static void counted_forms(void) {
   CHECK(memcmp(text, "A\0\xC3\x84" "b", 5) == 0);
   CHECK(utf8memmakevalid(broken, 4, '?') == broken + 3 && memcmp(broken, "a?\0", 3) == 0);
   CHECK(utf8memmakevalid(broken, 4, 200) == NO_POINTER);
+  /* A null pointer with a count of 0 is an empty string. */
+  CHECK(utf8memlen(NO_POINTER, 0) == 0 && utf8memvalid(NO_POINTER, 0) == NO_POINTER);
+  CHECK(utf8memcmp(NO_POINTER, 0, "a", 1) == -1 && utf8memcasecmp("a", 1, NO_POINTER, 0) > 0);
+  CHECK(utf8memmakevalid(NO_POINTER, 0, '?') == NO_POINTER);
+  utf8memlwr(NO_POINTER, 0);
   copy = utf8memdup(bytes, 6);
   CHECK(copy != NO_POINTER && memcmp(copy, bytes, 6) == 0 && copy[6] == 0);
   free(copy);
