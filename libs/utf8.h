@@ -3625,43 +3625,57 @@ utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle) {
 }
 
 /* For utf8memstr and utf8memchr: as utf8_kern_next_attempt on the counted
- * haystack p to end and needle; with memmem the needle stands whole at the
- * position returned, without it its first byte. Safe: memmem and memchr
- * read only the bytes they are given, and the walk reads no byte at or past
- * end (a zero byte, U+0000 here, only shortens a step of the lead walk, so
- * the look back holds as in the terminated search). Faster: the C library
- * finds the candidates. */
+ * haystack p to end and needle (m bytes): the first position from p that
+ * the lead walk reaches at which the needle's first byte stands, and for a
+ * needle of two bytes or more its last byte m - 1 bytes on. Candidates by
+ * the blocks of utf8_kern_ends_16, _32 or _64, and where fewer bytes are
+ * left by memchr; each is confirmed by a walk from a position known to be
+ * reached, as in the terminated search, so that the rule body compares
+ * each attempt (and counts its work) itself. Safe: the blocks and memchr
+ * read only before end, and the walk stops at end (a zero byte, U+0000
+ * here, only shortens a step, so the look back holds). Faster: a block of
+ * positions tested by two bytes at once. */
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
                            const utf8_int8_t *needle,
                            const utf8_int8_t *needle_end) {
   size_t m = UTF8_PRIV_CAST(size_t, needle_end - needle);
+  const utf8_int8_t *from = p; /* reached */
   if (!UTF8_PRIV_ON) {
     return p < end ? p : UTF8_PRIV_NULL;
   }
-  while (UTF8_PRIV_CAST(size_t, end - p) >= m) {
-    const utf8_int8_t *candidate;
-#if UTF8_PRIV_MEMMEM
-    candidate = UTF8_PRIV_CAST(
-        const utf8_int8_t *,
-        memmem(p, UTF8_PRIV_CAST(size_t, end - p), needle, m));
-#else
-    candidate = UTF8_PRIV_CAST(
-        const utf8_int8_t *,
-        memchr(p, needle[0], UTF8_PRIV_CAST(size_t, end - p) - m + 1));
-#endif
+  for (;;) {
+    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
+    while (UTF8_PRIV_CAST(size_t, end - p) >= m) {
+      size_t avail = UTF8_PRIV_CAST(size_t, end - p);
+      if (UTF8_PRIV_BLOCKS && m >= 2 && avail - (m - 1) >= 16) {
+        int found;
+        size_t passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(avail - (m - 1)),
+                                           utf8_kern_ends,
+                                           (p, avail, needle, m, &found));
+        p += passed;
+        if (found) {
+          candidate = p;
+          break;
+        }
+        continue;
+      }
+      candidate = UTF8_PRIV_CAST(const utf8_int8_t *,
+                                 memchr(p, needle[0], avail - m + 1));
+      break;
+    }
     if (candidate == UTF8_PRIV_NULL) {
       return UTF8_PRIV_NULL;
     }
-    p = utf8_kern_reached_before(p, candidate);
+    p = utf8_kern_reached_before(from, candidate);
     while (p < candidate) {
       p = utf8_priv_lead_step_to(p, end);
     }
     if (p == candidate) {
       return p;
     }
+    from = p; /* a longer character covers the candidate */
   }
-  return UTF8_PRIV_NULL;
 }
 
 /* Maps the ASCII letters at the start of str in place, up to the first byte
@@ -4529,6 +4543,33 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(casestr)(const utf8_int8_t *
     }
     hit = UTF8_PRIV_OR(hit, forms);
     mask = UTF8_PRIV_K(mask)(hit);
+    if (mask != 0) {
+      *found = 1;
+      return done + utf8_kern_lowest(mask);
+    }
+    done += UTF8_PRIV_W;
+  }
+  *found = 0;
+  return done;
+}
+
+/* For utf8memstr and utf8memchr over a counted haystack: the offset of the
+ * first position among the blocks at p at which the needle's first and
+ * last bytes (m of them, m at least 2) both stand; avail bytes from p may
+ * be read, each block of positions with the m - 1 bytes after it. *found
+ * is 0 when there is none and the offset is the positions passed. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(ends)(const utf8_int8_t *p,
+                                               size_t avail,
+                                               const utf8_int8_t *needle,
+                                               size_t m, int *found) {
+  size_t done = 0;
+  while (avail - done >= UTF8_PRIV_W + m - 1) {
+    UTF8_PRIV_V first, last;
+    uint64_t mask;
+    UTF8_PRIV_LOAD(first, p + done);
+    UTF8_PRIV_LOAD(last, p + done + m - 1);
+    mask = UTF8_PRIV_K(mask)(UTF8_PRIV_AND(UTF8_PRIV_EQC(first, needle[0]),
+                                           UTF8_PRIV_EQC(last, needle[m - 1])));
     if (mask != 0) {
       *found = 1;
       return done + utf8_kern_lowest(mask);
