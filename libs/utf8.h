@@ -702,6 +702,13 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
                                              const utf8_int8_t *end,
                                              utf8_int8_t key,
                                              const utf8_int8_t **last);
+UTF8_PRIV_INLINE void utf8_kern_casestr_init_mem(utf8_kern_casestr *search,
+                                                 const utf8_int8_t *needle,
+                                                 const utf8_int8_t *needle_end,
+                                                 const utf8_int8_t *haystack);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_casestr_next_mem(const utf8_int8_t *p, const utf8_int8_t *end,
+                           utf8_kern_casestr *search);
 UTF8_PRIV_INLINE int utf8_kern_ascii_set_mem(uint32_t bits[4],
                                              utf8_int8_t bytes[4],
                                              const utf8_int8_t *set,
@@ -1698,14 +1705,16 @@ utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
   }
   if (end == UTF8_PRIV_NULL) {
     utf8_kern_casestr_init(&search, needle, haystack);
+  } else {
+    utf8_kern_casestr_init_mem(&search, needle, needle_end, haystack);
   }
   for (;;) {
     utf8_int32_t h = 0, n = 0;
     const utf8_int8_t *next_attempt, *hp, *np;
-    if (end == UTF8_PRIV_NULL) {
-      /* KERNEL: pass over the attempts that fail at the first pair. */
-      attempt = utf8_kern_casestr_next(attempt, &search);
-    }
+    /* KERNEL: pass over the attempts that fail at the first pair. */
+    attempt = end == UTF8_PRIV_NULL
+                  ? utf8_kern_casestr_next(attempt, &search)
+                  : utf8_kern_casestr_next_mem(attempt, end, &search);
     hp = next_attempt = utf8_priv_fold_next(attempt, end, &h);
     np = utf8_priv_fold_next(needle, needle_end, &n);
     while (hp != UTF8_PRIV_NULL && np != UTF8_PRIV_NULL && h == n) {
@@ -2052,8 +2061,12 @@ UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str, size_t n,
   while (i < n && !utf8_priv_at_end(str + i, end)) {
     size_t size, k;
     /* KERNEL: count the whole characters of blocks before the end; it
-     * stops at a character start that lies before the end. */
-    i += utf8_kern_lead_run(str + i, n - i, &window, 0, &length);
+     * stops at a character start that lies before the end. A counted
+     * string asks only where a block fits and the window allows one, so
+     * that its last bytes cost no call each. */
+    if (end == UTF8_PRIV_NULL || (n - i >= 16 && i >= window.retry)) {
+      i += utf8_kern_lead_run(str + i, n - i, &window, 0, &length);
+    }
     size = utf8_priv_lead_size(utf8_priv_byte(str + i));
     if (end == UTF8_PRIV_NULL && size > n - i) {
       break; /* runs past the limit: not counted */
@@ -2118,9 +2131,13 @@ UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_valid(const utf8_int8_t *str,
     size_t remaining, size, k;
     unsigned b0;
 
-    /* KERNEL: pass over the blocks of valid sequences that follow. */
-    consumed += utf8_kern_lead_run(str + consumed, n - consumed, &window, 1,
-                                   UTF8_PRIV_NULL);
+    /* KERNEL: pass over the blocks of valid sequences that follow (in a
+     * counted string only where a block fits, as in utf8_priv_len). */
+    if (end == UTF8_PRIV_NULL ||
+        (n - consumed >= 16 && consumed >= window.retry)) {
+      consumed += utf8_kern_lead_run(str + consumed, n - consumed, &window,
+                                     1, UTF8_PRIV_NULL);
+    }
     s = str + consumed;
     remaining = n - consumed;
     b0 = utf8_priv_byte(s);
@@ -3583,6 +3600,66 @@ utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
     p = utf8_kern_reached_before(from, candidate);
     while (p < candidate) {
       p = utf8_priv_lead_step(p);
+    }
+    if (p == candidate) {
+      return p;
+    }
+    from = p;
+  }
+}
+
+/* For utf8memcasestr: utf8_kern_casestr_init on the counted needle. Its
+ * first two characters lie in its first eight bytes; a copy of them with
+ * zero bytes after decodes as the counted needle does (its end, like a zero
+ * byte, cuts a sequence short; a zero byte of its own gives 0, which leaves
+ * the search without a filter). Safe: reads only the needle's bytes. */
+UTF8_PRIV_INLINE void utf8_kern_casestr_init_mem(utf8_kern_casestr *search,
+                                                 const utf8_int8_t *needle,
+                                                 const utf8_int8_t *needle_end,
+                                                 const utf8_int8_t *haystack) {
+  utf8_int8_t head[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  size_t size = UTF8_PRIV_CAST(size_t, needle_end - needle);
+  memcpy(head, needle, size < 8 ? size : 8);
+  utf8_kern_casestr_init(search, head, haystack);
+}
+
+/* For utf8memcasestr: as utf8_kern_casestr_next on the counted haystack p to
+ * end, which it may return (the rule body then finds the haystack used
+ * up). Safe: a block is loaded only where it and the byte after it lie
+ * before end, the bytes after the blocks are read one by one up to end,
+ * and the walk stops at end. Faster: blocks of positions tested at once,
+ * no other position decoded. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_casestr_next_mem(const utf8_int8_t *p, const utf8_int8_t *end,
+                           utf8_kern_casestr *search) {
+  const utf8_int8_t *from = p; /* reached */
+  if (!UTF8_PRIV_ON || search->first == 0) {
+    return p;
+  }
+  for (;;) {
+    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
+    while (UTF8_PRIV_BLOCKS && UTF8_PRIV_CAST(size_t, end - p) >= 17) {
+      size_t left = UTF8_PRIV_CAST(size_t, end - p);
+      int found;
+      size_t passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left - 1),
+                                         utf8_kern_casestr,
+                                         (p, left, search, &found));
+      p += passed;
+      if (found) {
+        candidate = p;
+        break;
+      }
+    }
+    if (candidate == UTF8_PRIV_NULL) {
+      while (p < end &&
+             (*p == 0 || strchr(search->bytes, *p) == UTF8_PRIV_NULL)) {
+        p++;
+      }
+      candidate = p;
+    }
+    p = utf8_kern_reached_before(from, candidate);
+    while (p < candidate) {
+      p = utf8_priv_lead_step_to(p, end);
     }
     if (p == candidate) {
       return p;
