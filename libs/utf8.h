@@ -721,6 +721,10 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii_mem(const utf8_int8_t *src,
 UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii_mem(const utf8_int8_t *src,
                                                 const utf8_int8_t *end,
                                                 const uint32_t bits[4]);
+UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
+                                               const utf8_int8_t *p,
+                                               const utf8_int8_t *end,
+                                               size_t *chars);
 
 
 /* The state of a block kernel over one string (or, for the comparisons, two
@@ -1854,8 +1858,29 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
   if (end != UTF8_PRIV_NULL) {
     uint32_t bits[4];
     utf8_int8_t bytes[4];
+    utf8_int8_t copy[1024];
+    utf8_kern_set learnt; /* kernel state */
+    size_t size = UTF8_PRIV_CAST(size_t, accept_end - accept);
     if (utf8_kern_ascii_set_mem(bits, bytes, accept, accept_end) != 0) {
       return utf8_kern_spn_ascii_mem(src, end, bits); /* KERNEL */
+    }
+    /* A short set without a zero byte: its tables learnt from a copy. */
+    if (size < sizeof copy &&
+        memchr(accept, 0, size) == UTF8_PRIV_NULL) {
+      memcpy(copy, accept, size);
+      copy[size] = 0;
+      utf8_kern_set_init(&learnt, copy);
+      while (learnt.simple) {
+        size_t matched;
+        /* KERNEL: pass over the characters that the tables match. */
+        src += utf8_kern_set_span_mem(&learnt, src, end, &chars);
+        if (src >= end || (matched = utf8_priv_set_match_to(
+                               src, end, accept, accept_end)) == 0) {
+          return chars;
+        }
+        chars++;
+        src += matched;
+      }
     }
   }
   for (;;) {
@@ -4126,6 +4151,53 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
   return i;
 }
 
+
+/* For utf8memspn: as utf8_kern_set_span on the counted string p to end,
+ * for a simple set learnt from a terminated copy of the counted set (so
+ * without a zero byte, and U+0000 is no member): a position is looked up
+ * only while three bytes from it lie before end, and a lead from 0xE0 on
+ * of a set searched member by member is left to the rule body. Safe: a
+ * look-up reads at most the three bytes at the position. */
+UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
+                                               const utf8_int8_t *p,
+                                               const utf8_int8_t *end,
+                                               size_t *chars) {
+  size_t i = 0, count = 0, avail = UTF8_PRIV_CAST(size_t, end - p);
+  while (UTF8_PRIV_ON && set->simple && avail - i >= 3) {
+    unsigned b0 = utf8_priv_byte(p + i);
+    size_t matched;
+    if (b0 < 0x80) {
+      if (((set->bits[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+        break; /* a zero byte too */
+      }
+      i++;
+      count++;
+      continue;
+    }
+    if (b0 >= 0xC2 && b0 < 0xE0 &&
+        utf8_priv_is_continuation(utf8_priv_byte(p + i + 1))) {
+      unsigned index =
+          (((b0 & 0x1F) << 6) | (utf8_priv_byte(p + i + 1) & 0x3F)) - 0x80;
+      if (!set->two_used || ((set->two[index >> 5] >> (index & 31)) & 1) == 0) {
+        break;
+      }
+      i += 2;
+      count++;
+      continue;
+    }
+    if (b0 >= 0xE0 && set->three_used == 255) {
+      break;
+    }
+    matched = utf8_kern_table_match(set, p + i);
+    if (matched == 0) {
+      break;
+    }
+    i += matched;
+    count++;
+  }
+  *chars += count;
+  return i;
+}
 
 /* For utf8ncpy: copies the bytes of src before its terminator, at most n,
  * zero-fills the rest of the n bytes of dst, and returns how many it
