@@ -1137,6 +1137,82 @@ void register_all() {
     for (auto _ : st) benchmark::DoNotOptimize(utf8cmp(c.s, c.twin.c_str()));
   });
 
+  // The counted searches, each on the job of its terminated twin's row.
+  add("utf8memchr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memchr(c.s, c.len, '~'));
+  });
+  add("utf8memchr", "utf8chr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8chr(c.s, '~'));
+  });
+  add("utf8memchr", "utf8::find", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::find(text, utf8::code_point('~')));
+  });
+  add("utf8memrchr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memrchr(c.s, c.len, ' '));
+  });
+  add("utf8memrchr", "utf8rchr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8rchr(c.s, ' '));
+  });
+  add("utf8memstr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          utf8memstr(c.s, c.len, c.needle.data(), c.needle.size()));
+  });
+  add("utf8memstr", "utf8str", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8str(c.s, c.needle.c_str()));
+  });
+  add("utf8memstr", "utf8::find", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::find(text, c.needle));
+  });
+  add("utf8memcasestr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          utf8memcasestr(c.s, c.len, c.needle.data(), c.needle.size()));
+  });
+  add("utf8memcasestr", "utf8casestr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8casestr(c.s, c.needle.c_str()));
+  });
+  add("utf8memspn", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          utf8memspn(c.s, c.len, c.accept.data(), c.accept.size()));
+  });
+  add("utf8memspn", "utf8spn", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8spn(c.s, c.accept.c_str()));
+  });
+  add("utf8memcspn", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memcspn(c.s, c.len, "~^", 2));
+  });
+  add("utf8memcspn", "utf8cspn", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8cspn(c.s, "~^"));
+  });
+  add("utf8memcspn", "utf8::cspan", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::cspan(text, std::string_view("~^")));
+  });
+  add("utf8mempbrk", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8mempbrk(c.s, c.len, "~^", 2));
+  });
+  add("utf8mempbrk", "utf8pbrk", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8pbrk(c.s, "~^"));
+  });
+  add("utf8memupr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      std::memcpy(c.work.data(), c.s, c.len + 1);
+      utf8memupr(c.work.data(), c.len);
+      benchmark::DoNotOptimize(c.work.data());
+    }
+  });
+  add("utf8memupr", "utf8upr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      std::memcpy(c.work.data(), c.s, c.len + 1);
+      utf8upr(c.work.data());
+      benchmark::DoNotOptimize(c.work.data());
+    }
+  });
+
   // ---- comparisons: the text against a copy with ASCII case swapped --------
   add("utf8casecmp", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));

@@ -688,6 +688,46 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
 UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             const utf8_int8_t *src,
                                             size_t n);
+/* The same steps over counted strings: p (or str) to end, the needle or
+ * set to its own end; a zero byte is a byte like any other. */
+UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
+                                                     size_t size,
+                                                     int to_upper);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
+                           const utf8_int8_t *needle,
+                           const utf8_int8_t *needle_end);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
+                         const utf8_int8_t *needle,
+                         const utf8_int8_t *needle_end);
+UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
+                                             const utf8_int8_t *end,
+                                             utf8_int8_t key,
+                                             const utf8_int8_t **last);
+UTF8_PRIV_INLINE void utf8_kern_casestr_init_mem(utf8_kern_casestr *search,
+                                                 const utf8_int8_t *needle,
+                                                 const utf8_int8_t *needle_end,
+                                                 const utf8_int8_t *haystack);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_casestr_next_mem(const utf8_int8_t *p, const utf8_int8_t *end,
+                           utf8_kern_casestr *search);
+UTF8_PRIV_INLINE int utf8_kern_ascii_set_mem(uint32_t bits[4],
+                                             utf8_int8_t bytes[4],
+                                             const utf8_int8_t *set,
+                                             const utf8_int8_t *set_end);
+UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii_mem(const utf8_int8_t *src,
+                                                 const utf8_int8_t *end,
+                                                 const uint32_t bits[4],
+                                                 const utf8_int8_t bytes[4],
+                                                 int members, size_t *chars);
+UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii_mem(const utf8_int8_t *src,
+                                                const utf8_int8_t *end,
+                                                const uint32_t bits[4]);
+UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
+                                               const utf8_int8_t *p,
+                                               const utf8_int8_t *end,
+                                               size_t *chars);
 
 
 /* The state of a block kernel over one string (or, for the comparisons, two
@@ -923,7 +963,16 @@ UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
                                        const utf8_int8_t *end1,
                                        const utf8_int8_t *src2,
                                        const utf8_int8_t *end2) {
+  /* A counted pair's window knows the common bytes from the start (reach 0:
+   * never bounded, so a zero byte inside does not stop the blocks). */
   utf8_kern_window window = {src1, 0, 64, 16, 0}; /* kernel state */
+  if (end1 != UTF8_PRIV_NULL) {
+    size_t size1 = UTF8_PRIV_CAST(size_t, end1 - src1);
+    size_t size2 = UTF8_PRIV_CAST(size_t, end2 - src2);
+    window.end = size1 < size2 ? size1 : size2;
+    window.reach = 0;
+    window.retry = 3;
+  }
   for (;;) {
     utf8_int32_t cp1, cp2;
     const utf8_int8_t *next1, *next2;
@@ -1068,6 +1117,11 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
 
     if (end == UTF8_PRIV_NULL && utf8_priv_byte(str) < 0x80) {
       str += utf8_kern_ascii_case_run(str, to_upper); /* KERNEL: ASCII run */
+    } else if (end != UTF8_PRIV_NULL && str < end &&
+               utf8_priv_byte(str) < 0x80) {
+      /* KERNEL: the ASCII run before the end */
+      str += utf8_kern_ascii_case_run_mem(
+          str, UTF8_PRIV_CAST(size_t, end - str), to_upper);
     }
     /* ASCII maps within its byte: no decoding or encoding. */
     while (end != UTF8_PRIV_NULL && str < end && utf8_priv_byte(str) < 0x80) {
@@ -1171,20 +1225,22 @@ UTF8_PRIV_API int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
 
 UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
                              const utf8_int8_t *src2, size_t size2) {
-  size_t common, i = 0;
+  size_t common, i = 0, block;
   /* An empty string may be a null pointer: none of its bytes is read. */
   size1 = src1 != UTF8_PRIV_NULL ? size1 : 0;
   size2 = src2 != UTF8_PRIV_NULL ? size2 : 0;
   src1 = size1 != 0 ? src1 : "";
   src2 = size2 != 0 ? src2 : "";
   common = size1 < size2 ? size1 : size2;
-  /* The equal common bytes, or the equal blocks before the first
-   * difference, passed by the C library. */
-  if (memcmp(src1, src2, common) == 0) {
+  /* The equal common bytes passed by the C library: all of them at once
+   * where they are equal, else in blocks of 4 KiB, then of 64 bytes. */
+  if (common >= 64 && memcmp(src1, src2, common) == 0) {
     i = common;
   }
-  while (common - i >= 64 && memcmp(src1 + i, src2 + i, 64) == 0) {
-    i += 64;
+  for (block = 4096; block >= 64; block /= 64) {
+    while (common - i >= block && memcmp(src1 + i, src2 + i, block) == 0) {
+      i += block;
+    }
   }
   return utf8_priv_cmp(src1, src1 + size1, src2, src2 + size2, i, SIZE_MAX);
 }
@@ -1253,8 +1309,8 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
  * terminated string (it ends at its zero byte) or the end of a counted one
  * (a zero byte inside it is the character U+0000). A zero byte, like the
  * terminator, cuts short a sequence whose lead byte announces more. The
- * kernels need a terminator, so only the terminated forms call them. The
- * bodies are inlined into each form, so that the terminated form's loops
+ * terminated forms call the kernels that need a terminator, the counted
+ * forms their counted twins (utf8_kern_..._mem). The bodies are inlined into each form, so that the terminated form's loops
  * see end NULL as a constant and keep their shape. */
 #if defined(__GNUC__)
 #define UTF8_PRIV_FORM_INLINE UTF8_PRIV_INLINE __attribute__((always_inline))
@@ -1602,7 +1658,9 @@ utf8_priv_kernel_key(utf8_int8_t *prefix, const utf8_int8_t *needle) {
   return prefix;
 }
 
-/* key is what the kernel looks for, null for no kernel (a counted string). */
+/* key is what the kernel looks for in a terminated string, null for no
+ * kernel; a counted string's kernel looks for the needle itself (key is
+ * then only not null). */
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
               const utf8_int8_t *needle, const utf8_int8_t *needle_end,
@@ -1624,9 +1682,13 @@ utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
       if (utf8_priv_at_end(p, end)) {
         return UTF8_PRIV_NULL;
       }
-    } else if ((p = utf8_kern_next_attempt(p, key)) == UTF8_PRIV_NULL) {
-      /* KERNEL: go straight to the next attempt at which the key may
-       * stand. */
+    } else if ((p = end == UTF8_PRIV_NULL
+                        ? utf8_kern_next_attempt(p, key)
+                        : utf8_kern_next_attempt_mem(p, end, needle,
+                                                     needle_end)) ==
+               UTF8_PRIV_NULL) {
+      /* KERNEL: go straight to the next attempt at which the key (in a
+       * counted string the needle) may stand. */
       return UTF8_PRIV_NULL;
     }
     while (!utf8_priv_at_end(needle + i, needle_end) &&
@@ -1646,7 +1708,10 @@ utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
         /* KERNEL: where the needle's bytes first stand, at a character
          * start or not; the two-way method starts at the last character
          * before. */
-        const utf8_int8_t *first = utf8_kern_find_bytes(p, needle);
+        const utf8_int8_t *first =
+            end == UTF8_PRIV_NULL
+                ? utf8_kern_find_bytes(p, needle)
+                : utf8_kern_find_bytes_mem(p, end, needle, needle_end);
         const utf8_int8_t *next;
         if (first == UTF8_PRIV_NULL) {
           return UTF8_PRIV_NULL;
@@ -1672,14 +1737,16 @@ utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
   }
   if (end == UTF8_PRIV_NULL) {
     utf8_kern_casestr_init(&search, needle, haystack);
+  } else {
+    utf8_kern_casestr_init_mem(&search, needle, needle_end, haystack);
   }
   for (;;) {
     utf8_int32_t h = 0, n = 0;
     const utf8_int8_t *next_attempt, *hp, *np;
-    if (end == UTF8_PRIV_NULL) {
-      /* KERNEL: pass over the attempts that fail at the first pair. */
-      attempt = utf8_kern_casestr_next(attempt, &search);
-    }
+    /* KERNEL: pass over the attempts that fail at the first pair. */
+    attempt = end == UTF8_PRIV_NULL
+                  ? utf8_kern_casestr_next(attempt, &search)
+                  : utf8_kern_casestr_next_mem(attempt, end, &search);
     hp = next_attempt = utf8_priv_fold_next(attempt, end, &h);
     np = utf8_priv_fold_next(needle, needle_end, &n);
     while (hp != UTF8_PRIV_NULL && np != UTF8_PRIV_NULL && h == n) {
@@ -1714,7 +1781,7 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
   key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
   found = end == UTF8_PRIV_NULL
               ? utf8_priv_str(src, end, key, UTF8_PRIV_NULL, key)
-              : utf8_priv_str(src, end, key, key + key_size, UTF8_PRIV_NULL);
+              : utf8_priv_str(src, end, key, key + key_size, key);
   return found == UTF8_PRIV_NULL && chr == 0 ? end : found;
 }
 
@@ -1734,6 +1801,10 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
   if (end == UTF8_PRIV_NULL && key_size == 1 &&
       utf8_kern_rchr_byte(src, key[0], &last)) {
     return last;
+  }
+  if (end != UTF8_PRIV_NULL && key_size == 1 &&
+      utf8_kern_rchr_byte_mem(src, end, key[0], &last)) {
+    return last == UTF8_PRIV_NULL && chr == 0 ? end : last; /* KERNEL */
   }
   while (!utf8_priv_at_end(s, end)) {
     size_t i = 0;
@@ -1756,7 +1827,7 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
 
 /* The set searches take the set's kernel state: learnt from a terminated
  * set by the terminated forms, null for a counted set, which is read by
- * the plain rule alone. */
+ * the plain rule alone unless it is a set of ASCII bytes. */
 
 /* The member of a set that stands at pos: through the kernel's tables, or
  * by the plain rule. */
@@ -1775,6 +1846,19 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
                const utf8_kern_set *set) {
   if (set != UTF8_PRIV_NULL && set->ascii_only) {
     return utf8_kern_pbrk_ascii(str, set); /* KERNEL */
+  }
+  if (end != UTF8_PRIV_NULL) {
+    uint32_t bits[4];
+    utf8_int8_t bytes[4];
+    int members = utf8_kern_ascii_set_mem(bits, bytes, accept, accept_end);
+    if (members != 0) {
+      /* KERNEL: a counted set of ASCII bytes */
+      size_t chars = 0;
+      const utf8_int8_t *at =
+          str + utf8_kern_cspn_ascii_mem(str, end, bits, bytes, members,
+                                         &chars);
+      return at < end ? at : UTF8_PRIV_NULL;
+    }
   }
   for (;; str = utf8_priv_continuation_step_to(str, end)) {
     if (set != UTF8_PRIV_NULL) {
@@ -1798,6 +1882,34 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
   size_t chars = 0;
   if (set != UTF8_PRIV_NULL && set->ascii_only) {
     return utf8_kern_spn_ascii(src, set); /* KERNEL: one byte a character */
+  }
+  if (end != UTF8_PRIV_NULL) {
+    uint32_t bits[4];
+    utf8_int8_t bytes[4];
+    utf8_int8_t copy[1024];
+    utf8_kern_set learnt; /* kernel state */
+    size_t size = UTF8_PRIV_CAST(size_t, accept_end - accept);
+    if (utf8_kern_ascii_set_mem(bits, bytes, accept, accept_end) != 0) {
+      return utf8_kern_spn_ascii_mem(src, end, bits); /* KERNEL */
+    }
+    /* A short set without a zero byte: its tables learnt from a copy. */
+    if (size < sizeof copy &&
+        memchr(accept, 0, size) == UTF8_PRIV_NULL) {
+      memcpy(copy, accept, size);
+      copy[size] = 0;
+      utf8_kern_set_init(&learnt, copy);
+      while (learnt.simple) {
+        size_t matched;
+        /* KERNEL: pass over the characters that the tables match. */
+        src += utf8_kern_set_span_mem(&learnt, src, end, &chars);
+        if (src >= end || (matched = utf8_priv_set_match_to(
+                               src, end, accept, accept_end)) == 0) {
+          return chars;
+        }
+        chars++;
+        src += matched;
+      }
+    }
   }
   for (;;) {
     size_t matched;
@@ -1823,6 +1935,16 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
   size_t chars = 0;
   if (set != UTF8_PRIV_NULL && set->ascii_only) {
     return utf8_kern_cspn_ascii(src, set); /* KERNEL: C library */
+  }
+  if (end != UTF8_PRIV_NULL) {
+    uint32_t bits[4];
+    utf8_int8_t bytes[4];
+    int members = utf8_kern_ascii_set_mem(bits, bytes, reject, reject_end);
+    if (members != 0) {
+      /* KERNEL: a counted set of ASCII bytes */
+      (void)utf8_kern_cspn_ascii_mem(src, end, bits, bytes, members, &chars);
+      return chars;
+    }
   }
   for (;; src = utf8_priv_continuation_step_to(src, end)) {
     if (set != UTF8_PRIV_NULL) {
@@ -1892,7 +2014,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
   }
   return utf8_priv_unconst(
       utf8_priv_str(haystack, utf8_priv_end(haystack, haystack_size), needle,
-                    utf8_priv_end(needle, needle_size), UTF8_PRIV_NULL));
+                    utf8_priv_end(needle, needle_size), needle));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
@@ -1976,18 +2098,28 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str) {
 }
 
 /* The count of utf8nlen (end null) and utf8memlen (end at n). A counted
- * string's window knows all its bytes from the start, so that the blocks
- * need no bound. */
+ * string's window knows all its bytes from the start (reach 0: never
+ * bounded), so that the blocks need no bound and start once the three bytes
+ * before them lie inside the string. */
 UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str, size_t n,
                                       const utf8_int8_t *end) {
-  utf8_kern_window window = {str, end ? n : 0, 4096, 16, 0}; /* kernel state */
+  utf8_kern_window window = {str, 0, 4096, 16, 0}; /* kernel state */
   size_t length = 0;
   size_t i = 0;
+  if (end != UTF8_PRIV_NULL) {
+    window.end = n;
+    window.reach = 0;
+    window.retry = 3;
+  }
   while (i < n && !utf8_priv_at_end(str + i, end)) {
     size_t size, k;
     /* KERNEL: count the whole characters of blocks before the end; it
-     * stops at a character start that lies before the end. */
-    i += utf8_kern_lead_run(str + i, n - i, &window, 0, &length);
+     * stops at a character start that lies before the end. A counted
+     * string asks only where a block fits and the window allows one, so
+     * that its last bytes cost no call each. */
+    if (end == UTF8_PRIV_NULL || (n - i >= 16 && i >= window.retry)) {
+      i += utf8_kern_lead_run(str + i, n - i, &window, 0, &length);
+    }
     size = utf8_priv_lead_size(utf8_priv_byte(str + i));
     if (end == UTF8_PRIV_NULL && size > n - i) {
       break; /* runs past the limit: not counted */
@@ -2043,16 +2175,25 @@ UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1,
 UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_valid(const utf8_int8_t *str,
                                               size_t n,
                                               const utf8_int8_t *end) {
-  utf8_kern_window window = {str, end ? n : 0, 4096, 16, 0}; /* kernel state */
+  utf8_kern_window window = {str, 0, 4096, 16, 0}; /* kernel state */
   size_t consumed = 0;
+  if (end != UTF8_PRIV_NULL) {
+    window.end = n;
+    window.reach = 0;
+    window.retry = 3;
+  }
   while (consumed < n && !utf8_priv_at_end(str + consumed, end)) {
     const utf8_int8_t *s;
     size_t remaining, size, k;
     unsigned b0;
 
-    /* KERNEL: pass over the blocks of valid sequences that follow. */
-    consumed += utf8_kern_lead_run(str + consumed, n - consumed, &window, 1,
-                                   UTF8_PRIV_NULL);
+    /* KERNEL: pass over the blocks of valid sequences that follow (in a
+     * counted string only where a block fits, as in utf8_priv_len). */
+    if (end == UTF8_PRIV_NULL ||
+        (n - consumed >= 16 && consumed >= window.retry)) {
+      consumed += utf8_kern_lead_run(str + consumed, n - consumed, &window,
+                                     1, UTF8_PRIV_NULL);
+    }
     s = str + consumed;
     remaining = n - consumed;
     b0 = utf8_priv_byte(s);
@@ -2460,6 +2601,14 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 #define UTF8_PRIV_STRNLEN(str, n) strnlen(str, n)
 #endif
 #endif
+#endif
+
+/* memmem and memrchr where the C library declares them (glibc with
+ * _GNU_SOURCE, which C++ compilers define). */
+#if defined(__USE_GNU)
+#define UTF8_PRIV_MEMMEM 1
+#else
+#define UTF8_PRIV_MEMMEM 0
 #endif
 
 /* stpncpy where the platform declares it. */
@@ -2962,8 +3111,12 @@ UTF8_PRIV_INLINE unsigned utf8_kern_width(size_t avail) {
  * once the end is too near), and for the comparisons how far to stay away
  * after a block that failed at once (gap: doubled at each such block, 0
  * after a block passed, so that text in which every character differs in
- * more than ASCII case costs the plain loop and little more). The state
- * structs stand before the rule bodies, which hold them. */
+ * more than ASCII case costs the plain loop and little more). A counted
+ * string's window starts with end at its size and reach 0: its bytes are
+ * known, so it is never bounded (a bound of 0 bytes reads nothing), a zero
+ * byte in it stops no block, and retry starts at 3, where the three bytes
+ * the kernels read before p lie inside the string. The state structs stand
+ * before the rule bodies, which hold them. */
 
 /* The bytes from a on, at most limit and at most reach, that hold no
  * terminator, nor one in b from b on when b is not null; the reach grows.
@@ -3301,6 +3454,86 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
   return bytes == 0 ? 0 : 1 + utf8_kern_count_starts(src + 1, bytes - 1);
 }
 
+/* For the counted set searches: learns a counted set of ASCII bytes alone
+ * (a zero byte among them is the member U+0000) into bits and, for one to
+ * four bytes, bytes (the first repeated); returns their number, 5 for more
+ * than four, 0 for an empty set, a set with another byte, or the plain
+ * form. */
+UTF8_PRIV_INLINE int utf8_kern_ascii_set_mem(uint32_t bits[4],
+                                             utf8_int8_t bytes[4],
+                                             const utf8_int8_t *set,
+                                             const utf8_int8_t *set_end) {
+  size_t count = 0, k;
+  bits[0] = bits[1] = bits[2] = bits[3] = 0;
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
+  for (; set + count < set_end; count++) {
+    unsigned b = utf8_priv_byte(set + count);
+    if (b >= 0x80) {
+      return 0;
+    }
+    bits[b >> 5] |= UINT32_C(1) << (b & 31);
+  }
+  for (k = 0; k < 4 && count != 0; k++) {
+    bytes[k] = set[k < count ? k : 0];
+  }
+  return count > 4 ? 5 : UTF8_PRIV_CAST(int, count);
+}
+
+/* For utf8memcspn and utf8mempbrk with a set of ASCII bytes: the bytes from
+ * src before the first byte of the set, or to end; the characters of the
+ * continuation walk before it go to *chars (src is one even when it is a
+ * continuation byte; every byte of the set begins one, so the walk passes
+ * over none). For one to four bytes the blocks of utf8_kern_cspn_16, _32
+ * or _64 over the counted span, then bytes by the set's bits. Safe: a
+ * block is loaded only where its bytes lie before end. Faster: one pass of
+ * blocks, with the characters counted in it. */
+UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii_mem(const utf8_int8_t *src,
+                                                 const utf8_int8_t *end,
+                                                 const uint32_t bits[4],
+                                                 const utf8_int8_t bytes[4],
+                                                 int members, size_t *chars) {
+  size_t avail = UTF8_PRIV_CAST(size_t, end - src), done = 0, starts = 0;
+  if (UTF8_PRIV_BLOCKS && members <= 4) {
+    while (avail - done >= 16) {
+      unsigned width = utf8_kern_width(avail - done);
+      done += UTF8_PRIV_BY_WIDTH(width, utf8_kern_cspn,
+                                 (src + done, avail - done, bytes, &starts));
+      if (avail - done >= width) {
+        break; /* a block holds a byte of the set */
+      }
+    }
+  }
+  for (; done < avail; done++) {
+    unsigned b = utf8_priv_byte(src + done);
+    if (b < 0x80 && ((bits[b >> 5] >> (b & 31)) & 1) != 0) {
+      break;
+    }
+    starts += utf8_priv_is_continuation(b) ? 0u : 1u;
+  }
+  if (done != 0 && utf8_priv_is_continuation(utf8_priv_byte(src))) {
+    starts++;
+  }
+  *chars += starts;
+  return done;
+}
+
+/* For utf8memspn with a set of ASCII bytes: each byte of the span is one
+ * character. Safe: reads only before end. */
+UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii_mem(const utf8_int8_t *src,
+                                                const utf8_int8_t *end,
+                                                const uint32_t bits[4]) {
+  size_t i = 0, avail = UTF8_PRIV_CAST(size_t, end - src);
+  for (; i < avail; i++) {
+    unsigned b = utf8_priv_byte(src + i);
+    if (b >= 0x80 || ((bits[b >> 5] >> (b & 31)) & 1) == 0) {
+      break;
+    }
+  }
+  return i;
+}
+
 /* A position from which the lead step from from reaches to (from <= to,
  * no terminator between them), at most three bytes before to when a look
  * back shows one, else from itself. y is reached when none of the (up to)
@@ -3439,6 +3672,66 @@ utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
   }
 }
 
+/* For utf8memcasestr: utf8_kern_casestr_init on the counted needle. Its
+ * first two characters lie in its first eight bytes; a copy of them with
+ * zero bytes after decodes as the counted needle does (its end, like a zero
+ * byte, cuts a sequence short; a zero byte of its own gives 0, which leaves
+ * the search without a filter). Safe: reads only the needle's bytes. */
+UTF8_PRIV_INLINE void utf8_kern_casestr_init_mem(utf8_kern_casestr *search,
+                                                 const utf8_int8_t *needle,
+                                                 const utf8_int8_t *needle_end,
+                                                 const utf8_int8_t *haystack) {
+  utf8_int8_t head[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  size_t size = UTF8_PRIV_CAST(size_t, needle_end - needle);
+  memcpy(head, needle, size < 8 ? size : 8);
+  utf8_kern_casestr_init(search, head, haystack);
+}
+
+/* For utf8memcasestr: as utf8_kern_casestr_next on the counted haystack p to
+ * end, which it may return (the rule body then finds the haystack used
+ * up). Safe: a block is loaded only where it and the byte after it lie
+ * before end, the bytes after the blocks are read one by one up to end,
+ * and the walk stops at end. Faster: blocks of positions tested at once,
+ * no other position decoded. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_casestr_next_mem(const utf8_int8_t *p, const utf8_int8_t *end,
+                           utf8_kern_casestr *search) {
+  const utf8_int8_t *from = p; /* reached */
+  if (!UTF8_PRIV_ON || search->first == 0) {
+    return p;
+  }
+  for (;;) {
+    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
+    while (UTF8_PRIV_BLOCKS && UTF8_PRIV_CAST(size_t, end - p) >= 17) {
+      size_t left = UTF8_PRIV_CAST(size_t, end - p);
+      int found;
+      size_t passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left - 1),
+                                         utf8_kern_casestr,
+                                         (p, left, search, &found));
+      p += passed;
+      if (found) {
+        candidate = p;
+        break;
+      }
+    }
+    if (candidate == UTF8_PRIV_NULL) {
+      while (p < end &&
+             (*p == 0 || strchr(search->bytes, *p) == UTF8_PRIV_NULL)) {
+        p++;
+      }
+      candidate = p;
+    }
+    p = utf8_kern_reached_before(from, candidate);
+    while (p < candidate) {
+      p = utf8_priv_lead_step_to(p, end);
+    }
+    if (p == candidate) {
+      return p;
+    }
+    from = p;
+  }
+}
+
 /* For utf8str: p itself, or the first later position that the lead step
  * reaches from p, such that the needle stands at none of the positions
  * passed over; null when the needle stands at no position from p on. Safe:
@@ -3472,6 +3765,60 @@ utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle) {
   return UTF8_PRIV_NULL;
 }
 
+/* For utf8memstr and utf8memchr: as utf8_kern_next_attempt on the counted
+ * haystack p to end and needle (m bytes): the first position from p that
+ * the lead walk reaches at which the needle's first byte stands, and for a
+ * needle of two bytes or more its last byte m - 1 bytes on. Candidates by
+ * the blocks of utf8_kern_ends_16, _32 or _64, and where fewer bytes are
+ * left by memchr; each is confirmed by a walk from a position known to be
+ * reached, as in the terminated search, so that the rule body compares
+ * each attempt (and counts its work) itself. Safe: the blocks and memchr
+ * read only before end, and the walk stops at end (a zero byte, U+0000
+ * here, only shortens a step, so the look back holds). Faster: a block of
+ * positions tested by two bytes at once. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
+                           const utf8_int8_t *needle,
+                           const utf8_int8_t *needle_end) {
+  size_t m = UTF8_PRIV_CAST(size_t, needle_end - needle);
+  const utf8_int8_t *from = p; /* reached */
+  if (!UTF8_PRIV_ON) {
+    return p < end ? p : UTF8_PRIV_NULL;
+  }
+  for (;;) {
+    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
+    while (UTF8_PRIV_CAST(size_t, end - p) >= m) {
+      size_t avail = UTF8_PRIV_CAST(size_t, end - p);
+      if (UTF8_PRIV_BLOCKS && m >= 2 && avail - (m - 1) >= 16) {
+        int found;
+        size_t passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(avail - (m - 1)),
+                                           utf8_kern_ends,
+                                           (p, avail, needle, m, &found));
+        p += passed;
+        if (found) {
+          candidate = p;
+          break;
+        }
+        continue;
+      }
+      candidate = UTF8_PRIV_CAST(const utf8_int8_t *,
+                                 memchr(p, needle[0], avail - m + 1));
+      break;
+    }
+    if (candidate == UTF8_PRIV_NULL) {
+      return UTF8_PRIV_NULL;
+    }
+    p = utf8_kern_reached_before(from, candidate);
+    while (p < candidate) {
+      p = utf8_priv_lead_step_to(p, end);
+    }
+    if (p == candidate) {
+      return p;
+    }
+    from = p; /* a longer character covers the candidate */
+  }
+}
+
 /* Maps the ASCII letters at the start of str in place, up to the first byte
  * that is not ASCII or is the terminator, and returns how many bytes it
  * passed (none in the plain build). Safe: stops at the terminator. Faster:
@@ -3489,6 +3836,49 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
     if (mapped != b) {
       str[i] = UTF8_PRIV_CAST(utf8_int8_t, mapped);
     }
+  }
+  return i;
+}
+
+/* For utf8memlwr and utf8memupr: as utf8_kern_ascii_case_run on the size
+ * bytes at str, in which a zero byte is U+0000, which maps to itself.
+ * Safe: reads and writes only the size bytes. Faster: eight bytes at a
+ * time, the letters found and mapped in word arithmetic (each byte is
+ * below 0x80, so the sums carry into no other byte). */
+UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
+                                                     size_t size,
+                                                     int to_upper) {
+  const uint64_t ones = UINT64_C(0x0101010101010101);
+  const uint64_t high = UINT64_C(0x8080808080808080);
+  /* 0x80 - first letter and 0x80 - (last letter + 1) in every byte: a byte
+   * plus the first has bit 7 from the first letter on, plus the second
+   * after the last. */
+  const uint64_t from = (to_upper ? 0x1F : 0x3F) * ones;
+  const uint64_t past = (to_upper ? 0x05 : 0x25) * ones;
+  size_t i = 0;
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
+  for (; size - i >= 8; i += 8) {
+    uint64_t word, letters;
+    memcpy(&word, str + i, 8);
+    if ((word & high) != 0) {
+      break;
+    }
+    letters = ((word + from) ^ (word + past)) & high;
+    if (letters != 0) {
+      word ^= letters >> 2; /* 0x20 in each letter */
+      memcpy(str + i, &word, 8);
+    }
+  }
+  for (; i < size; i++) {
+    utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str + i));
+    utf8_int32_t mapped;
+    if (b >= 0x80) {
+      break;
+    }
+    mapped = to_upper ? utf8_priv_ascii_upper(b) : utf8_priv_ascii_lower(b);
+    str[i] = UTF8_PRIV_CAST(utf8_int8_t, mapped);
   }
   return i;
 }
@@ -3532,6 +3922,34 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
     return 0;
   }
   *last = strrchr(src, key);
+  return 1;
+}
+
+/* For utf8memrchr with a one-byte key: as utf8_kern_rchr_byte on the
+ * counted string src to end, *last null when the key is not there. Safe:
+ * memrchr (or the scan back) reads only the counted bytes. Faster: one
+ * scan from the end, a vector at a time where the C library has it. */
+UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
+                                             const utf8_int8_t *end,
+                                             utf8_int8_t key,
+                                             const utf8_int8_t **last) {
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
+#if UTF8_PRIV_MEMMEM
+  *last = UTF8_PRIV_CAST(
+      const utf8_int8_t *,
+      memrchr(src, UTF8_PRIV_CAST(unsigned char, key),
+              UTF8_PRIV_CAST(size_t, end - src)));
+#else
+  *last = UTF8_PRIV_NULL;
+  while (end > src) {
+    if (*--end == key) {
+      *last = end;
+      break;
+    }
+  }
+#endif
   return 1;
 }
 
@@ -3773,6 +4191,53 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
 }
 
 
+/* For utf8memspn: as utf8_kern_set_span on the counted string p to end,
+ * for a simple set learnt from a terminated copy of the counted set (so
+ * without a zero byte, and U+0000 is no member): a position is looked up
+ * only while three bytes from it lie before end, and a lead from 0xE0 on
+ * of a set searched member by member is left to the rule body. Safe: a
+ * look-up reads at most the three bytes at the position. */
+UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
+                                               const utf8_int8_t *p,
+                                               const utf8_int8_t *end,
+                                               size_t *chars) {
+  size_t i = 0, count = 0, avail = UTF8_PRIV_CAST(size_t, end - p);
+  while (UTF8_PRIV_ON && set->simple && avail - i >= 3) {
+    unsigned b0 = utf8_priv_byte(p + i);
+    size_t matched;
+    if (b0 < 0x80) {
+      if (((set->bits[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+        break; /* a zero byte too */
+      }
+      i++;
+      count++;
+      continue;
+    }
+    if (b0 >= 0xC2 && b0 < 0xE0 &&
+        utf8_priv_is_continuation(utf8_priv_byte(p + i + 1))) {
+      unsigned index =
+          (((b0 & 0x1F) << 6) | (utf8_priv_byte(p + i + 1) & 0x3F)) - 0x80;
+      if (!set->two_used || ((set->two[index >> 5] >> (index & 31)) & 1) == 0) {
+        break;
+      }
+      i += 2;
+      count++;
+      continue;
+    }
+    if (b0 >= 0xE0 && set->three_used == 255) {
+      break;
+    }
+    matched = utf8_kern_table_match(set, p + i);
+    if (matched == 0) {
+      break;
+    }
+    i += matched;
+    count++;
+  }
+  *chars += count;
+  return i;
+}
+
 /* For utf8ncpy: copies the bytes of src before its terminator, at most n,
  * zero-fills the rest of the n bytes of dst, and returns how many it
  * copied. Safe: stpncpy (or strnlen) reads no byte past the terminator or
@@ -3818,6 +4283,26 @@ utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *needle) {
   return strstr(p, needle);
 }
 
+/* For utf8memstr: as utf8_kern_find_bytes on the counted haystack p to end
+ * and needle, by memmem; p itself where the C library has none. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
+                         const utf8_int8_t *needle,
+                         const utf8_int8_t *needle_end) {
+#if UTF8_PRIV_MEMMEM
+  if (UTF8_PRIV_ON) {
+    return UTF8_PRIV_CAST(
+        const utf8_int8_t *,
+        memmem(p, UTF8_PRIV_CAST(size_t, end - p), needle,
+               UTF8_PRIV_CAST(size_t, needle_end - needle)));
+  }
+#endif
+  (void)end;
+  (void)needle;
+  (void)needle_end;
+  return p;
+}
+
 #endif /* !UTF8_INTERFACE_ONLY */
 
 #if defined(__cplusplus)
@@ -3835,6 +4320,7 @@ utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *needle) {
 #undef UTF8_PRIV_ONES
 #undef UTF8_PRIV_STRNLEN
 #undef UTF8_PRIV_STPNCPY
+#undef UTF8_PRIV_MEMMEM
 #undef UTF8_PRIV_ONE_WAY_TO_SMALL
 #undef UTF8_PRIV_ONE_WAY_TO_CAPITAL
 #undef UTF8_PRIV_FORM_auto
@@ -4245,6 +4731,33 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(casestr)(const utf8_int8_t *
     }
     hit = UTF8_PRIV_OR(hit, forms);
     mask = UTF8_PRIV_K(mask)(hit);
+    if (mask != 0) {
+      *found = 1;
+      return done + utf8_kern_lowest(mask);
+    }
+    done += UTF8_PRIV_W;
+  }
+  *found = 0;
+  return done;
+}
+
+/* For utf8memstr and utf8memchr over a counted haystack: the offset of the
+ * first position among the blocks at p at which the needle's first and
+ * last bytes (m of them, m at least 2) both stand; avail bytes from p may
+ * be read, each block of positions with the m - 1 bytes after it. *found
+ * is 0 when there is none and the offset is the positions passed. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(ends)(const utf8_int8_t *p,
+                                               size_t avail,
+                                               const utf8_int8_t *needle,
+                                               size_t m, int *found) {
+  size_t done = 0;
+  while (avail - done >= UTF8_PRIV_W + m - 1) {
+    UTF8_PRIV_V first, last;
+    uint64_t mask;
+    UTF8_PRIV_LOAD(first, p + done);
+    UTF8_PRIV_LOAD(last, p + done + m - 1);
+    mask = UTF8_PRIV_K(mask)(UTF8_PRIV_AND(UTF8_PRIV_EQC(first, needle[0]),
+                                           UTF8_PRIV_EQC(last, needle[m - 1])));
     if (mask != 0) {
       *found = 1;
       return done + utf8_kern_lowest(mask);

@@ -532,3 +532,79 @@ TEST(LongText, CaseInsensitiveComparisonFindsALateDifference) {
 }
 
 }  // namespace
+
+// The counted forms on the same late places, with no terminator after the
+// bytes and a zero byte (U+0000, no end) early in them: every block and
+// library scan must run to the count, through the zero byte, and stop there.
+TEST(LongText, CountedFormsRunToTheCountThroughZeroBytes) {
+  const std::string needles[] = {"\xE2\x82\xAC" "Q", "\xE2\x82\xAC" "q", "q",
+                                 "\xF0\x9F\x98\x81", std::string("\0Z", 2)};
+  const std::int32_t chars[] = {0x20AC, 'Q', 'q', 0x1F601, 0, 'Z'};
+  const std::string sets[] = {"~", "Q", "~^|{", "~^|{}", std::string("\0", 1),
+                              std::string("Q\0", 2), "\xE2\x82\xAC", "\xE2\x82\xAC~"};
+  for (const Text_kind &kind : text_kinds()) {
+    const std::string accept = kind.piece + "a" + std::string("\0", 1);
+    for (std::size_t p : late_offsets()) {
+      SCOPED_TRACE(std::string(kind.name) + " text, at " + std::to_string(p));
+      const std::string text = text_of(kind, p / 2) + std::string("\0", 1) +
+                               text_of(kind, p - p / 2 - 1) + "\xE2\x82\xAC" "Q" +
+                               tail_of(kind);
+      Exact_buffer s(text);
+      const char *h = s.get();
+      const std::size_t n = s.size();
+      ASSERT_EQ(utf8memlen(h, n), reference::memlen(h, n));
+      ASSERT_EQ(at(utf8memvalid(h, n), h), at(reference::memvalid(h, n), h));
+      for (const std::string &needle : needles) {
+        Exact_buffer nb(needle);
+        ASSERT_EQ(at(utf8memstr(h, n, nb.get(), nb.size()), h),
+                  at(reference::memstr(h, n, nb.get(), nb.size()), h))
+            << hex(needle);
+        ASSERT_EQ(at(utf8memcasestr(h, n, nb.get(), nb.size()), h),
+                  at(reference::memcasestr(h, n, nb.get(), nb.size()), h))
+            << hex(needle);
+      }
+      for (std::int32_t c : chars) {
+        ASSERT_EQ(at(utf8memchr(h, n, c), h), at(reference::memchr(h, n, c), h)) << c;
+        ASSERT_EQ(at(utf8memrchr(h, n, c), h), at(reference::memrchr(h, n, c), h)) << c;
+      }
+      for (const std::string &set : sets) {
+        Exact_buffer sb(set);
+        ASSERT_EQ(utf8memcspn(h, n, sb.get(), sb.size()),
+                  reference::memcspn(h, n, sb.get(), sb.size()))
+            << hex(set);
+        ASSERT_EQ(at(utf8mempbrk(h, n, sb.get(), sb.size()), h),
+                  at(reference::mempbrk(h, n, sb.get(), sb.size()), h))
+            << hex(set);
+        ASSERT_EQ(utf8memspn(h, n, sb.get(), sb.size()),
+                  reference::memspn(h, n, sb.get(), sb.size()))
+            << hex(set);
+      }
+      Exact_buffer ab(accept);
+      ASSERT_EQ(utf8memspn(h, n, ab.get(), ab.size()),
+                reference::memspn(h, n, ab.get(), ab.size()));
+      // Comparison with a copy whose ASCII case is swapped and whose last
+      // byte differs; case conversion in place.
+      std::string other = text;
+      for (char &b : other) {
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) b ^= 0x20;
+      }
+      other.back() = '~';
+      Exact_buffer ob(other);
+      ASSERT_EQ(utf8memcasecmp(h, n, ob.get(), ob.size()) < 0,
+                reference::memcasecmp(h, n, ob.get(), ob.size()) < 0);
+      ASSERT_EQ(utf8memcasecmp(h, n, ob.get(), ob.size()) == 0,
+                reference::memcasecmp(h, n, ob.get(), ob.size()) == 0);
+      ASSERT_EQ(utf8memcmp(h, n, ob.get(), ob.size()),
+                reference::memcmp(h, n, ob.get(), ob.size()));
+      Exact_buffer twin(text);
+      twin.get()[n - 1] = '~';
+      ASSERT_EQ(utf8memcmp(h, n, twin.get(), n), reference::memcmp(h, n, twin.get(), n));
+      for (bool upper : {false, true}) {
+        Exact_buffer ours(text), want(text);
+        (upper ? utf8memupr : utf8memlwr)(ours.get(), n);
+        (upper ? reference::memupr : reference::memlwr)(want.get(), n);
+        ASSERT_EQ(ours.str(), want.str()) << (upper ? "upper" : "lower");
+      }
+    }
+  }
+}
