@@ -648,6 +648,10 @@ UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n);
 UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
                                         const utf8_int8_t *src2, size_t n,
                                         utf8_kern_window *window);
+UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
+                                           const utf8_int8_t *src2, size_t n,
+                                           int sized,
+                                           utf8_kern_window *window);
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
                                                  int to_upper);
 UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
@@ -984,7 +988,7 @@ UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
       limit = left1 < left2 ? left1 : left2;
     }
     /* KERNEL: pass over the bytes at which the two agree. */
-    skip = utf8_kern_agree(src1, src2, limit, &window);
+    skip = utf8_kern_agree_by(src1, src2, limit, 0, &window);
     next1 = utf8_priv_case_next(src1 + skip, end1, &cp1);
     next2 = utf8_priv_case_next(src2 + skip, end2, &cp2);
     if (next1 == UTF8_PRIV_NULL && next2 == UTF8_PRIV_NULL) {
@@ -3283,20 +3287,22 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
 /* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
  * src2 (the same in both) at which the two agree without regard to case,
  * within n, ending where characters begin in both. Up to 16 bytes, and near
- * the end, pairs of ASCII bytes with equal lower-case forms; past 16 bytes,
- * blocks that agree (utf8_kern_agree_16, _32 or _64), and after a block
- * that did not agree, pairs again up to its first difference. A block that
- * fails at its first byte keeps the blocks away for the window's gap, which
- * doubles with each such block, so that text whose every character needs
- * the rule body pays for few blocks. The window's offsets are src1's. Safe:
- * strnlen bounds both strings and the limit before a block is loaded; the
- * pairs stop at src1's terminator and at any difference, so at src2's too.
- * Faster: a block is compared in a few vector steps, and equal bytes and
- * ASCII pairs need no decoding or case mapping. */
+ * the end, pairs of bytes (utf8_kern_agree_pairs); past 16 bytes, blocks
+ * that agree (utf8_kern_agree_16, _32 or _64), and after a block that did
+ * not agree, pairs again up to its first difference. sized is 1 for
+ * utf8ncasecmp, whose limit counts each character by the size of its code
+ * point (see the block kernel). A block that fails at its first byte keeps
+ * the blocks away for the window's gap, which doubles with each such
+ * block, so that text whose every character needs the rule body pays for
+ * few blocks. The window's offsets are src1's. Safe: strnlen bounds both
+ * strings and the limit before a block is loaded; the pairs stop at src1's
+ * terminator and at any difference, so at src2's too. Faster: a block is
+ * compared in a few vector steps, and bytes that agree need no decoding or
+ * case mapping. */
 UTF8_PRIV_QUIET_BEGIN
 UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
                                                 const utf8_int8_t *src2,
-                                                size_t n,
+                                                size_t n, int sized,
                                                 utf8_kern_window *window) {
   size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
   size_t left = utf8_kern_window_left(window, src1, src2, n, 16);
@@ -3305,7 +3311,7 @@ UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
     return 0; /* a terminator or the limit is near: retry is out of reach */
   }
   i = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left), utf8_kern_agree,
-                         (src1, src2, left, &stop));
+                         (src1, src2, left, sized, &stop));
   if (stop == left) {
     window->gap = 0;
     window->retry = at + i; /* only the known bytes stopped the blocks */
@@ -3319,9 +3325,59 @@ UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
 }
 UTF8_PRIV_QUIET_END
 
-UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
-                                        const utf8_int8_t *src2, size_t n,
-                                        utf8_kern_window *window) {
+/* The bytes from src1 and src2 on, at most n, that agree pair by pair:
+ * equal, or ASCII letters of the two cases of one letter where no lead
+ * byte announces them, by the rules of the block kernel, up to src1's
+ * terminator; ending where characters begin in both. The walk follows the
+ * lead step (a lead takes the bytes it announces, whatever they are), so
+ * that equal multi-byte characters pass without decoding. */
+UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
+                                              const utf8_int8_t *src2,
+                                              size_t n, int sized) {
+  size_t i = 0; /* where a character begins */
+  while (i < n) {
+    unsigned b1 = utf8_priv_byte(src1 + i);
+    unsigned b2 = utf8_priv_byte(src2 + i);
+    size_t size, k;
+    if (b1 != b2) {
+      if ((b1 ^ b2) != 0x20 || (b1 | 0x20) - 0x61 > 25) {
+        break;
+      }
+      i++; /* the two cases of one ASCII letter */
+      continue;
+    }
+    if (b1 - 1 < 0x7F) {
+      i++; /* equal ASCII, not the terminator */
+      continue;
+    }
+    if (b1 == 0 || b1 == 0xC0 || b1 == 0xE0 || b1 == 0xF0) {
+      break; /* the end, or maybe an overlong zero */
+    }
+    size = utf8_priv_lead_size(b1);
+    if (size == 1) {
+      if (sized) {
+        break; /* decodes to a negative value */
+      }
+      i++;
+      continue;
+    }
+    if (size > n - i) {
+      break;
+    }
+    for (k = 1; k < size; k++) {
+      if (src1[i + k] != src2[i + k] || src1[i + k] == 0) {
+        return i;
+      }
+    }
+    i += size; /* a lead takes the bytes it announces, whatever they are */
+  }
+  return i;
+}
+
+UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
+                                           const utf8_int8_t *src2, size_t n,
+                                           int sized,
+                                           utf8_kern_window *window) {
   size_t i = 0;
   size_t pairs = n;
   size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
@@ -3329,26 +3385,24 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
     return 0;
   }
   if (UTF8_PRIV_BLOCKS && at >= window->retry) {
-    i = utf8_kern_agree_blocks(src1, src2, n, window);
+    i = utf8_kern_agree_blocks(src1, src2, n, sized, window);
     if (window->retry == at + i) {
       return i;
     }
-  } else if (n == 0 || utf8_priv_byte(src1) >= 0x80) {
-    return 0; /* nothing to read, or no ASCII pair: the rule body decodes */
   }
   if (UTF8_PRIV_BLOCKS && window->retry != SIZE_MAX) {
     size_t until = window->retry > at + i ? window->retry - (at + i) : 0;
     pairs = i + (until < n - i ? until : n - i);
   }
-  for (; i < pairs; i++) {
-    utf8_int32_t b1 = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(src1 + i));
-    utf8_int32_t b2 = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(src2 + i));
-    if ((b1 | b2) >= 0x80 || b1 == 0 ||
-        utf8_priv_ascii_lower(b1) != utf8_priv_ascii_lower(b2)) {
-      break;
-    }
-  }
-  return i;
+  return i + utf8_kern_agree_pairs(src1 + i, src2 + i, pairs - i, sized);
+}
+
+/* The agreeing bytes for either comparison (by utf8ncasecmp's rules, which
+ * also hold for utf8casecmp). */
+UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
+                                        const utf8_int8_t *src2, size_t n,
+                                        utf8_kern_window *window) {
+  return utf8_kern_agree_by(src1, src2, n, 1, window);
 }
 
 /* ---- Spans and sets ------------------------------------------------------ */
@@ -4564,28 +4618,62 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY int UTF8_PRIV_K(ascii_agree2)(const utf8_int8_t *
   return UTF8_PRIV_K(mask)(other) == 0;
 }
 
+/* For the comparisons: the last offset before done (a multiple of the
+ * width) at which a byte that no lead among the three before it announces
+ * stands, which begins a character whatever the bytes are; 0 (where a
+ * character begins) when there is none. The blocks are looked at from the
+ * last one back. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(start_before)(const utf8_int8_t *a,
+                                                     size_t done) {
+  while (done != 0) {
+    UTF8_PRIV_V p1, p2, p3;
+    uint64_t starts;
+    done -= UTF8_PRIV_W;
+    UTF8_PRIV_LOAD(p1, a + done - 1);
+    UTF8_PRIV_LOAD(p2, a + done - 2);
+    UTF8_PRIV_LOAD(p3, a + done - 3);
+    starts = ~UTF8_PRIV_K(mask)(UTF8_PRIV_OR(
+                 UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
+                 UTF8_PRIV_GEU(p3, 0xF0))) &
+             UTF8_PRIV_LANES(UTF8_PRIV_W);
+    if (starts != 0) {
+      return done + utf8_kern_highest(starts);
+    }
+  }
+  return 0;
+}
+
 /* For the case-insensitive comparisons: passes over the bytes at which a
  * and b agree, from positions where characters begin in both, in blocks in
- * which the bytes agree (utf8_kern_fold_equal), a's structure holds (so
- * equal bytes decode to equal code points and both strings step alike), no
- * byte is 0xF8-0xFF (which decodes to a negative value whose size would not
- * be its bytes) and no C0, E0 or F0 stands before a byte whose low six bits
- * are 0 (which may be an overlong zero, which ends a string). avail bytes
- * of both lie before their terminators and the limit. Returns the bytes
- * passed, which end where characters begin in both; *stop is the first
- * byte the blocks did not pass, or avail when they ran out of bytes. */
+ * which the bytes are equal or differ only in the case of ASCII letters,
+ * whatever else they hold. Equal bytes decode alike in both strings, and
+ * an ASCII letter decodes as itself where no lead byte among the three
+ * before it announces it; so a block agrees unless it holds a byte pair
+ * that is neither (~ok), a case pair that a lead announces (it would be a
+ * lead's low bits, not a letter), or a C0, E0 or F0 before a byte whose
+ * low six bits are 0 (a possible overlong zero, which ends a string). With
+ * sized (utf8ncasecmp, whose limit counts each character by the size of
+ * its code point) also a byte that may decode to a negative value, whose
+ * size, 4, is not its bytes: 0xF8-0xFF, and any break of the lead
+ * structure (a continuation byte that no lead announces, or one that a
+ * lead announces but an earlier lead took). A byte that no lead among the
+ * three before it announces begins a character, whatever the bytes are. avail bytes of both lie
+ * before their terminators and the limit. Returns the bytes passed, which
+ * end where characters begin in both; *stop is the first byte the blocks
+ * did not pass, or avail when they ran out of bytes. */
 UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
                                                 const utf8_int8_t *b,
-                                                size_t avail, size_t *stop) {
+                                                size_t avail, int sized,
+                                                size_t *stop) {
   size_t done = 0;
   int ascii = 1; /* the block before was ASCII, or none was */
-  if (utf8_kern_announces(a)) {
-    *stop = 0;
+  if (sized && utf8_kern_announces(a)) {
+    *stop = 0; /* the structure check would take a for inside a character */
     return 0;
   }
   while (avail - done >= UTF8_PRIV_W) {
-    UTF8_PRIV_V va, vb, ok, cur, cont, must, bad, p1, zero, other;
-    uint64_t bad_mask;
+    UTF8_PRIV_V va, vb, ok, must, p1, p2, p3, zero, bad, other;
+    uint64_t bad_mask, starts;
     /* A run of agreeing ASCII passes two blocks at a time. */
     while (ascii && avail - done >= 2 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W) &&
            UTF8_PRIV_K(ascii_agree2)(a + done, b + done)) {
@@ -4596,6 +4684,18 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
     }
     UTF8_PRIV_LOAD(va, a + done);
     UTF8_PRIV_LOAD(vb, b + done);
+    UTF8_PRIV_LOAD(p1, a + done - 1);
+    /* A possible overlong zero: C0, E0 or F0 before a byte whose low six
+     * bits are 0. */
+    zero = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(p1, -64), UTF8_PRIV_EQC(p1, -32)),
+                        UTF8_PRIV_EQC(p1, -16));
+    if (!sized &&
+        UTF8_PRIV_K(mask)(UTF8_PRIV_OR(UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1),
+                                       zero)) == 0) {
+      done += UTF8_PRIV_W; /* equal bytes, with no C0, E0 or F0 before any */
+      ascii = 0;
+      continue;
+    }
     ok = UTF8_PRIV_K(fold_equal)(va, vb);
     other = UTF8_PRIV_OR(va, UTF8_PRIV_XORC(ok, -1));
     if (UTF8_PRIV_K(mask)(other) == 0 &&
@@ -4605,34 +4705,34 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
       continue;
     }
     ascii = 0;
-    UTF8_PRIV_K(structure)(a + done, &cur, &cont, &must, &bad);
-    UTF8_PRIV_LOAD(p1, a + done - 1);
-    zero = UTF8_PRIV_AND(
-        UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(p1, -64), UTF8_PRIV_EQC(p1, -32)),
-                     UTF8_PRIV_EQC(p1, -16)),
-        UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, 0x3F), 0));
-    bad = UTF8_PRIV_OR(bad, zero);
-    bad_mask = (UTF8_PRIV_K(mask)(bad) | ~UTF8_PRIV_K(mask)(ok)) &
-               UTF8_PRIV_LANES(UTF8_PRIV_W);
+    UTF8_PRIV_LOAD(p2, a + done - 2);
+    UTF8_PRIV_LOAD(p3, a + done - 3);
+    must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
+                        UTF8_PRIV_GEU(p3, 0xF0));
+    zero = UTF8_PRIV_AND(zero, UTF8_PRIV_EQC(UTF8_PRIV_ANDC(va, 0x3F), 0));
+    /* ok and not equal: a case pair. */
+    bad = UTF8_PRIV_OR(
+        UTF8_PRIV_OR(UTF8_PRIV_XORC(ok, -1), zero),
+        UTF8_PRIV_AND(must, UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1)));
+    if (sized) {
+      bad = UTF8_PRIV_OR(
+          bad, UTF8_PRIV_OR(UTF8_PRIV_XOR(UTF8_PRIV_LTC(va, -64), must),
+                            UTF8_PRIV_GEU(va, 0xF8)));
+    }
+    bad_mask = UTF8_PRIV_K(mask)(bad);
     if (bad_mask != 0) {
-      /* Before the first bad byte the structure holds: the bytes there
-       * that no lead announces begin characters. */
       unsigned first = utf8_kern_lowest(bad_mask);
-      uint64_t starts = ~UTF8_PRIV_K(mask)(must) &
-                        ((UINT64_C(2) << first) - 1);
+      starts = ~UTF8_PRIV_K(mask)(must) & ((UINT64_C(2) << first) - 1);
       *stop = done + first;
-      if (starts != 0) {
-        return done + utf8_kern_highest(starts);
-      }
-      return done == 0 ? 0 : done - UTF8_PRIV_W + UTF8_PRIV_K(last_start)(a + done - UTF8_PRIV_W);
+      return starts != 0 ? done + utf8_kern_highest(starts)
+                         : UTF8_PRIV_K(start_before)(a, done);
     }
     done += UTF8_PRIV_W;
   }
   *stop = avail;
-  if (done != 0 && utf8_kern_announces(a + done)) {
-    return done - UTF8_PRIV_W + UTF8_PRIV_K(last_start)(a + done - UTF8_PRIV_W);
-  }
-  return done;
+  return done != 0 && utf8_kern_announces(a + done)
+             ? UTF8_PRIV_K(start_before)(a, done)
+             : done;
 }
 
 /* The number of bytes among the first bytes of p (known to lie before the

@@ -221,6 +221,14 @@ TEST(LongInput, CaseInsensitiveComparisonAfterLongAgreeingPrefixes) {
       {"overlong zero in both ends them", "\xC0\x80" + std::string(80, 'a') + "x",
        "\xC0\x80" + std::string(80, 'a') + "y", 0},
       {"stray byte against a letter", "\x80", "a", -225},
+      // A lead byte takes the letter after it for its low bits: no case
+      // pair there, and the later difference is not the answer.
+      {"case pair a lead byte announces", "\xE4" "Ab" + std::string(40, 'y') + "a",
+       "\xE4" "ab" + std::string(40, 'y') + "c", -2048},
+      // Case pairs among stray bytes and a cut sequence agree all the same.
+      {"case pairs among malformed bytes",
+       "\x80\xFF" "Ab\xC3\xA4" "Z\xE4\xB8" + std::string(40, 'y') + "a",
+       "\x80\xFF" "aB\xC3\xA4" "z\xE4\xB8" + std::string(40, 'y') + "c", -2},
   };
   for (std::size_t chars : lengths()) {
     const std::string prefix = repeat("Ab\xD0\x96", chars);
