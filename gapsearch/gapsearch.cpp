@@ -62,7 +62,10 @@ class Utf8_scan {
  public:
   void feed(const char *bytes, std::size_t size) {
     std::size_t i = 0;
-    while (first_invalid_ < 0 && pending_size_ > 0 && i < size) {
+    // pending_ never fills (a lead byte announces at most four bytes); the
+    // bound says so to the compiler, which cannot see it.
+    while (first_invalid_ < 0 && pending_size_ > 0 && pending_size_ < sizeof pending_ &&
+           i < size) {
       if (!is_continuation(bytes[i])) {
         first_invalid_ = pending_offset_;
         break;
