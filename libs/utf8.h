@@ -3350,6 +3350,13 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
       i++; /* equal ASCII, not the terminator */
       continue;
     }
+    if (b1 - 0xC1 < 0x1F) { /* a lead of two bytes, first: the most common */
+      if (i + 1 < n && src1[i + 1] == src2[i + 1] && src1[i + 1] != 0) {
+        i += 2;
+        continue;
+      }
+      break;
+    }
     if (b1 == 0 || b1 == 0xC0 || b1 == 0xE0 || b1 == 0xF0) {
       break; /* the end, or maybe an overlong zero */
     }
@@ -4685,10 +4692,10 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
     UTF8_PRIV_LOAD(va, a + done);
     UTF8_PRIV_LOAD(vb, b + done);
     UTF8_PRIV_LOAD(p1, a + done - 1);
-    /* A possible overlong zero: C0, E0 or F0 before a byte whose low six
-     * bits are 0. */
-    zero = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(p1, -64), UTF8_PRIV_EQC(p1, -32)),
-                        UTF8_PRIV_EQC(p1, -16));
+    /* A possible overlong zero: C0, E0 or F0 (or D0, taken with them by
+     * one test) before a byte whose low six bits are 0. */
+    zero = UTF8_PRIV_AND(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(p1, -49), -64),
+                         UTF8_PRIV_EQC(UTF8_PRIV_ANDC(va, 0x3F), 0));
     if (!sized &&
         UTF8_PRIV_K(mask)(UTF8_PRIV_OR(UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1),
                                        zero)) == 0) {
@@ -4698,7 +4705,7 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
     }
     ok = UTF8_PRIV_K(fold_equal)(va, vb);
     other = UTF8_PRIV_OR(va, UTF8_PRIV_XORC(ok, -1));
-    if (UTF8_PRIV_K(mask)(other) == 0 &&
+    if (sized && UTF8_PRIV_K(mask)(other) == 0 &&
         (ascii || !utf8_kern_announces(a + done))) {
       done += UTF8_PRIV_W; /* ASCII in a, and so in b, all agreeing */
       ascii = 1;
@@ -4709,7 +4716,6 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
     UTF8_PRIV_LOAD(p3, a + done - 3);
     must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
                         UTF8_PRIV_GEU(p3, 0xF0));
-    zero = UTF8_PRIV_AND(zero, UTF8_PRIV_EQC(UTF8_PRIV_ANDC(va, 0x3F), 0));
     /* ok and not equal: a case pair. */
     bad = UTF8_PRIV_OR(
         UTF8_PRIV_OR(UTF8_PRIV_XORC(ok, -1), zero),
