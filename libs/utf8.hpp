@@ -180,6 +180,10 @@ int case_compare(const A &a, const B &b) noexcept {
 // Comparison objects for std::sort and the ordered containers, in the
 // orders of compare and case_compare; transparent, so that a
 // std::map<std::string, T, utf8::case_less> finds by a std::string_view.
+// case_less is a strict weak order on text where the case mapping's
+// agreement is transitive; three code points break that (U+03F4 agrees with
+// U+03B8, U+03B8 with U+03D1, but U+03F4 not with U+03D1), so keys that hold
+// both ends of such a triple may sort in an order that depends on the input.
 struct less {
   using is_transparent = void;
   template <class A, class B>
