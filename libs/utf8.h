@@ -1376,18 +1376,15 @@ UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
 }
 
 /* utf8codepoint on a string ending at end: a sequence that end cuts short
- * decodes as if a terminator stood at end. */
+ * decodes as if a terminator stood at end (the decoding of utf8memcodepoint,
+ * inlined here). */
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_decode_to(const utf8_int8_t *p, const utf8_int8_t *end,
                     utf8_int32_t *cp) {
-  utf8_int8_t tail[4] = {0, 0, 0, 0};
-  size_t left;
-  if (end == UTF8_PRIV_NULL || (left = UTF8_PRIV_CAST(size_t, end - p)) >=
-                                   utf8_priv_lead_size(utf8_priv_byte(p))) {
+  if (end == UTF8_PRIV_NULL) {
     return utf8codepoint(p, cp);
   }
-  memcpy(tail, p, left);
-  return p + (utf8codepoint(tail, cp) - tail);
+  return utf8_priv_decode(p, end, cp);
 }
 
 /* One character of utf8casestr at p: its lower-case form goes to *folded
