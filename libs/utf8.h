@@ -3478,16 +3478,28 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii_mem(const utf8_int8_t *src,
 }
 
 /* For utf8memspn with a set of ASCII bytes: each byte of the span is one
- * character. Safe: reads only before end. */
+ * character. The set's bits spread into a table of 256 bytes, four bytes
+ * tested at a time. Safe: reads only before end. Faster: a load per byte,
+ * no shift, and one branch per four bytes. */
 UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii_mem(const utf8_int8_t *src,
                                                 const utf8_int8_t *end,
                                                 const uint32_t bits[4]) {
   size_t i = 0, avail = UTF8_PRIV_CAST(size_t, end - src);
-  for (; i < avail; i++) {
-    unsigned b = utf8_priv_byte(src + i);
-    if (b >= 0x80 || ((bits[b >> 5] >> (b & 31)) & 1) == 0) {
+  unsigned char in[256];
+  unsigned b;
+  memset(in + 128, 0, 128);
+  for (b = 0; b < 128; b++) {
+    in[b] = UTF8_PRIV_CAST(unsigned char, (bits[b >> 5] >> (b & 31)) & 1);
+  }
+  for (; avail - i >= 4; i += 4) {
+    if ((in[utf8_priv_byte(src + i)] & in[utf8_priv_byte(src + i + 1)] &
+         in[utf8_priv_byte(src + i + 2)] & in[utf8_priv_byte(src + i + 3)]) ==
+        0) {
       break;
     }
+  }
+  while (i < avail && in[utf8_priv_byte(src + i)] != 0) {
+    i++;
   }
   return i;
 }
