@@ -1408,18 +1408,15 @@ UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
 }
 
 /* utf8codepoint on a string ending at end: a sequence that end cuts short
- * decodes as if a terminator stood at end. */
+ * decodes as if a terminator stood at end (the decoding of utf8memcodepoint,
+ * inlined here). */
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_decode_to(const utf8_int8_t *p, const utf8_int8_t *end,
                     utf8_int32_t *cp) {
-  utf8_int8_t tail[4] = {0, 0, 0, 0};
-  size_t left;
-  if (end == UTF8_PRIV_NULL || (left = UTF8_PRIV_CAST(size_t, end - p)) >=
-                                   utf8_priv_lead_size(utf8_priv_byte(p))) {
+  if (end == UTF8_PRIV_NULL) {
     return utf8codepoint(p, cp);
   }
-  memcpy(tail, p, left);
-  return p + (utf8codepoint(tail, cp) - tail);
+  return utf8_priv_decode(p, end, cp);
 }
 
 /* One character of utf8casestr at p: its lower-case form goes to *folded
@@ -3581,16 +3578,28 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii_mem(const utf8_int8_t *src,
 }
 
 /* For utf8memspn with a set of ASCII bytes: each byte of the span is one
- * character. Safe: reads only before end. */
+ * character. The set's bits spread into a table of 256 bytes, four bytes
+ * tested at a time. Safe: reads only before end. Faster: a load per byte,
+ * no shift, and one branch per four bytes. */
 UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii_mem(const utf8_int8_t *src,
                                                 const utf8_int8_t *end,
                                                 const uint32_t bits[4]) {
   size_t i = 0, avail = UTF8_PRIV_CAST(size_t, end - src);
-  for (; i < avail; i++) {
-    unsigned b = utf8_priv_byte(src + i);
-    if (b >= 0x80 || ((bits[b >> 5] >> (b & 31)) & 1) == 0) {
+  unsigned char in[256];
+  unsigned b;
+  memset(in + 128, 0, 128);
+  for (b = 0; b < 128; b++) {
+    in[b] = UTF8_PRIV_CAST(unsigned char, (bits[b >> 5] >> (b & 31)) & 1);
+  }
+  for (; avail - i >= 4; i += 4) {
+    if ((in[utf8_priv_byte(src + i)] & in[utf8_priv_byte(src + i + 1)] &
+         in[utf8_priv_byte(src + i + 2)] & in[utf8_priv_byte(src + i + 3)]) ==
+        0) {
       break;
     }
+  }
+  while (i < avail && in[utf8_priv_byte(src + i)] != 0) {
+    i++;
   }
   return i;
 }
