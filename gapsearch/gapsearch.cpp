@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <string>
 
 #include "../libs/utf8.h"
 
@@ -349,7 +348,17 @@ bool cut_word(const char *word, char *buffer, int limit) {
 namespace {
 
 constexpr int line_feed_run = 256;
-const std::string line_feeds(line_feed_run, '\n');
+// A run of line feeds to compare with, built at compile time: a std::string
+// here would make the program load the C++ library at every start.
+struct Line_feeds {
+  char bytes[line_feed_run];
+  constexpr Line_feeds() : bytes() {
+    for (char &b : bytes) {
+      b = '\n';
+    }
+  }
+};
+constexpr Line_feeds line_feeds;
 
 }  // namespace
 
@@ -379,7 +388,7 @@ void read_text(std::FILE *fp, Text_table &text) {
           line++;
           // A long run of line feeds is passed over a block at a time.
           while (end - next >= line_feed_run &&
-                 std::memcmp(next, line_feeds.data(), line_feed_run) == 0) {
+                 std::memcmp(next, line_feeds.bytes, line_feed_run) == 0) {
             line += line_feed_run;
             next += line_feed_run;
           }
