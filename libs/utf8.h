@@ -3771,26 +3771,21 @@ utf8_kern_casestr_next_mem(const utf8_int8_t *p, const utf8_int8_t *end,
     return p;
   }
   for (;;) {
-    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
-    while (UTF8_PRIV_BLOCKS && UTF8_PRIV_CAST(size_t, end - p) >= 17) {
+    const utf8_int8_t *candidate;
+    int found = 0;
+    while (!found && UTF8_PRIV_BLOCKS &&
+           UTF8_PRIV_CAST(size_t, end - p) >= 17) {
       size_t left = UTF8_PRIV_CAST(size_t, end - p);
-      int found;
-      size_t passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left - 1),
-                                         utf8_kern_casestr,
-                                         (p, left, search, &found));
-      p += passed;
-      if (found) {
-        candidate = p;
-        break;
-      }
+      p += UTF8_PRIV_BY_WIDTH(utf8_kern_width(left - 1), utf8_kern_casestr,
+                              (p, left, search, &found));
     }
-    if (candidate == UTF8_PRIV_NULL) {
+    if (!found) {
       while (p < end &&
              (*p == 0 || strchr(search->bytes, *p) == UTF8_PRIV_NULL)) {
         p++;
       }
-      candidate = p;
     }
+    candidate = p;
     p = utf8_kern_reached_before(from, candidate);
     while (p < candidate) {
       p = utf8_priv_lead_step_to(p, end);
