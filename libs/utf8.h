@@ -125,7 +125,7 @@
 #define UTF8_H_INCLUDED
 
 #define UTF8_VERSION_MAJOR 1
-#define UTF8_VERSION_MINOR 3
+#define UTF8_VERSION_MINOR 4
 #define UTF8_VERSION_PATCH 0
 #define UTF8_VERSION                                                          \
   (UTF8_VERSION_MAJOR * 10000 + UTF8_VERSION_MINOR * 100 + UTF8_VERSION_PATCH)
