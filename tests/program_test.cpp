@@ -1064,6 +1064,142 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   fs::remove(program.dir() / debug_name);
 }
 
+// A shared data directory with the sticky bit (1777), whose debug.txt is
+// root's and writable by all: another user may not rename a file over it,
+// so that user's run writes it in place, with the checks of any existing
+// debug file; root's run replaces it as everywhere.
+TEST(ProgramHostile, StickySharedDirectoryKeepsOtherUsersDebugFile) {
+  POSIX_ONLY("no sticky bit on Windows");
+#if !defined(_WIN32)
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root: another user's debug.txt must stand in the sticky directory";
+  }
+  const Program program = PROGRAM(sticky_dir);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
+                             fs::perms::group_read | fs::perms::others_read;
+  const fs::perms everyone = readable | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(program.dir() / book_name, readable);
+  fs::permissions(program.dir() / pattern_name, readable);
+  fs::permissions(program.dir(), fs::perms::all | fs::perms::sticky_bit);
+  auto put_debug_file = [&](fs::perms perms) {
+    program.write(debug_name, "von gestern\n");
+    fs::permissions(program.dir() / debug_name, perms);
+  };
+
+  // Root's run replaces the file, as root may in any directory.
+  put_debug_file(everyone);
+  Outcome run = program.run(all_three);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+  EXPECT_EQ(program.debug_file(), "");
+
+  const std::string prefix = non_root_prefix(GAPSEARCH_PROGRAM_sticky_dir);
+  if (prefix.empty()) {
+    fs::permissions(program.dir(), fs::perms::owner_all);
+    GTEST_SKIP() << "cannot run as nobody here to try another user's run";
+  }
+  Run_options as_user;
+  as_user.prefix = prefix;
+  struct stat before {};
+  put_debug_file(everyone);
+  ASSERT_EQ(stat((program.dir() / debug_name).c_str(), &before), 0);
+  run = program.run(all_three, as_user);  // no file of the run's own is left
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(program.debug_file(), "");
+  struct stat after {};
+  ASSERT_EQ(stat((program.dir() / debug_name).c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(after.st_uid, 0u);
+
+  // A file that user may not write, or a link, is refused as elsewhere.
+  put_debug_file(readable);
+  run = program.run(all_three, as_user);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, "Keine Berechtigung."));
+  EXPECT_EQ(program.debug_file(), "von gestern\n");
+  fs::remove(program.dir() / debug_name);
+  const fs::path victim = program.dir().string() + "-victim";
+  write_file(victim, "wertvoll\n");
+  fs::permissions(victim, everyone);
+  fs::create_symlink(victim, program.dir() / debug_name);
+  run = program.run(all_three, as_user);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+  fs::remove(program.dir() / debug_name);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+#endif
+}
+
+// A run killed between making its own file and renaming it over debug.txt
+// leaves that file behind; the next run of the same user removes it, and
+// nothing else: not the files of live runs or of other users, not other
+// names, not what is no regular file.
+TEST(ProgramHostile, OwnFilesOfKilledRunsAreRemoved) {
+  POSIX_ONLY("Windows makes debug.txt in place, without a file of the run's own");
+#if !defined(_WIN32)
+  const Program program = PROGRAM(stale_files);
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  fs::permissions(program.dir(), fs::perms::all);
+  const std::string dir = program.dir().string();
+  // A shell that makes the file a run makes, under its own process id, and
+  // is killed; returns the file's name.
+  auto killed_run = [&](const std::string &prefix) {
+    const std::string command = "(" + prefix + " sh -c 'echo $$ >\"" + dir + "/pid\"; : >\"" +
+                                dir + "/.debug.txt.$$.0\"; kill -KILL $$') 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(raw != -1 && WIFEXITED(raw)) << "the shell that ran it: " << raw;
+    const std::string pid = test_support::read_file(dir + "/pid");
+    fs::remove(dir + "/pid");
+    return ".debug.txt." + pid.substr(0, pid.find('\n')) + ".0";
+  };
+  const std::string stale = killed_run("");
+  ASSERT_TRUE(fs::exists(program.dir() / stale)) << stale;
+  const std::string dead_pid = stale.substr(11, stale.size() - 13);
+  const std::string live = ".debug.txt." + std::to_string(getpid()) + ".0";
+  std::set<std::string> kept = {live, ".debug.txt." + dead_pid, ".debug.txt.x" + dead_pid + ".0",
+                                "debug.txt." + dead_pid + ".0", stale + ".bak",
+                                ".debug.txt." + dead_pid + ".1"};
+  for (const std::string &name : kept) {
+    if (name == ".debug.txt." + dead_pid + ".1") {
+      fs::create_directory(program.dir() / name);  // no regular file
+    } else {
+      program.write(name, "");
+    }
+  }
+  std::set<std::string> after = all_three;
+  after.insert(kept.begin(), kept.end());
+  Outcome run = program.run(after);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+
+  // As another user: only that user's own file goes, root's stays.
+  const std::string prefix = non_root_prefix(GAPSEARCH_PROGRAM_stale_files);
+  if (prefix.empty() || prefix == " ") {
+    std::cout << "[ NOTE     ] not root, or cannot run as nobody: the files of "
+                 "another user are not tried\n";
+    return;
+  }
+  const std::string roots = killed_run("");
+  const std::string nobodys = killed_run(prefix);
+  ASSERT_TRUE(fs::exists(program.dir() / nobodys)) << nobodys;
+  Run_options as_user;
+  as_user.prefix = prefix;
+  after.insert(roots);
+  program.write(debug_name, "");
+  fs::permissions(program.dir() / debug_name, fs::perms::all);
+  run = program.run(after, as_user);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+#endif
+}
+
 // Ten runs at a time on one data directory, each of which puts its own
 // fresh debug.txt there: none fails because another ran, and each prints
 // all its lines.
