@@ -166,10 +166,10 @@ void print_warnings(std::FILE *err, const Text_table &text,
 // The note for a search that found no place, so that an empty output does
 // not read as if nothing ran, and why: each pattern word that stands
 // nowhere in the book gets a line with the book's words it may have meant
-// (the same word with ss for ß, ae for ä, oe for ö, ue for ü or the other
-// way round, all of them; else up to three words one edit away, the most
-// frequent first); when every word stands in the book, a line says that
-// they never stand in that order with those gaps.
+// (up to three that are the same word with ss for ß, ae for ä, oe for ö,
+// ue for ü or the other way round, then up to three words one edit away,
+// the most frequent first); when every word stands in the book, a line
+// says that they never stand in that order with those gaps.
 void print_not_found(std::FILE *err, const Text_table &text,
                      const Gap_sentence &gap_sentence);
 

@@ -176,6 +176,14 @@ using program_fixtures::worked_example;
 using test_support::lines_of;  // a text of n lines gives n + 1 pieces, the last one empty
 
 const std::set<std::string> all_three = {book_name, pattern_name, debug_name};
+
+// The program with the worked example as its book and sah _ den as its
+// pattern.
+Program with_sah_den(Program program) {
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  return program;
+}
 // A printed line whose fourth field, the book's text, reads as the third
 // (a book without punctuation).
 std::string line_of(const std::string &position_and_line, const std::string &words) {
@@ -662,9 +670,7 @@ const char output_lost[] = "Fehler: Die Ausgabe konnte nicht vollst\xC3\xA4ndig 
 
 TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   POSIX_ONLY("no /dev/full");
-  const Program program = PROGRAM(output_lost);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(output_lost));
   Run_options full;
   full.stdout_redirect = ">/dev/full";
   Outcome run = program.run(all_three, full);
@@ -741,9 +747,7 @@ TEST(ProgramHostile, SignalsOfLostOutputEndTheProgramAsTheyEndCat) {
 // results and the warnings would land in it.
 TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   POSIX_ONLY("cmd.exe cannot close a standard descriptor (>&-)");
-  const Program program = PROGRAM(closed_streams);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(closed_streams));
 
   Run_options closed_out;
   closed_out.stdout_redirect = ">&-";
@@ -792,9 +796,7 @@ std::string replaced(const Program &program, const std::string &what) {
 // file created in its place.
 TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
   POSIX_ONLY("no O_NOFOLLOW, and links need privileges on Windows");
-  const Program program = PROGRAM(debug_links);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(debug_links));
   const fs::path victim = program.dir().string() + "-victim";
   const fs::path not_created = program.dir().string() + "-not-created";
   const fs::path debug = program.dir() / debug_name;
@@ -845,9 +847,7 @@ TEST(ProgramHostile, DebugFileRacedByALinkEmptiesNothingElsewhere) {
   GTEST_SKIP() << "under an emulator: a racing thread and fork hang it";
 #endif
 #if !defined(_WIN32)
-  const Program program = PROGRAM(debug_race);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(debug_race));
   const fs::path victim = program.dir().string() + "-victim";
   const fs::path debug = program.dir() / debug_name;
   write_file(victim, "wertvoll\n");
@@ -1074,9 +1074,7 @@ TEST(ProgramHostile, StickySharedDirectoryKeepsOtherUsersDebugFile) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "needs root: another user's debug.txt must stand in the sticky directory";
   }
-  const Program program = PROGRAM(sticky_dir);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(sticky_dir));
   const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
                              fs::perms::group_read | fs::perms::others_read;
   const fs::perms everyone = readable | fs::perms::group_write | fs::perms::others_write;
@@ -1142,9 +1140,7 @@ TEST(ProgramHostile, StickySharedDirectoryKeepsOtherUsersDebugFile) {
 TEST(ProgramHostile, OwnFilesOfKilledRunsAreRemoved) {
   POSIX_ONLY("Windows makes debug.txt in place, without a file of the run's own");
 #if !defined(_WIN32)
-  const Program program = PROGRAM(stale_files);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(stale_files));
   fs::permissions(program.dir(), fs::perms::all);
   const std::string dir = program.dir().string();
   // A shell that makes the file a run makes, under its own process id, and
@@ -1210,9 +1206,7 @@ TEST(ProgramHostile, RunsAtTheSameTimeDoNotFail) {
   // every thread while one forks, and threads that fork at once hang it.
   GTEST_SKIP() << "under an emulator: threads that fork at once hang it";
 #endif
-  const Program program = PROGRAM(concurrent);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(concurrent));
   std::atomic<int> failures{0};
   std::vector<std::thread> runners;
   for (int runner = 0; runner < 10; runner++) {
@@ -1246,9 +1240,7 @@ TEST(ProgramHostile, RunAsRootKeepsTheDebugFilesPermissions) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "needs root: the test runs the program as root and then as nobody";
   }
-  const Program program = PROGRAM(root_run);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(root_run));
   fs::permissions(program.dir() / book_name, fs::perms::owner_read | fs::perms::owner_write |
                                                  fs::perms::group_read | fs::perms::others_read);
   fs::permissions(program.dir() / pattern_name, fs::perms::owner_read | fs::perms::owner_write |
@@ -1346,9 +1338,7 @@ TEST(ProgramHostile, DataDirectorySwitchedDuringARunIsNotMixed) {
 TEST(ProgramHostile, ReadOnlyFileSystemIsNamedAsTheReason) {
   POSIX_ONLY("no mount namespaces");
 #if !defined(_WIN32)
-  const Program program = PROGRAM(read_only);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(read_only));
   const std::string dir = program.dir().string();
   const std::string remount = "mount --bind '" + dir + "' '" + dir +
                               "' && mount -o remount,bind,ro '" + dir + "'";
