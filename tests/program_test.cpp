@@ -1064,6 +1064,11 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   fs::remove(program.dir() / debug_name);
 }
 
+// Permission bits of a file that all may read (0644), and write (0666).
+const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
+                           fs::perms::group_read | fs::perms::others_read;
+const fs::perms everyone = readable | fs::perms::group_write | fs::perms::others_write;
+
 // A shared data directory with the sticky bit (1777), whose debug.txt is
 // root's and writable by all: another user may not rename a file over it,
 // so that user's run writes it in place, with the checks of any existing
@@ -1075,9 +1080,6 @@ TEST(ProgramHostile, StickySharedDirectoryKeepsOtherUsersDebugFile) {
     GTEST_SKIP() << "needs root: another user's debug.txt must stand in the sticky directory";
   }
   const Program program = with_sah_den(PROGRAM(sticky_dir));
-  const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
-                             fs::perms::group_read | fs::perms::others_read;
-  const fs::perms everyone = readable | fs::perms::group_write | fs::perms::others_write;
   fs::permissions(program.dir() / book_name, readable);
   fs::permissions(program.dir() / pattern_name, readable);
   fs::permissions(program.dir(), fs::perms::all | fs::perms::sticky_bit);
@@ -1241,14 +1243,9 @@ TEST(ProgramHostile, RunAsRootKeepsTheDebugFilesPermissions) {
     GTEST_SKIP() << "needs root: the test runs the program as root and then as nobody";
   }
   const Program program = with_sah_den(PROGRAM(root_run));
-  fs::permissions(program.dir() / book_name, fs::perms::owner_read | fs::perms::owner_write |
-                                                 fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(program.dir() / pattern_name, fs::perms::owner_read | fs::perms::owner_write |
-                                                    fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(program.dir() / book_name, readable);
+  fs::permissions(program.dir() / pattern_name, readable);
   program.write(debug_name, "von gestern\n");
-  const fs::perms everyone = fs::perms::owner_read | fs::perms::owner_write |
-                             fs::perms::group_read | fs::perms::group_write |
-                             fs::perms::others_read | fs::perms::others_write;
   fs::permissions(program.dir() / debug_name, everyone);
   fs::permissions(program.dir(), fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
