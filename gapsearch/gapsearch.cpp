@@ -452,48 +452,55 @@ constexpr Line_feeds line_feeds;
 namespace {
 
 // The bytes of the book between two separators, as far as they are kept to
-// be shown.
+// be shown: written straight into the table's shown bytes at the end of
+// those in use, where they stay when they belong to a word.
 struct Token {
-  char bytes[shown_word_bytes];
   int size = 0;
   bool cut = false;
 
-  void add(const char *from, const char *to) {
+  void add(Text_table &text, const char *from, const char *to) {
     const std::size_t room = static_cast<std::size_t>(shown_word_bytes - size);
     std::size_t count = static_cast<std::size_t>(to - from);
     if (count > room) {
       count = room;
       cut = true;
     }
-    std::memcpy(bytes + size, from, count);
+    std::memcpy(text.shown + text.shown_end + size, from, count);
     size += static_cast<int>(count);
   }
 };
 
 // Ends the token before a separator (a line feed when at_line_feed) or the
-// end: it is the shown bytes of the word in slot word when it holds one
-// (word_found), else one more run after the word before it.
+// end: it is the shown bytes of the word in slot word_index when it holds
+// one (word_found), else one more run after the word before it.
 void end_token(Text_table &text, Token &token, int word_index, bool word_found,
                bool at_line_feed) {
-  if (at_line_feed && !token.cut && token.size > 0 && token.bytes[token.size - 1] == '\r') {
+  char *bytes = text.shown + text.shown_end;
+  if (at_line_feed && !token.cut && token.size > 0 && bytes[token.size - 1] == '\r') {
     token.size--;
   }
   if (word_found && word_index < text_word_slots) {
-    Book_bytes<shown_word_bytes> &shown = text.shown[word_index];
-    std::memcpy(shown.bytes, token.bytes, static_cast<std::size_t>(token.size));
-    shown.size = static_cast<std::uint8_t>(token.size);
-    shown.cut = token.cut;
+    text.shown_at[word_index] = text.shown_end;
+    text.shown_end += token.size;
+    text.shown_size[word_index] = static_cast<std::uint8_t>(token.size);
+    text.shown_cut[word_index] = token.cut ? word_shown_cut : 0;
   } else if (!word_found && word_index > 0 && token.size > 0) {
-    Book_bytes<shown_between_bytes> &between = text.between[word_index - 1];
-    int room = shown_between_bytes - between.size;
-    if (between.size > 0 && room > 0) {
-      between.bytes[between.size++] = ' ';
-      room--;
+    // What follows the word before: its bytes come right after that word's.
+    const int before = word_index - 1;
+    int room = shown_between_bytes - text.between_size[before];
+    const bool space = text.between_size[before] > 0 && room > 0;
+    room -= space ? 1 : 0;
+    const int kept = token.size < room ? token.size : room;
+    if (space) {
+      std::memmove(bytes + 1, bytes, static_cast<std::size_t>(kept));
+      bytes[0] = ' ';
     }
-    const int count = token.size < room ? token.size : room;
-    std::memcpy(between.bytes + between.size, token.bytes, static_cast<std::size_t>(count));
-    between.size = static_cast<std::uint8_t>(between.size + count);
-    between.cut |= token.cut || count < token.size;
+    const int count = kept + (space ? 1 : 0);
+    text.shown_end += count;
+    text.between_size[before] = static_cast<std::uint8_t>(text.between_size[before] + count);
+    if (token.cut || kept < token.size) {
+      text.shown_cut[before] |= between_shown_cut;
+    }
   }
   token.size = 0;
   token.cut = false;
@@ -516,17 +523,21 @@ void read_text(std::FILE *fp, Text_table &text) {
   const char *next;
   const char *end;
   while (input.next_block(next, end)) {
+    // The bytes of the token being read begin here in this block; they are
+    // kept when it ends, or at the end of the block.
+    const char *token_begin = next;
     if (passing_over) {
-      const char *separator = first_separator(next, end);
-      token.add(next, separator);
-      next = separator;
+      next = first_separator(next, end);
       passing_over = next == end;
     }
     while (next != end) {
       const unsigned char curr_char = static_cast<unsigned char>(*next++);
       if (byte_classes.of[curr_char] == separator) {
         filter.reset();
-        end_token(text, token, word_index, word_found == 1, curr_char == '\n');
+        token.add(text, token_begin, next - 1);
+        if (token.size > 0 || token.cut) {
+          end_token(text, token, word_index, word_found == 1, curr_char == '\n');
+        }
         if (curr_char == '\n') {
           line++;
           // A long run of line feeds is passed over a block at a time.
@@ -536,17 +547,13 @@ void read_text(std::FILE *fp, Text_table &text) {
             next += line_feed_run;
           }
         }
+        token_begin = next;
         if (word_found == 1) {
           word_index++;
           character_index = 0;
           word_found = 0;
         }
         continue;
-      }
-      if (token.size < shown_word_bytes) {
-        token.bytes[token.size++] = static_cast<char>(curr_char);
-      } else {
-        token.cut = true;
       }
       char kept[2];
       const int count = filter.take(curr_char, kept);
@@ -570,12 +577,11 @@ void read_text(std::FILE *fp, Text_table &text) {
       } else {
         text.word_cut[word_index] = true;
         filter.reset();
-        const char *separator = first_separator(next, end);
-        token.add(next, separator);
-        next = separator;
+        next = first_separator(next, end);
         passing_over = next == end;
       }
     }
+    token.add(text, token_begin, end);
   }
   end_token(text, token, word_index, word_found == 1, false);
   text.word_count = word_index + word_found;
@@ -946,10 +952,9 @@ bool fits_at(const Text_table &text, const Gap_sentence &gap_sentence,
 }
 
 // The book's bytes of a run, and "…" after a run that went on.
-template <int Capacity>
-void write_book_bytes(std::FILE *out, const Book_bytes<Capacity> &run) {
-  write_escaped(out, run.bytes, run.size, run.cut);
-  if (run.cut) {
+void write_book_bytes(std::FILE *out, const char *bytes, int size, bool cut) {
+  write_escaped(out, bytes, static_cast<std::size_t>(size), cut);
+  if (cut) {
     std::fputs("\xE2\x80\xA6", out);
   }
 }
@@ -968,15 +973,18 @@ void print_book_text(std::FILE *out, const Text_table &text, const Gap_sentence 
     for (int word = from; word < to; word++) {
       if (previous >= 0) {
         std::fputc(' ', out);
-        if (text.between[previous].size > 0 || text.between[previous].cut) {
-          write_book_bytes(out, text.between[previous]);
+        const bool between_cut = (text.shown_cut[previous] & between_shown_cut) != 0;
+        if (text.between_size[previous] > 0 || between_cut) {
+          write_book_bytes(out, text.shown + text.shown_at[previous] + text.shown_size[previous],
+                           text.between_size[previous], between_cut);
           std::fputc(' ', out);
         }
       }
       if (gap && word == from) {
         std::fputc('[', out);
       }
-      write_book_bytes(out, text.shown[word]);
+      write_book_bytes(out, text.shown + text.shown_at[word], text.shown_size[word],
+                       (text.shown_cut[word] & word_shown_cut) != 0);
       previous = word;
       written = true;
     }

@@ -27,31 +27,38 @@ extern const char allowedChars[79];
 unsigned short arrContains(char checkForVal, const char *checkInArr,
                            int arrSize);
 
-// Bytes of the book as it has them, kept to be shown beside a match: the
-// first size bytes of a run; cut when the run was longer.
-template <int Capacity>
-struct Book_bytes {
-  char bytes[Capacity];
-  std::uint8_t size;
-  bool cut;
-};
+// Of the book's bytes kept to be shown beside a match: the most kept of a
+// word, and of what stands between it and the next word.
 constexpr int shown_word_bytes = 48;
 constexpr int shown_between_bytes = 24;
+
+// Bits of Text_table::shown_cut: the word's bytes, or what stands after it,
+// went on beyond what is kept.
+constexpr std::uint8_t word_shown_cut = 1;
+constexpr std::uint8_t between_shown_cut = 2;
 
 // The text word table: slot n holds the text's n-th word, cut to at most 19
 // bytes of whole characters when it is longer; word_cut remembers which
 // words were cut, line the line of the book (from 1, counted by line feeds)
-// on which each word begins. shown holds the bytes between the separators
-// around the word as the book has them (punctuation, quotes, underscores;
-// a carriage return before a line feed left out), between what stands
-// after the word and before the next one without a letter or digit in it
-// (a dash), such runs joined by one space.
+// on which each word begins. shown holds, word after word, the book's
+// bytes to be shown: from shown_at[n], the shown_size[n] bytes between the
+// separators around word n as the book has them (punctuation, quotes,
+// underscores; a carriage return before a line feed left out), then the
+// between_size[n] bytes of what stands after it before the next word
+// without a letter or digit in it (a dash), such runs joined by one space.
+// Only the bytes of the book's words are touched, so a short book costs
+// little memory.
 struct Text_table {
   char words[text_word_slots][text_word_bytes];
   bool word_cut[text_word_slots];
   std::int64_t line[text_word_slots];  // 64 bits: a book may have more than 2^31 lines
-  Book_bytes<shown_word_bytes> shown[text_word_slots];
-  Book_bytes<shown_between_bytes> between[text_word_slots];
+  // Room for every word's and what follows it, and for a token being read.
+  char shown[text_word_slots * (shown_word_bytes + shown_between_bytes) + shown_word_bytes];
+  std::int32_t shown_at[text_word_slots];
+  std::uint8_t shown_size[text_word_slots];
+  std::uint8_t between_size[text_word_slots];
+  std::uint8_t shown_cut[text_word_slots];  // word_shown_cut, between_shown_cut
+  int shown_end;  // bytes of shown in use
   int word_count;      // words stored, at most text_word_slots
   bool words_dropped;  // words after the 30000th were not stored
   int read_error;      // errno of a failed read, 0 when the text was read to its end
