@@ -1064,10 +1064,12 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   fs::remove(program.dir() / debug_name);
 }
 
+#if !defined(_WIN32)
 // Permission bits of a file that all may read (0644), and write (0666).
 const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
                            fs::perms::group_read | fs::perms::others_read;
 const fs::perms everyone = readable | fs::perms::group_write | fs::perms::others_write;
+#endif
 
 // A shared data directory with the sticky bit (1777), whose debug.txt is
 // root's and writable by all: another user may not rename a file over it,
