@@ -313,4 +313,367 @@ TEST(CountedSpans, ACharacterCutByTheCountReadsNothingPastIt) {
   }
 }
 
+// ---- every length from 0 to 600 bytes ------------------------------------------
+// The short paths end somewhere between 64 and 256 bytes and the wide blocks
+// start at 256; every length up to 600 meets each of those ends with each
+// kind of text. Each text is exactly len bytes.
+
+constexpr std::size_t kSweepLengths = 600;
+
+struct Sweep_text {
+  std::string label;
+  std::string bytes;
+  std::string alphabet;  // every character of the text but a bad byte
+};
+
+struct Shape {
+  const char *name;
+  std::string unit;
+};
+
+const Shape kShapes[] = {
+    {"ASCII", "The quick brown Fox jumps over the lazy Dog; "},
+    {"two-byte", "\xCE\xB1\xCE\xA9\xC3\xA4\xD0\x96"},
+    {"three-byte", "\xE4\xB8\xAD\xE6\x96\x87\xE2\x82\xAC"},
+    {"four-byte", "\xF0\x9F\x98\x80\xF0\x9D\x84\x9E"},
+    {"mixed", "a\xC3\xA4\xE4\xB8\xADZ\xF0\x9F\x98\x80 "},
+};
+
+// The texts of exactly len bytes: each shape's characters as many as fit
+// then 'x' up to len; the same cut at len (a character cut short at the
+// end); the first with '~' as its last byte (a match only there); and
+// ASCII and two-byte text with a stray continuation byte, a byte of no form
+// or a lead byte with nothing after it at each of the last eight places.
+std::vector<Sweep_text> sweep_texts(std::size_t len) {
+  std::vector<Sweep_text> texts;
+  for (const Shape &shape : kShapes) {
+    const std::string run = repeat(shape.unit, len / shape.unit.size() + 1);
+    std::size_t whole = len;
+    while (whole > 0 && whole < run.size() &&
+           reference::is_continuation(static_cast<unsigned char>(run[whole]))) {
+      whole--;
+    }
+    const std::string padded = run.substr(0, whole) + std::string(len - whole, 'x');
+    const std::string alphabet = shape.unit + "x";
+    texts.push_back({std::string(shape.name), padded, alphabet});
+    if (whole != len) {
+      texts.push_back({std::string(shape.name) + " cut", run.substr(0, len), alphabet});
+    }
+    if (len > 0) {
+      std::string marked = padded;
+      marked.back() = '~';
+      texts.push_back({std::string(shape.name) + " ~ last", marked, alphabet});
+    }
+    if (shape.unit[0] == 'T' || shape.unit[0] == '\xCE') {
+      for (const char bad : {'\x80', '\xFF', '\xE2'}) {
+        for (std::size_t back = 1; back <= 8 && back <= len; back++) {
+          std::string broken = padded;
+          broken[len - back] = bad;
+          texts.push_back({std::string(shape.name) + " " + hex(std::string(1, bad)) + "at " +
+                               std::to_string(len - back),
+                           broken, alphabet});
+        }
+      }
+    }
+  }
+  return texts;
+}
+
+// Runs check(text) on every text of every length; check returns false at
+// its first failure, which ends the sweep.
+template <typename Check>
+void sweep(Check check) {
+  for (std::size_t len = 0; len <= kSweepLengths; len++) {
+    for (const Sweep_text &t : sweep_texts(len)) {
+      check(t);
+      if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure()) {
+        ADD_FAILURE() << t.label << ", " << len << " bytes: " << hex(t.bytes);
+        return;
+      }
+    }
+  }
+}
+
+// The limits of a bounded call: the length, one less and one more.
+std::vector<std::size_t> limits_of(const std::string &s) {
+  std::vector<std::size_t> limits = {s.size(), s.size() + 1};
+  if (!s.empty()) {
+    limits.push_back(s.size() - 1);
+  }
+  return limits;
+}
+
+TEST(ShortPaths, LengthValidationAndRepairAtEveryLength) {
+  sweep([](const Sweep_text &t) {
+    const std::string &s = t.bytes;
+    Exact_buffer str = exact_string(s), raw(s);
+    const char *p = str.get();
+    EXPECT_EQ(utf8len(p), reference::len(p)) << "utf8len";
+    EXPECT_EQ(at(utf8valid(p), p), at(reference::valid(p), p)) << "utf8valid";
+    EXPECT_EQ(utf8memlen(raw.get(), s.size()), reference::memlen(raw.get(), s.size()))
+        << "utf8memlen";
+    EXPECT_EQ(at(utf8memvalid(raw.get(), s.size()), raw.get()),
+              at(reference::memvalid(raw.get(), s.size()), raw.get()))
+        << "utf8memvalid";
+    for (std::size_t n : limits_of(s)) {
+      for (Exact_buffer &b : bounded_buffers(s, n)) {
+        EXPECT_EQ(utf8nlen(b.get(), n), reference::nlen(b.get(), n)) << "utf8nlen " << n;
+        EXPECT_EQ(at(utf8nvalid(b.get(), n), b.get()), at(reference::nvalid(b.get(), n), b.get()))
+            << "utf8nvalid " << n;
+      }
+    }
+    Exact_buffer got = exact_string(s), want = exact_string(s);
+    EXPECT_EQ(utf8makevalid(got.get(), '?'), reference::makevalid(want.get(), '?'));
+    EXPECT_EQ(got.str(), want.str()) << "utf8makevalid";
+    Exact_buffer got_raw(s), want_raw(s);
+    EXPECT_EQ(at(utf8memmakevalid(got_raw.get(), s.size(), '?'), got_raw.get()),
+              at(reference::memmakevalid(want_raw.get(), s.size(), '?'), want_raw.get()));
+    EXPECT_EQ(got_raw.str(), want_raw.str()) << "utf8memmakevalid";
+  });
+}
+
+// a against b, in both orders: terminated, counted and bounded by each
+// limit (on buffers of exactly the limit where it cuts them). The texts
+// hold no zero byte, so the terminated and the counted form give the
+// counted reference's answer, and so does utf8ncmp with a limit past both
+// strings (utf8ncasecmp's limit counts a character by its code point's
+// size, not its bytes).
+void check_order(const std::string &a, const std::string &b, bool fold) {
+  for (int swap = 0; swap < 2; swap++) {
+    const std::string &x = swap ? b : a, &y = swap ? a : b;
+    Exact_buffer ex = exact_string(x), ey = exact_string(y);
+    Exact_buffer cx(x), cy(y);
+    const char *const what = fold ? "casecmp" : "cmp";
+    const int want = fold ? reference::memcasecmp(cx.get(), x.size(), cy.get(), y.size())
+                          : reference::memcmp(cx.get(), x.size(), cy.get(), y.size());
+    EXPECT_EQ(fold ? utf8casecmp(ex.get(), ey.get()) : utf8cmp(ex.get(), ey.get()), want)
+        << "utf8" << what;
+    EXPECT_EQ(fold ? utf8memcasecmp(cx.get(), x.size(), cy.get(), y.size())
+                   : utf8memcmp(cx.get(), x.size(), cy.get(), y.size()),
+              want)
+        << "utf8mem" << what;
+    for (std::size_t n : limits_of(x)) {
+      if (fold && (swap || n > x.size())) {
+        continue;  // the reference's folding is slow: one order, limits inside
+      }
+      const bool past = !fold && n >= x.size() && n >= y.size();
+      const int want_n = past ? want
+                         : fold ? reference::ncasecmp(ex.get(), ey.get(), n)
+                                : reference::ncmp(ex.get(), ey.get(), n);
+      test_support::run_bounded(x, y, n, [&](const char *p, const char *q) {
+        EXPECT_EQ(fold ? utf8ncasecmp(p, q, n) : utf8ncmp(p, q, n), want_n)
+            << "utf8n" << what << " " << n;
+      });
+    }
+  }
+}
+
+// The others a text is compared with: itself, with its last byte changed
+// (to another of its class and to '~'), and without its last byte.
+std::vector<std::string> others_of(const std::string &s) {
+  std::vector<std::string> others = {s};
+  if (!s.empty()) {
+    std::string flipped = s, marked = s;
+    flipped.back() = static_cast<char>(s.back() ^ 1);
+    marked.back() = s.back() == '~' ? '}' : '~';
+    others.push_back(flipped);
+    others.push_back(marked);
+    others.push_back(s.substr(0, s.size() - 1));
+  }
+  return others;
+}
+
+TEST(ShortPaths, ByteOrderComparisonsAtEveryLength) {
+  sweep([](const Sweep_text &t) {
+    for (const std::string &other : others_of(t.bytes)) {
+      check_order(t.bytes, other, false);
+    }
+  });
+}
+
+// Without regard to case, the others with their ASCII letters' case swapped
+// (but for the one whose last byte is 1 apart: '~' there differs alike).
+TEST(ShortPaths, CaseInsensitiveComparisonsAtEveryLength) {
+  sweep([](const Sweep_text &t) {
+    const std::vector<std::string> others = others_of(t.bytes);
+    for (std::size_t k = 0; k < others.size(); k++) {
+      if (k != 1) {
+        check_order(t.bytes, swap_ascii_case(others[k]), true);
+      }
+    }
+  });
+}
+
+// The last character of s (its code point), or 0 for no bytes.
+std::int32_t last_character(const std::string &s) {
+  std::int32_t cp = 0;
+  (void)reference::memrcodepoint(s.data(), s.size(), &cp);
+  return cp;
+}
+
+TEST(ShortPaths, CodePointSearchesAtEveryLength) {
+  sweep([](const Sweep_text &t) {
+    const std::string &s = t.bytes;
+    Exact_buffer str = exact_string(s), raw(s);
+    const char *p = str.get(), *r = raw.get();
+    std::int32_t first = 0;
+    (void)reference::codepoint(p, &first);
+    for (std::int32_t c : {last_character(s), first, std::int32_t{'~'}, std::int32_t{'x'},
+                           std::int32_t{0}, std::int32_t{0x20AC}, std::int32_t{0x1F601}}) {
+      EXPECT_EQ(at(utf8chr(p, c), p), at(reference::chr(p, c), p)) << "utf8chr " << c;
+      EXPECT_EQ(at(utf8rchr(p, c), p), at(reference::rchr(p, c), p)) << "utf8rchr " << c;
+      EXPECT_EQ(at(utf8memchr(r, s.size(), c), r), at(reference::memchr(r, s.size(), c), r))
+          << "utf8memchr " << c;
+      EXPECT_EQ(at(utf8memrchr(r, s.size(), c), r), at(reference::memrchr(r, s.size(), c), r))
+          << "utf8memrchr " << c;
+    }
+  });
+}
+
+TEST(ShortPaths, SubstringSearchesAtEveryLength) {
+  sweep([](const Sweep_text &t) {
+    const std::string &s = t.bytes;
+    Exact_buffer str = exact_string(s), raw(s);
+    const char *p = str.get(), *r = raw.get();
+    // The last one to four bytes (a match at the end, or inside the last
+    // character), the first two, and needles found nowhere.
+    std::vector<std::string> needles = {"~", "\xE2\x82\xAC~"};
+    for (std::size_t k : {1u, 3u}) {
+      if (k <= s.size()) {
+        needles.push_back(s.substr(s.size() - k));
+      }
+    }
+    needles.push_back(s.substr(0, 2));
+    // The texts hold no zero byte: the terminated and the counted form give
+    // the counted reference's answer. Without regard to case, the needle's
+    // ASCII letters in the other case.
+    for (const std::string &needle : needles) {
+      Exact_buffer en = exact_string(needle), rn(needle);
+      const std::size_t want = at(reference::memstr(r, s.size(), rn.get(), needle.size()), r);
+      EXPECT_EQ(at(utf8str(p, en.get()), p), want) << "utf8str " << hex(needle);
+      EXPECT_EQ(at(utf8memstr(r, s.size(), rn.get(), needle.size()), r), want)
+          << "utf8memstr " << hex(needle);
+      const std::string other = swap_ascii_case(needle);
+      Exact_buffer eo = exact_string(other), ro(other);
+      const std::size_t want_case =
+          at(reference::memcasestr(r, s.size(), ro.get(), other.size()), r);
+      EXPECT_EQ(at(utf8casestr(p, eo.get()), p), want_case) << "utf8casestr " << hex(other);
+      EXPECT_EQ(at(utf8memcasestr(r, s.size(), ro.get(), other.size()), r), want_case)
+          << "utf8memcasestr " << hex(other);
+    }
+  });
+}
+
+TEST(ShortPaths, SpansAtEveryLength) {
+  sweep([](const Sweep_text &t) {
+    const std::string &s = t.bytes;
+    Exact_buffer str = exact_string(s), raw(s);
+    const char *p = str.get(), *r = raw.get();
+    // The text's own characters (a span to the end or to a bad byte), ASCII
+    // sets of one and of several bytes, a multi-byte set, and the last
+    // character (a stop only at the end, in the marked texts).
+    std::string last = "q";
+    if (!s.empty()) {
+      std::int32_t cp = 0;
+      last = s.substr(static_cast<std::size_t>(
+          reference::memrcodepoint(s.data(), s.size(), &cp) - s.data()));
+    }
+    for (const std::string &set : {t.alphabet, "~"s, "~^|{}"s, "~\xE2\x82\xAC\xC3\xB6"s,
+                                   "xTe h"s, last}) {
+      Exact_buffer es = exact_string(set), rs(set);
+      const char *k = es.get();
+      EXPECT_EQ(utf8spn(p, k), reference::spn(p, k)) << "utf8spn " << hex(set);
+      EXPECT_EQ(utf8cspn(p, k), reference::cspn(p, k)) << "utf8cspn " << hex(set);
+      EXPECT_EQ(at(utf8pbrk(p, k), p), at(reference::pbrk(p, k), p)) << "utf8pbrk " << hex(set);
+      EXPECT_EQ(utf8memspn(r, s.size(), rs.get(), set.size()),
+                reference::memspn(r, s.size(), rs.get(), set.size()))
+          << "utf8memspn " << hex(set);
+      EXPECT_EQ(utf8memcspn(r, s.size(), rs.get(), set.size()),
+                reference::memcspn(r, s.size(), rs.get(), set.size()))
+          << "utf8memcspn " << hex(set);
+      EXPECT_EQ(at(utf8mempbrk(r, s.size(), rs.get(), set.size()), r),
+                at(reference::mempbrk(r, s.size(), rs.get(), set.size()), r))
+          << "utf8mempbrk " << hex(set);
+    }
+  });
+}
+
+TEST(ShortPaths, CaseConversionAtEveryLength) {
+  sweep([](const Sweep_text &t) {
+    const std::string &s = t.bytes;
+    for (const std::string &text : {s, swap_ascii_case(s)}) {
+      for (bool upper : {false, true}) {
+        Exact_buffer got = exact_string(text), want = exact_string(text);
+        (upper ? utf8upr : utf8lwr)(got.get());
+        (upper ? reference::upr : reference::lwr)(want.get());
+        EXPECT_EQ(got.str(), want.str()) << (upper ? "utf8upr" : "utf8lwr");
+        Exact_buffer got_raw(text), want_raw(text);
+        (upper ? utf8memupr : utf8memlwr)(got_raw.get(), text.size());
+        (upper ? reference::memupr : reference::memlwr)(want_raw.get(), text.size());
+        EXPECT_EQ(got_raw.str(), want_raw.str()) << (upper ? "utf8memupr" : "utf8memlwr");
+      }
+    }
+  });
+}
+
+// A destination of exactly size bytes, each kMarker.
+Exact_buffer marked(std::size_t size) {
+  Exact_buffer b(size == 0 ? 1 : size);
+  std::memset(b.get(), test_support::kMarker, b.size());
+  return b;
+}
+
+TEST(ShortPaths, CopyingAtEveryLength) {
+  sweep([](const Sweep_text &t) {
+    const std::string &s = t.bytes;
+    Exact_buffer src = exact_string(s);
+    {
+      Exact_buffer got = marked(s.size() + 1), want = marked(s.size() + 1);
+      EXPECT_EQ(utf8cpy(got.get(), src.get()), got.get());
+      reference::cpy(want.get(), src.get());
+      EXPECT_EQ(got.str(), want.str()) << "utf8cpy";
+    }
+    const std::string prefix = "ab\xC3\xA4";
+    {
+      Exact_buffer got = marked(prefix.size() + s.size() + 1);
+      Exact_buffer want = marked(prefix.size() + s.size() + 1);
+      std::memcpy(got.get(), prefix.c_str(), prefix.size() + 1);
+      std::memcpy(want.get(), prefix.c_str(), prefix.size() + 1);
+      EXPECT_EQ(utf8cat(got.get(), src.get()), got.get());
+      reference::cat(want.get(), src.get());
+      EXPECT_EQ(got.str(), want.str()) << "utf8cat";
+    }
+    for (std::size_t n : limits_of(s)) {
+      for (Exact_buffer &b : bounded_buffers(s, n)) {
+        Exact_buffer got = marked(n), want = marked(n);
+        if (n > 0) {
+          EXPECT_EQ(utf8ncpy(got.get(), b.get(), n), got.get());
+          reference::ncpy(want.get(), b.get(), n);
+          EXPECT_EQ(got.str(), want.str()) << "utf8ncpy " << n;
+        }
+        const std::size_t kept = n < s.size() ? n : s.size();
+        Exact_buffer cat_got = marked(prefix.size() + kept + 1);
+        Exact_buffer cat_want = marked(prefix.size() + kept + 1);
+        std::memcpy(cat_got.get(), prefix.c_str(), prefix.size() + 1);
+        std::memcpy(cat_want.get(), prefix.c_str(), prefix.size() + 1);
+        EXPECT_EQ(utf8ncat(cat_got.get(), b.get(), n), cat_got.get());
+        reference::ncat(cat_want.get(), b.get(), n);
+        EXPECT_EQ(cat_got.str(), cat_want.str()) << "utf8ncat " << n;
+        char *dup = utf8ndup(b.get(), n);
+        char *dup_want = reference::ndup(b.get(), n);
+        EXPECT_EQ(std::string(dup), std::string(dup_want)) << "utf8ndup " << n;
+        std::free(dup);
+        std::free(dup_want);
+      }
+    }
+    char *dup = utf8dup(src.get());
+    EXPECT_EQ(std::string(dup), s) << "utf8dup";
+    std::free(dup);
+    Exact_buffer raw(s);
+    dup = utf8memdup(raw.get(), s.size());
+    EXPECT_EQ(std::string(dup, s.size() + 1), s + '\0') << "utf8memdup";
+    std::free(dup);
+  });
+}
+
 }  // namespace
