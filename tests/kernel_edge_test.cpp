@@ -329,14 +329,15 @@ struct Sweep_text {
 struct Shape {
   const char *name;
   std::string unit;
+  bool bad_bytes;  // also with a bad byte at each of the last places
 };
 
 const Shape kShapes[] = {
-    {"ASCII", "The quick brown Fox jumps over the lazy Dog; "},
-    {"two-byte", "\xCE\xB1\xCE\xA9\xC3\xA4\xD0\x96"},
-    {"three-byte", "\xE4\xB8\xAD\xE6\x96\x87\xE2\x82\xAC"},
-    {"four-byte", "\xF0\x9F\x98\x80\xF0\x9D\x84\x9E"},
-    {"mixed", "a\xC3\xA4\xE4\xB8\xADZ\xF0\x9F\x98\x80 "},
+    {"ASCII", "The quick brown Fox jumps over the lazy Dog; ", true},
+    {"two-byte", "\xCE\xB1\xCE\xA9\xC3\xA4\xD0\x96", true},
+    {"three-byte", "\xE4\xB8\xAD\xE6\x96\x87\xE2\x82\xAC", false},
+    {"four-byte", "\xF0\x9F\x98\x80\xF0\x9D\x84\x9E", false},
+    {"mixed", "a\xC3\xA4\xE4\xB8\xADZ\xF0\x9F\x98\x80 ", false},
 };
 
 // The texts of exactly len bytes: each shape's characters as many as fit
@@ -364,7 +365,7 @@ std::vector<Sweep_text> sweep_texts(std::size_t len) {
       marked.back() = '~';
       texts.push_back({std::string(shape.name) + " ~ last", marked, alphabet});
     }
-    if (shape.unit[0] == 'T' || shape.unit[0] == '\xCE') {
+    if (shape.bad_bytes) {
       for (const char bad : {'\x80', '\xFF', '\xE2'}) {
         for (std::size_t back = 1; back <= 8 && back <= len; back++) {
           std::string broken = padded;
