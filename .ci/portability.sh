@@ -5,9 +5,13 @@
 # .ci/forms.sh that runs here (words, sse2, avx2, avx512); warnings as
 # errors in each. The plain loops run in CI's plain step, NEON in the cross
 # job. Then the unit tests of the gcc build (the auto form, which asks the
-# processor) run under qemu-x86_64 as a processor without AVX2 (Nehalem)
-# and one with AVX2 but without AVX-512 (Haswell), so that every way of the
-# run-time choice runs here. The library reads bytes as signed numbers whatever the
+# processor) run under qemu-x86_64 as processors without AVX (Nehalem), with
+# AVX but without AVX2 (SandyBridge), with AVX2 but without AVX-512
+# (Haswell), and a Knights Mill, which has AVX-512F but not AVX-512BW, so
+# that every way of the run-time choice runs here and a choice that asks for
+# less than the blocks it takes ends in SIGILL. qemu's emulation offers no
+# AVX-512 (it drops AVX-512F from the Knights Mill model), so kernel_edge_test
+# also marks AVX-512F without BW in the model the CPU-feature builtins read. The library reads bytes as signed numbers whatever the
 # sign of char, and every form of a kernel gives the same result, so every
 # build must pass the same tests and the program must print the same result
 # on the book in all of them.
@@ -35,7 +39,7 @@ done
 
 # The run-time choice on emulated processors: the unit tests (the program's
 # tests start built programs, which the emulator would not run).
-for cpu in Nehalem Haswell; do
+for cpu in Nehalem SandyBridge Haswell KnightsMill; do
   echo "== dev under qemu-x86_64 -cpu $cpu"
   for test in "$root"/ci-dev/tests/*_test; do
     case "$(basename "$test")" in program_test | gapsearch_test) continue ;; esac

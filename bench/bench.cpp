@@ -468,6 +468,40 @@ struct WorstPair {
   std::string a, b;
 };
 
+// Inputs of 256 bytes beside the 64-byte ones, for the short rows: the first
+// 256 bytes of each valid class's 4 KiB input, cut back to a character
+// start. Rows "function/impl/class/256B", one call an iteration.
+struct Short_input {
+  std::string cls, text;
+};
+
+const std::deque<Short_input> &short_inputs() {
+  static const std::deque<Short_input> made = [] {
+    std::deque<Short_input> out;
+    for (const Case &c : cases()) {
+      if (!c.in.valid || c.in.nominal != 4096) continue;
+      std::size_t end = 256;
+      while (end > 0 && (static_cast<unsigned char>(c.in.text[end]) & 0xC0) == 0x80) end--;
+      out.push_back({c.in.text_class, c.in.text.substr(0, end)});
+    }
+    return out;
+  }();
+  return made;
+}
+
+void add_256(const char *function, const char *impl,
+             void (*body)(benchmark::State &, const std::string &)) {
+  for (const Short_input &in : short_inputs()) {
+    const std::string name = std::string(function) + "/" + impl + "/" + in.cls + "/256B";
+    const Short_input *ip = &in;
+    benchmark::RegisterBenchmark(name.c_str(), [body, ip](benchmark::State &st) {
+      body(st, ip->text);
+      st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
+                           static_cast<int64_t>(ip->text.size()));
+    });
+  }
+}
+
 // The rows of the counted forms: the job "utf8mem..." is the counted form,
 // its peers the terminated twin on the same bytes, the C++ layer's call of
 // it, and simdutf where it has the job. Each family's function registers
@@ -691,6 +725,50 @@ void register_length_valid() {
   static const std::string stray = repeated("\x80" "abcdefghijklmno", 1 << 20);
   add_once("utf8len@worst/utf8/stray-every-16/1MiB", stray.size(),
            [] { benchmark::DoNotOptimize(utf8len(stray.c_str())); });
+  // Length: a stray continuation byte every 8 bytes, so that every block
+  // fails at once (run beside a UTF8_KERNELS=plain build: bench/compare.sh).
+  static const std::string stray8 = repeated("\x80" "abcdefg", 1 << 20);
+  add_once("utf8memlen@worst/utf8/stray-every-8/1MiB", stray8.size(),
+           [] { benchmark::DoNotOptimize(utf8memlen(stray8.data(), stray8.size())); });
+  add_once("utf8len@worst/utf8/stray-every-8/1MiB", stray8.size(),
+           [] { benchmark::DoNotOptimize(utf8len(stray8.c_str())); });
+  add_once("utf8nlen@worst/utf8/stray-every-8/1MiB", stray8.size(),
+           [] { benchmark::DoNotOptimize(utf8nlen(stray8.c_str(), stray8.size())); });
+
+  // The short rows at 256 bytes, counted and bounded, beside simdutf.
+  add_256("utf8memvalid", "utf8", [](benchmark::State &st, const std::string &t) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memvalid(t.data(), t.size()));
+  });
+  add_256("utf8nvalid", "utf8", [](benchmark::State &st, const std::string &t) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8nvalid(t.c_str(), t.size()));
+  });
+  add_256("utf8memlen", "utf8", [](benchmark::State &st, const std::string &t) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memlen(t.data(), t.size()));
+  });
+  add_256("utf8nlen", "utf8", [](benchmark::State &st, const std::string &t) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8nlen(t.c_str(), t.size()));
+  });
+#ifdef UTF8_BENCH_SIMDUTF
+  if (simdutf_avx2() != nullptr) {
+    for (const char *f : {"utf8memvalid", "utf8nvalid"}) {
+      add_256(f, "simdutf.validate_utf8", [](benchmark::State &st, const std::string &t) {
+        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(t.data(), t.size()));
+      });
+    }
+    add_256("utf8memlen", "simdutf.validate+count", [](benchmark::State &st, const std::string &t) {
+      for (auto _ : st) {
+        benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(t.data(), t.size()));
+        benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(t.data(), t.size()));
+      }
+    });
+    add_256("utf8nlen", "simdutf.validate+count_utf8", [](benchmark::State &st, const std::string &t) {
+      for (auto _ : st)
+        benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(t.data(), t.size())
+                                     ? simdutf_avx2()->count_utf8(t.data(), t.size())
+                                     : 0);
+    });
+  }
+#endif
 }
 
 // Decoding and encoding.
@@ -1136,6 +1214,35 @@ void register_compare() {
   add_once("utf8ncasecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(), [] {
     benchmark::DoNotOptimize(utf8ncasecmp(alpha.a.c_str(), alpha.b.c_str(), alpha.a.size()));
   });
+  // A case pair behind a lead byte every 16 bytes: C3 takes the letter for
+  // its low bits (C3 41 and C3 61 are U+00C1 and U+00E1, equal without
+  // regard to case), so that every block is refused and the strings agree.
+  static const WorstPair behind = {repeated("\xC3" "Aabcdefghijklmn", 1 << 20),
+                                   repeated("\xC3" "aABCDEFGHIJKLMN", 1 << 20)};
+  add_once("utf8casecmp@worst/utf8/pair-behind-lead-every-16/1MiB", behind.a.size(),
+           [] { benchmark::DoNotOptimize(utf8casecmp(behind.a.c_str(), behind.b.c_str())); });
+  add_once("utf8ncasecmp@worst/utf8/pair-behind-lead-every-16/1MiB", behind.a.size(), [] {
+    benchmark::DoNotOptimize(
+        utf8ncasecmp(behind.a.c_str(), behind.b.c_str(), 4 * behind.a.size()));
+  });
+  add_once("utf8memcasecmp@worst/utf8/pair-behind-lead-every-16/1MiB", behind.a.size(), [] {
+    benchmark::DoNotOptimize(utf8memcasecmp(behind.a.data(), behind.a.size(),
+                                            behind.b.data(), behind.b.size()));
+  });
+
+  // One word, one call, against its ASCII case swapped.
+  static const std::string word = "Herzensk\xC3\xB6nigin", word_swapped = "hERZENSK\xC3\xB6NIGIN";
+  add_once("utf8casecmp@one-word/utf8/Herzenskoenigin/15B", word.size(),
+           [] { benchmark::DoNotOptimize(utf8casecmp(word.c_str(), word_swapped.c_str())); });
+  add_once("utf8casecmp@one-word/strcasecmp/Herzenskoenigin/15B", word.size(),
+           [] { benchmark::DoNotOptimize(strcasecmp(word.c_str(), word_swapped.c_str())); });
+  add_once("utf8memcasecmp@one-word/utf8/Herzenskoenigin/15B", word.size(), [] {
+    benchmark::DoNotOptimize(
+        utf8memcasecmp(word.data(), word.size(), word_swapped.data(), word_swapped.size()));
+  });
+  add_once("utf8memcasecmp@one-word/strncasecmp/Herzenskoenigin/15B", word.size(), [] {
+    benchmark::DoNotOptimize(strncasecmp(word.c_str(), word_swapped.c_str(), word.size()));
+  });
 }
 
 // Searching: needles that the text does not hold, or holds at its end;
@@ -1311,6 +1418,18 @@ void register_search() {
   static const std::string as = repeated("a", 1 << 20);
   add_once("utf8casestr@worst/utf8/every-position/1MiB", as.size(),
            [] { benchmark::DoNotOptimize(utf8casestr(as.c_str(), "ab")); });
+  // Small a umlaut everywhere against a needle that starts with its second
+  // byte (A4), then 30 capital a umlauts and an a ring: the first pair
+  // passes at every character and the attempt fails at the end.
+  static const std::string umlauts = repeated("\xC3\xA4", 1 << 20);
+  static const std::string umlaut_needle = "\xA4" + repeated("\xC3\x84", 60) + "\xC3\xA5";
+  add_once("utf8memcasestr@worst/utf8/a-umlaut.needle-A4-Ax30-a-ring/1MiB", umlauts.size(), [] {
+    benchmark::DoNotOptimize(utf8memcasestr(umlauts.data(), umlauts.size(),
+                                            umlaut_needle.data(), umlaut_needle.size()));
+  });
+  add_once("utf8casestr@worst/utf8/a-umlaut.needle-A4-Ax30-a-ring/1MiB", umlauts.size(), [] {
+    benchmark::DoNotOptimize(utf8casestr(umlauts.c_str(), umlaut_needle.c_str()));
+  });
 }
 
 // Sets: spans and breaks with sets that the text lacks, ASCII and not.

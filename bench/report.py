@@ -11,7 +11,7 @@ import statistics
 from collections import defaultdict
 
 CLASSES = ["book", "ascii", "greek", "cyrillic", "cjk", "malformed"]
-SIZES = ["64B", "4KiB", "1MiB"]
+SIZES = ["64B", "256B", "4KiB", "1MiB"]
 # The functions whose ASCII throughput should be within 1.25 x of glibc.
 CLOSE_TO_GLIBC = {"utf8size": "strlen", "utf8cpy": "strcpy",
                   "utf8cat": "strcat", "utf8str": "strstr"}
