@@ -438,92 +438,43 @@ std::size_t found(const char *p, const Worst &w) {
   return p == nullptr ? 0 : static_cast<std::size_t>(p - w.haystack.c_str()) + 1;
 }
 
-void register_worst_cases() {
-  constexpr std::size_t mib = 1 << 20;
+// The inputs of the @worst rows live as long as the benchmarks.
+std::deque<Worst> &worst_inputs() {
   static std::deque<Worst> made;
-  // a run of "a" against a needle of "a" and a "b"; euro signs against a
-  // needle that starts inside one (82 AC) and goes on with euro signs; for
-  // the sets, CJK characters against a set of 250 other CJK characters
-  // and the last one, which the tables do not take.
-  std::string euros;
-  while (euros.size() + 3 <= mib) euros += "\xE2\x82\xAC";
-  for (std::size_t k : {1000, 10000}) {
-    const std::string label = std::to_string(k / 1000) + "k";
-    Worst &a = made.emplace_back(Worst{std::string(mib, 'a'), std::string(k, 'a') + "b"});
-    Worst &e = made.emplace_back(Worst{euros, "\x82\xAC"});
-    for (std::size_t i = 0; i < k; ++i) e.needle += "\xE2\x82\xAC";
-    static std::deque<std::string> names;
-    const char *a_cls = names.emplace_back("a-run.needle" + label).c_str();
-    const char *e_cls = names.emplace_back("euro-inside.needle" + label).c_str();
-    add_worst("utf8casestr", "utf8", a_cls, &a, [](const Worst &w) {
-      return found(utf8casestr(w.haystack.c_str(), w.needle.c_str()), w);
-    });
-    add_worst("utf8casestr", "strcasestr", a_cls, &a, [](const Worst &w) {
-      return found(strcasestr(w.haystack.c_str(), w.needle.c_str()), w);
-    });
-    add_worst("utf8memcasestr", "utf8", a_cls, &a, [](const Worst &w) {
-      return found(utf8memcasestr(w.haystack.data(), w.haystack.size(), w.needle.data(),
-                                  w.needle.size()), w);
-    });
-    add_worst("utf8str", "utf8", a_cls, &a, [](const Worst &w) {
-      return found(utf8str(w.haystack.c_str(), w.needle.c_str()), w);
-    });
-    add_worst("utf8str", "strstr", a_cls, &a, [](const Worst &w) {
-      return found(std::strstr(w.haystack.c_str(), w.needle.c_str()), w);
-    });
-    add_worst("utf8memstr", "utf8", a_cls, &a, [](const Worst &w) {
-      return found(utf8memstr(w.haystack.data(), w.haystack.size(), w.needle.data(),
-                              w.needle.size()), w);
-    });
-    // A byte search finds this needle at once, inside the first character.
-    add_worst("utf8str", "utf8", e_cls, &e, [](const Worst &w) {
-      return found(utf8str(w.haystack.c_str(), w.needle.c_str()), w);
-    });
-    add_worst("utf8memstr", "utf8", e_cls, &e, [](const Worst &w) {
-      return found(utf8memstr(w.haystack.data(), w.haystack.size(), w.needle.data(),
-                              w.needle.size()), w);
-    });
-    add_worst("utf8casestr", "utf8", e_cls, &e, [](const Worst &w) {
-      return found(utf8casestr(w.haystack.c_str(), w.needle.c_str()), w);
-    });
-  }
-  // utf8chr and utf8rchr: every character agrees with the key but in its
-  // last byte.
-  Worst &c = made.emplace_back(Worst{euros, "\xE2\x82\xAD"});
-  add_worst("utf8chr", "utf8", "euro-key-20AD", &c, [](const Worst &w) {
-    return found(utf8chr(w.haystack.c_str(), 0x20AD), w);
-  });
-  add_worst("utf8rchr", "utf8", "euro-key-20AD", &c, [](const Worst &w) {
-    return found(utf8rchr(w.haystack.c_str(), 0x20AD), w);
-  });
-  add_worst("utf8chr", "strstr", "euro-key-20AD", &c, [](const Worst &w) {
-    return found(std::strstr(w.haystack.c_str(), w.needle.c_str()), w);
-  });
-  // The sets: 250 CJK characters the text lacks, then the text's own.
-  std::string cjk, set;
-  while (cjk.size() + 3 <= mib) cjk += "\xE6\x97\xA5";
-  for (unsigned k = 0; k < 250; ++k) {
-    const unsigned cp = 0x5000 + k;
-    set += static_cast<char>(0xE0 | (cp >> 12));
-    set += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    set += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  Worst &in = made.emplace_back(Worst{cjk, set + "\xE6\x97\xA5"});
-  Worst &out = made.emplace_back(Worst{cjk, set});
-  add_worst("utf8spn", "utf8", "cjk-set251", &in, [](const Worst &w) {
-    return utf8spn(w.haystack.c_str(), w.needle.c_str());
-  });
-  add_worst("utf8cspn", "utf8", "cjk-set250", &out, [](const Worst &w) {
-    return utf8cspn(w.haystack.c_str(), w.needle.c_str());
-  });
-  add_worst("utf8pbrk", "utf8", "cjk-set250", &out, [](const Worst &w) {
-    return found(utf8pbrk(w.haystack.c_str(), w.needle.c_str()), w);
+  return made;
+}
+
+// Worst cases of the kernels, one row per family, on inputs made for them:
+// every block fails at once, or every position is a candidate. Run a build
+// with UTF8_KERNELS=plain beside the default one (bench/compare.sh) to see
+// that no form is slower than the plain loops.
+std::string repeated(const std::string &piece, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+// Registers one row that runs body once an iteration over the given bytes.
+template <typename Body>
+void add_once(const char *name, std::size_t bytes, Body body) {
+  benchmark::RegisterBenchmark(name, [bytes, body](benchmark::State &st) {
+    for (auto _ : st) body();
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
+                         static_cast<int64_t>(bytes));
   });
 }
 
-void register_all() {
-  register_worst_cases();
-  // ---- length and validation ----------------------------------------------
+struct WorstPair {
+  std::string a, b;
+};
+
+// The rows of the counted forms: the job "utf8mem..." is the counted form,
+// its peers the terminated twin on the same bytes, the C++ layer's call of
+// it, and simdutf where it has the job. Each family's function registers
+// them beside its terminated rows.
+
+// Length and validation.
+void register_length_valid() {
   add("utf8len", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8len(c.s));
   });
@@ -618,58 +569,7 @@ void register_all() {
         benchmark::DoNotOptimize(length);
       }
   }, false, word_bytes);
-  add("utf8casecmp@words", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t k = 0; k < w.words.size(); k++)
-        benchmark::DoNotOptimize(utf8casecmp(w.words[k].c_str(), w.flipped[k].c_str()));
-  }, false, word_bytes);
-  add("utf8casecmp@words", "strcasecmp", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t k = 0; k < w.words.size(); k++)
-        benchmark::DoNotOptimize(strcasecmp(w.words[k].c_str(), w.flipped[k].c_str()));
-  }, false, word_bytes);
-  add("utf8casecmp@words", "utf8proc_tolower", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t k = 0; k < w.words.size(); k++)
-        benchmark::DoNotOptimize(utf8proc_casecmp(w.words[k].c_str(), w.flipped[k].c_str(),
-                                                  w.words[k].size(), utf8proc_tolower));
-  }, false, word_bytes);
-  // Spans with an ASCII set that end after a few bytes: from each word's
-  // start, over its ASCII letters (utf8spn), or up to the next space or
-  // punctuation (utf8cspn, utf8pbrk).
-  add("utf8spn@short", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8spn(c.s + at, short_letters));
-  }, false, word_bytes);
-  add("utf8spn@short", "strspn", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strspn(c.s + at, short_letters));
-  }, false, word_bytes);
-  add("utf8cspn@short", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8cspn(c.s + at, short_stops));
-  }, false, word_bytes);
-  add("utf8cspn@short", "strcspn", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strcspn(c.s + at, short_stops));
-  }, false, word_bytes);
-  add("utf8pbrk@short", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8pbrk(c.s + at, short_stops));
-  }, false, word_bytes);
-  add("utf8pbrk@short", "strpbrk", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strpbrk(c.s + at, short_stops));
-  }, false, word_bytes);
+
   add("utf8size", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8size(c.s));
   });
@@ -752,7 +652,49 @@ void register_all() {
     }
   });
 
-  // ---- decoding and encoding ----------------------------------------------
+  add("utf8memlen", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memlen(c.s, c.len));
+  });
+  add("utf8memlen", "utf8len", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8len(c.s));
+  });
+  add("utf8memlen", "utf8::length", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::length(text));
+  });
+  add("utf8memvalid", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memvalid(c.s, c.len));
+  }, false, valid_prefix);
+  add("utf8memvalid", "utf8valid", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
+  }, false, valid_prefix);
+  add("utf8memvalid", "utf8::first_invalid", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::first_invalid(text));
+  }, false, valid_prefix);
+#ifdef UTF8_BENCH_SIMDUTF
+  if (simdutf_avx2() != nullptr) {
+    add("utf8memvalid", "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
+      for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+    }, false, valid_prefix);
+    // What a simdutf user pays for the length of untrusted text.
+    add("utf8memlen", "simdutf.validate+count", [](benchmark::State &st, Case &c) {
+      for (auto _ : st) {
+        benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+        benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
+      }
+    }, true);
+  }
+#endif
+
+  // Length: a stray continuation byte at the start of every block.
+  static const std::string stray = repeated("\x80" "abcdefghijklmno", 1 << 20);
+  add_once("utf8len@worst/utf8/stray-every-16/1MiB", stray.size(),
+           [] { benchmark::DoNotOptimize(utf8len(stray.c_str())); });
+}
+
+// Decoding and encoding.
+void register_codec() {
   add("utf8codepoint", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       int32_t sum = 0, cp;
@@ -907,7 +849,38 @@ void register_all() {
     }
   });
 
-  // ---- case mapping of code points and strings -----------------------------
+  add("utf8memcodepoint", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      int32_t sum = 0, cp;
+      for (const char *p = c.s, *end = c.s + c.len; p < end;) {
+        p = utf8memcodepoint(p, static_cast<std::size_t>(end - p), &cp);
+        sum += cp;
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+  });
+  add("utf8memcodepoint", "utf8codepoint", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      int32_t sum = 0, cp;
+      for (const char *p = c.s; *p != 0;) {
+        p = utf8codepoint(p, &cp);
+        sum += cp;
+      }
+      benchmark::DoNotOptimize(sum);
+    }
+  });
+  add("utf8memcodepoint", "utf8::code_points", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) {
+      int32_t sum = 0;
+      for (utf8::code_point cp : utf8::code_points(text)) sum += cp;
+      benchmark::DoNotOptimize(sum);
+    }
+  });
+}
+
+// Case mapping of code points and strings.
+void register_case() {
   add("utf8lwrcodepoint", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       int32_t sum = 0;
@@ -1039,71 +1012,6 @@ void register_all() {
     }
   });
 
-  // ---- counted forms: the job "utf8mem..." is the counted form, its peers
-  // the terminated twin on the same bytes, the C++ layer's call of it, and
-  // simdutf where it has the job.
-  add("utf8memlen", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memlen(c.s, c.len));
-  });
-  add("utf8memlen", "utf8len", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8len(c.s));
-  });
-  add("utf8memlen", "utf8::length", [](benchmark::State &st, Case &c) {
-    const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::length(text));
-  });
-  add("utf8memvalid", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memvalid(c.s, c.len));
-  }, false, valid_prefix);
-  add("utf8memvalid", "utf8valid", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
-  }, false, valid_prefix);
-  add("utf8memvalid", "utf8::first_invalid", [](benchmark::State &st, Case &c) {
-    const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::first_invalid(text));
-  }, false, valid_prefix);
-#ifdef UTF8_BENCH_SIMDUTF
-  if (simdutf_avx2() != nullptr) {
-    add("utf8memvalid", "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
-    }, false, valid_prefix);
-    // What a simdutf user pays for the length of untrusted text.
-    add("utf8memlen", "simdutf.validate+count", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) {
-        benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
-        benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
-      }
-    }, true);
-  }
-#endif
-  add("utf8memcodepoint", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      int32_t sum = 0, cp;
-      for (const char *p = c.s, *end = c.s + c.len; p < end;) {
-        p = utf8memcodepoint(p, static_cast<std::size_t>(end - p), &cp);
-        sum += cp;
-      }
-      benchmark::DoNotOptimize(sum);
-    }
-  });
-  add("utf8memcodepoint", "utf8codepoint", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      int32_t sum = 0, cp;
-      for (const char *p = c.s; *p != 0;) {
-        p = utf8codepoint(p, &cp);
-        sum += cp;
-      }
-      benchmark::DoNotOptimize(sum);
-    }
-  });
-  add("utf8memcodepoint", "utf8::code_points", [](benchmark::State &st, Case &c) {
-    const std::string_view text(c.s, c.len);
-    for (auto _ : st) {
-      int32_t sum = 0;
-      for (utf8::code_point cp : utf8::code_points(text)) sum += cp;
-      benchmark::DoNotOptimize(sum);
-    }
-  });
   add("utf8memlwr", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       std::memcpy(c.work.data(), c.s, c.len + 1);
@@ -1118,86 +1026,7 @@ void register_all() {
       benchmark::DoNotOptimize(c.work.data());
     }
   });
-  add("utf8memcasecmp", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st)
-      benchmark::DoNotOptimize(utf8memcasecmp(c.s, c.len, c.flipped.data(), c.flipped.size()));
-  }, false, casecmp_prefix);
-  add("utf8memcasecmp", "utf8casecmp", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
-  }, false, casecmp_prefix);
-  add("utf8memcasecmp", "utf8::case_compare", [](benchmark::State &st, Case &c) {
-    const std::string_view a(c.s, c.len), b(c.flipped);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::case_compare(a, b));
-  }, false, casecmp_prefix);
-  add("utf8memcmp", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st)
-      benchmark::DoNotOptimize(utf8memcmp(c.s, c.len, c.twin.data(), c.twin.size()));
-  });
-  add("utf8memcmp", "utf8cmp", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8cmp(c.s, c.twin.c_str()));
-  });
 
-  // The counted searches, each on the job of its terminated twin's row.
-  add("utf8memchr", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memchr(c.s, c.len, '~'));
-  });
-  add("utf8memchr", "utf8chr", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8chr(c.s, '~'));
-  });
-  add("utf8memchr", "utf8::find", [](benchmark::State &st, Case &c) {
-    const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::find(text, utf8::code_point('~')));
-  });
-  add("utf8memrchr", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memrchr(c.s, c.len, ' '));
-  });
-  add("utf8memrchr", "utf8rchr", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8rchr(c.s, ' '));
-  });
-  add("utf8memstr", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st)
-      benchmark::DoNotOptimize(
-          utf8memstr(c.s, c.len, c.needle.data(), c.needle.size()));
-  });
-  add("utf8memstr", "utf8str", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8str(c.s, c.needle.c_str()));
-  });
-  add("utf8memstr", "utf8::find", [](benchmark::State &st, Case &c) {
-    const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::find(text, c.needle));
-  });
-  add("utf8memcasestr", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st)
-      benchmark::DoNotOptimize(
-          utf8memcasestr(c.s, c.len, c.needle.data(), c.needle.size()));
-  });
-  add("utf8memcasestr", "utf8casestr", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8casestr(c.s, c.needle.c_str()));
-  });
-  add("utf8memspn", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st)
-      benchmark::DoNotOptimize(
-          utf8memspn(c.s, c.len, c.accept.data(), c.accept.size()));
-  });
-  add("utf8memspn", "utf8spn", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8spn(c.s, c.accept.c_str()));
-  });
-  add("utf8memcspn", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memcspn(c.s, c.len, "~^", 2));
-  });
-  add("utf8memcspn", "utf8cspn", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8cspn(c.s, "~^"));
-  });
-  add("utf8memcspn", "utf8::cspan", [](benchmark::State &st, Case &c) {
-    const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::cspan(text, std::string_view("~^")));
-  });
-  add("utf8mempbrk", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8mempbrk(c.s, c.len, "~^", 2));
-  });
-  add("utf8mempbrk", "utf8pbrk", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8pbrk(c.s, "~^"));
-  });
   add("utf8memupr", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       std::memcpy(c.work.data(), c.s, c.len + 1);
@@ -1212,8 +1041,30 @@ void register_all() {
       benchmark::DoNotOptimize(c.work.data());
     }
   });
+}
 
-  // ---- comparisons: the text against a copy with ASCII case swapped --------
+// Comparisons: the text against a copy with ASCII case swapped.
+void register_compare() {
+  add("utf8casecmp@words", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t k = 0; k < w.words.size(); k++)
+        benchmark::DoNotOptimize(utf8casecmp(w.words[k].c_str(), w.flipped[k].c_str()));
+  }, false, word_bytes);
+  add("utf8casecmp@words", "strcasecmp", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t k = 0; k < w.words.size(); k++)
+        benchmark::DoNotOptimize(strcasecmp(w.words[k].c_str(), w.flipped[k].c_str()));
+  }, false, word_bytes);
+  add("utf8casecmp@words", "utf8proc_tolower", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t k = 0; k < w.words.size(); k++)
+        benchmark::DoNotOptimize(utf8proc_casecmp(w.words[k].c_str(), w.flipped[k].c_str(),
+                                                  w.words[k].size(), utf8proc_tolower));
+  }, false, word_bytes);
+
   add("utf8casecmp", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
   }, false, casecmp_prefix);
@@ -1259,7 +1110,37 @@ void register_all() {
       benchmark::DoNotOptimize(std::strncmp(c.s, c.twin.c_str(), c.len));
   });
 
-  // ---- searching: needles and sets that the text does not hold -------------
+  add("utf8memcasecmp", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8memcasecmp(c.s, c.len, c.flipped.data(), c.flipped.size()));
+  }, false, casecmp_prefix);
+  add("utf8memcasecmp", "utf8casecmp", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
+  }, false, casecmp_prefix);
+  add("utf8memcasecmp", "utf8::case_compare", [](benchmark::State &st, Case &c) {
+    const std::string_view a(c.s, c.len), b(c.flipped);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::case_compare(a, b));
+  }, false, casecmp_prefix);
+  add("utf8memcmp", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8memcmp(c.s, c.len, c.twin.data(), c.twin.size()));
+  });
+  add("utf8memcmp", "utf8cmp", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8cmp(c.s, c.twin.c_str()));
+  });
+
+  // Comparison: small against capital alpha, no block agrees.
+  static const WorstPair alpha = {repeated("\xCE\xB1", 4 << 20), repeated("\xCE\x91", 4 << 20)};
+  add_once("utf8casecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(),
+           [] { benchmark::DoNotOptimize(utf8casecmp(alpha.a.c_str(), alpha.b.c_str())); });
+  add_once("utf8ncasecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(), [] {
+    benchmark::DoNotOptimize(utf8ncasecmp(alpha.a.c_str(), alpha.b.c_str(), alpha.a.size()));
+  });
+}
+
+// Searching: needles that the text does not hold, or holds at its end;
+// the @worst rows on inputs made to be hard.
+void register_search() {
   add("utf8str", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8str(c.s, c.needle.c_str()));
   });
@@ -1326,6 +1207,148 @@ void register_all() {
   add("utf8rchr", "strrchr", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(std::strrchr(c.s, ' '));
   });
+
+  // The counted searches, each on the job of its terminated twin's row.
+  add("utf8memchr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memchr(c.s, c.len, '~'));
+  });
+  add("utf8memchr", "utf8chr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8chr(c.s, '~'));
+  });
+  add("utf8memchr", "utf8::find", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::find(text, utf8::code_point('~')));
+  });
+  add("utf8memrchr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memrchr(c.s, c.len, ' '));
+  });
+  add("utf8memrchr", "utf8rchr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8rchr(c.s, ' '));
+  });
+  add("utf8memstr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          utf8memstr(c.s, c.len, c.needle.data(), c.needle.size()));
+  });
+  add("utf8memstr", "utf8str", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8str(c.s, c.needle.c_str()));
+  });
+  add("utf8memstr", "utf8::find", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::find(text, c.needle));
+  });
+  add("utf8memcasestr", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          utf8memcasestr(c.s, c.len, c.needle.data(), c.needle.size()));
+  });
+  add("utf8memcasestr", "utf8casestr", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8casestr(c.s, c.needle.c_str()));
+  });
+
+  constexpr std::size_t mib = 1 << 20;
+  std::deque<Worst> &made = worst_inputs();
+  // a run of "a" against a needle of "a" and a "b"; euro signs against a
+  // needle that starts inside one (82 AC) and goes on with euro signs; for
+  // the sets, CJK characters against a set of 250 other CJK characters
+  // and the last one, which the tables do not take.
+  std::string euros;
+  while (euros.size() + 3 <= mib) euros += "\xE2\x82\xAC";
+  for (std::size_t k : {1000, 10000}) {
+    const std::string label = std::to_string(k / 1000) + "k";
+    Worst &a = made.emplace_back(Worst{std::string(mib, 'a'), std::string(k, 'a') + "b"});
+    Worst &e = made.emplace_back(Worst{euros, "\x82\xAC"});
+    for (std::size_t i = 0; i < k; ++i) e.needle += "\xE2\x82\xAC";
+    static std::deque<std::string> names;
+    const char *a_cls = names.emplace_back("a-run.needle" + label).c_str();
+    const char *e_cls = names.emplace_back("euro-inside.needle" + label).c_str();
+    add_worst("utf8casestr", "utf8", a_cls, &a, [](const Worst &w) {
+      return found(utf8casestr(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8casestr", "strcasestr", a_cls, &a, [](const Worst &w) {
+      return found(strcasestr(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8memcasestr", "utf8", a_cls, &a, [](const Worst &w) {
+      return found(utf8memcasestr(w.haystack.data(), w.haystack.size(), w.needle.data(),
+                                  w.needle.size()), w);
+    });
+    add_worst("utf8str", "utf8", a_cls, &a, [](const Worst &w) {
+      return found(utf8str(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8str", "strstr", a_cls, &a, [](const Worst &w) {
+      return found(std::strstr(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8memstr", "utf8", a_cls, &a, [](const Worst &w) {
+      return found(utf8memstr(w.haystack.data(), w.haystack.size(), w.needle.data(),
+                              w.needle.size()), w);
+    });
+    // A byte search finds this needle at once, inside the first character.
+    add_worst("utf8str", "utf8", e_cls, &e, [](const Worst &w) {
+      return found(utf8str(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+    add_worst("utf8memstr", "utf8", e_cls, &e, [](const Worst &w) {
+      return found(utf8memstr(w.haystack.data(), w.haystack.size(), w.needle.data(),
+                              w.needle.size()), w);
+    });
+    add_worst("utf8casestr", "utf8", e_cls, &e, [](const Worst &w) {
+      return found(utf8casestr(w.haystack.c_str(), w.needle.c_str()), w);
+    });
+  }
+  // utf8chr and utf8rchr: every character agrees with the key but in its
+  // last byte.
+  Worst &c = made.emplace_back(Worst{euros, "\xE2\x82\xAD"});
+  add_worst("utf8chr", "utf8", "euro-key-20AD", &c, [](const Worst &w) {
+    return found(utf8chr(w.haystack.c_str(), 0x20AD), w);
+  });
+  add_worst("utf8rchr", "utf8", "euro-key-20AD", &c, [](const Worst &w) {
+    return found(utf8rchr(w.haystack.c_str(), 0x20AD), w);
+  });
+  add_worst("utf8chr", "strstr", "euro-key-20AD", &c, [](const Worst &w) {
+    return found(std::strstr(w.haystack.c_str(), w.needle.c_str()), w);
+  });
+
+  // Case-insensitive search: every position passes the first-pair filter.
+  static const std::string as = repeated("a", 1 << 20);
+  add_once("utf8casestr@worst/utf8/every-position/1MiB", as.size(),
+           [] { benchmark::DoNotOptimize(utf8casestr(as.c_str(), "ab")); });
+}
+
+// Sets: spans and breaks with sets that the text lacks, ASCII and not.
+void register_sets() {
+  // Spans with an ASCII set that end after a few bytes: from each word's
+  // start, over its ASCII letters (utf8spn), or up to the next space or
+  // punctuation (utf8cspn, utf8pbrk).
+  add("utf8spn@short", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8spn(c.s + at, short_letters));
+  }, false, word_bytes);
+  add("utf8spn@short", "strspn", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strspn(c.s + at, short_letters));
+  }, false, word_bytes);
+  add("utf8cspn@short", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8cspn(c.s + at, short_stops));
+  }, false, word_bytes);
+  add("utf8cspn@short", "strcspn", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strcspn(c.s + at, short_stops));
+  }, false, word_bytes);
+  add("utf8pbrk@short", "utf8", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8pbrk(c.s + at, short_stops));
+  }, false, word_bytes);
+  add("utf8pbrk@short", "strpbrk", [](benchmark::State &st, Case &c) {
+    const Words &w = words_of(c);
+    for (auto _ : st)
+      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strpbrk(c.s + at, short_stops));
+  }, false, word_bytes);
+
   add("utf8spn", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8spn(c.s, c.accept.c_str()));
   });
@@ -1378,7 +1401,62 @@ void register_all() {
     for (auto _ : st) benchmark::DoNotOptimize(std::strpbrk(c.s, "~^"));
   });
 
-  // ---- copying, concatenation, duplication ---------------------------------
+  add("utf8memspn", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          utf8memspn(c.s, c.len, c.accept.data(), c.accept.size()));
+  });
+  add("utf8memspn", "utf8spn", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8spn(c.s, c.accept.c_str()));
+  });
+  add("utf8memcspn", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memcspn(c.s, c.len, "~^", 2));
+  });
+  add("utf8memcspn", "utf8cspn", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8cspn(c.s, "~^"));
+  });
+  add("utf8memcspn", "utf8::cspan", [](benchmark::State &st, Case &c) {
+    const std::string_view text(c.s, c.len);
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::cspan(text, std::string_view("~^")));
+  });
+  add("utf8mempbrk", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8mempbrk(c.s, c.len, "~^", 2));
+  });
+  add("utf8mempbrk", "utf8pbrk", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8pbrk(c.s, "~^"));
+  });
+
+  constexpr std::size_t mib = 1 << 20;
+  std::deque<Worst> &made = worst_inputs();
+  // The sets: 250 CJK characters the text lacks, then the text's own.
+  std::string cjk, set;
+  while (cjk.size() + 3 <= mib) cjk += "\xE6\x97\xA5";
+  for (unsigned k = 0; k < 250; ++k) {
+    const unsigned cp = 0x5000 + k;
+    set += static_cast<char>(0xE0 | (cp >> 12));
+    set += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    set += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  Worst &in = made.emplace_back(Worst{cjk, set + "\xE6\x97\xA5"});
+  Worst &out = made.emplace_back(Worst{cjk, set});
+  add_worst("utf8spn", "utf8", "cjk-set251", &in, [](const Worst &w) {
+    return utf8spn(w.haystack.c_str(), w.needle.c_str());
+  });
+  add_worst("utf8cspn", "utf8", "cjk-set250", &out, [](const Worst &w) {
+    return utf8cspn(w.haystack.c_str(), w.needle.c_str());
+  });
+  add_worst("utf8pbrk", "utf8", "cjk-set250", &out, [](const Worst &w) {
+    return found(utf8pbrk(w.haystack.c_str(), w.needle.c_str()), w);
+  });
+
+  // Sets: the set's first byte begins every character, no member matches.
+  static const std::string zhe = repeated("\xD0\xB6", 1 << 20);
+  add_once("utf8pbrk@worst/utf8/first-byte-everywhere/1MiB", zhe.size(),
+           [] { benchmark::DoNotOptimize(utf8pbrk(zhe.c_str(), "\xD0\x96")); });
+}
+
+// Copying, concatenation, duplication.
+void register_copy() {
   add("utf8cpy", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       benchmark::DoNotOptimize(utf8cpy(c.work.data(), c.s));
@@ -1484,53 +1562,20 @@ void register_all() {
   }
 }
 
-// Worst cases of the kernels, one row per family, on inputs made for them:
-// every block fails at once, or every position is a candidate. Run a build
-// with UTF8_KERNELS=plain beside the default one (bench/compare.sh) to see
-// that no form is slower than the plain loops.
-std::string repeated(const std::string &piece, std::size_t bytes) {
-  std::string out;
-  while (out.size() < bytes) out += piece;
-  return out;
-}
-
-void register_worst() {
-  struct Input {
-    std::string a, b;
-  };
-  auto once = [](const char *name, std::size_t bytes, auto body) {
-    benchmark::RegisterBenchmark(name, [bytes, body](benchmark::State &st) {
-      for (auto _ : st) body();
-      st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
-                           static_cast<int64_t>(bytes));
-    });
-  };
-  // Length: a stray continuation byte at the start of every block.
-  static const std::string stray = repeated("\x80" "abcdefghijklmno", 1 << 20);
-  once("utf8len@worst/utf8/stray-every-16/1MiB", stray.size(),
-       [] { benchmark::DoNotOptimize(utf8len(stray.c_str())); });
-  // Comparison: small against capital alpha, no block agrees.
-  static const Input alpha = {repeated("\xCE\xB1", 4 << 20), repeated("\xCE\x91", 4 << 20)};
-  once("utf8casecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(),
-       [] { benchmark::DoNotOptimize(utf8casecmp(alpha.a.c_str(), alpha.b.c_str())); });
-  once("utf8ncasecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(), [] {
-    benchmark::DoNotOptimize(utf8ncasecmp(alpha.a.c_str(), alpha.b.c_str(), alpha.a.size()));
-  });
-  // Sets: the set's first byte begins every character, no member matches.
-  static const std::string zhe = repeated("\xD0\xB6", 1 << 20);
-  once("utf8pbrk@worst/utf8/first-byte-everywhere/1MiB", zhe.size(),
-       [] { benchmark::DoNotOptimize(utf8pbrk(zhe.c_str(), "\xD0\x96")); });
-  // Case-insensitive search: every position passes the first-pair filter.
-  static const std::string as = repeated("a", 1 << 20);
-  once("utf8casestr@worst/utf8/every-position/1MiB", as.size(),
-       [] { benchmark::DoNotOptimize(utf8casestr(as.c_str(), "ab")); });
+void register_all() {
+  register_length_valid();
+  register_codec();
+  register_case();
+  register_compare();
+  register_search();
+  register_sets();
+  register_copy();
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   register_all();
-  register_worst();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

@@ -129,9 +129,7 @@ void check_memdup(const std::string &bytes, std::uint8_t hook_byte) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
-                                      std::size_t size) {
-  fuzz::Reader reader(data, size);
+void fuzz::one_input(fuzz::Reader &reader) {
   const std::uint8_t limit_byte = reader.byte();
   const std::uint8_t hook_byte = reader.byte();
   const std::string src = reader.string();
@@ -157,5 +155,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   check_cat(src, dst, SIZE_MAX);
   check_memdup(reader.rest(), hook_byte);
   check_memdup(src, hook_byte);
-  return 0;
 }

@@ -167,15 +167,13 @@ void check_counted_comparisons(const std::string &a, const std::string &b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
-                                      std::size_t size) {
-  fuzz::Reader reader(data, size);
+void fuzz::one_input(fuzz::Reader &reader) {
   const std::uint8_t limit_byte = reader.byte();
   const std::string a = reader.string();
   const std::string b = reader.string();
   check_decoder(a);
   check_decoder(b);
-  check_mappings(fuzz::Reader(data, size).int32());
+  check_mappings(reader.from_start().int32());
   check_comparisons(a, b, limit_byte);
   const std::string rest = reader.rest();
   const std::size_t cut = static_cast<std::size_t>(limit_byte) * rest.size() / 255;
@@ -185,5 +183,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   check_counted_comparisons(a, b);
   check_counted_comparisons(c, d);
   check_counted_comparisons(c, a);
-  return 0;
 }

@@ -181,9 +181,7 @@ void check_counted_case_conversion(const std::string &bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
-                                      std::size_t size) {
-  fuzz::Reader reader(data, size);
+void fuzz::one_input(fuzz::Reader &reader) {
   const std::int32_t chr = reader.int32();
   const std::size_t room = reader.byte() % 6;
   const std::string text = reader.string();
@@ -204,5 +202,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   check_case_conversion(text);
   check_counted_case_conversion(text);
   check_counted_case_conversion(reader.rest());
-  return 0;
 }

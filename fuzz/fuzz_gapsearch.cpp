@@ -46,6 +46,11 @@ Tables *fresh_tables() {
   std::memset(tables->text.words, 0, used * text_word_bytes);
   std::memset(tables->text.word_cut, 0, used * sizeof(bool));
   std::memset(tables->text.line, 0, used * sizeof tables->text.line[0]);
+  std::memset(tables->text.shown_at, 0, used * sizeof tables->text.shown_at[0]);
+  std::memset(tables->text.shown_size, 0, used);
+  std::memset(tables->text.between_size, 0, used);
+  std::memset(tables->text.shown_cut, 0, used);
+  tables->text.shown_end = 0;
   tables->text.read_error = 0;
   tables->text.word_count = 0;
   tables->text.words_dropped = false;

@@ -95,9 +95,7 @@ void check_counted(const std::string &bytes, std::int32_t replacement) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
-                                      std::size_t size) {
-  fuzz::Reader reader(data, size);
+void fuzz::one_input(fuzz::Reader &reader) {
   const std::uint8_t limit_byte = reader.byte();
   const std::uint8_t replacement_byte = reader.byte();
   const std::string bytes = reader.rest();
@@ -146,5 +144,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   check_repair(text, 128 + replacement_byte);
   check_counted(bytes, static_cast<signed char>(replacement_byte));
   check_counted(text, '?');
-  return 0;
 }

@@ -99,9 +99,7 @@ std::string ones_to_zeros(std::string s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
-                                      std::size_t size) {
-  fuzz::Reader reader(data, size);
+void fuzz::one_input(fuzz::Reader &reader) {
   const std::string h = reader.string();
   const std::string needle = reader.string();
   const std::string set = reader.string();
@@ -162,5 +160,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   }
   const std::int32_t zero_chrs[3] = {nz_cp, raw_chr, 0};
   (void)check_counted(hz, nz, ones_to_zeros(set), zero_chrs);
-  return 0;
 }

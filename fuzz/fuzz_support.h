@@ -75,6 +75,9 @@ class Reader {
     return text;
   }
 
+  // A reader of the same input from its start.
+  Reader from_start() const { return Reader(data_, size_); }
+
   // Everything not yet consumed, zero bytes included.
   std::string rest() {
     std::string text(data_ + pos_, size_ - pos_);
@@ -83,6 +86,8 @@ class Reader {
   }
 
  private:
+  Reader(const char *data, std::size_t size) : data_(data), size_(size) {}
+
   const char *data_;
   std::size_t size_;
   std::size_t pos_ = 0;
@@ -93,6 +98,10 @@ inline bool is_valid(const std::string &text) {
   Buffer copy = exact_string(text);
   return reference::valid(copy.get()) == nullptr;
 }
+
+// The rules of a target that reads its input through a Reader: the entry
+// point libFuzzer calls (reader_entry.cpp) hands each input to it.
+void one_input(Reader &reader);
 
 }  // namespace fuzz
 

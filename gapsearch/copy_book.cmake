@@ -97,14 +97,34 @@ function(gapsearch_copy_book source target)
   message(STATUS "gapsearch: copied the book${how} from ${source} to ${target}; ${verdict}")
 endfunction()
 
-# Refuses a GAPSEARCH_BOOK that names no file, so that a mistyped path does
-# not leave the run on an old copy without a word.
+# Refuses a book at path that is not a regular file (a FIFO, a device, a
+# socket), before anything reads it: reading a FIFO would wait for a writer
+# for ever. what names the setting that gave the path.
+function(gapsearch_require_regular_book path what)
+  if(WIN32 OR IS_DIRECTORY "${path}" OR NOT EXISTS "${path}")
+    return()
+  endif()
+  execute_process(COMMAND test -f "${path}" RESULT_VARIABLE not_regular)
+  if(NOT not_regular EQUAL 0)
+    message(FATAL_ERROR "gapsearch: ${what}${path} is not a regular file (but a FIFO, a "
+                        "device or a socket); the book must be a regular file. Give the "
+                        "path of Alice_im_Wunderland.txt (see \"The book\" in "
+                        "docs/program.md).")
+  endif()
+endfunction()
+
+# Refuses a GAPSEARCH_BOOK that names no file, or one that is not a regular
+# file, so that a mistyped path does not leave the run on an old copy
+# without a word.
 function(gapsearch_check_book_setting given)
   if(NOT given STREQUAL "" AND (NOT EXISTS "${given}" OR IS_DIRECTORY "${given}"))
     message(FATAL_ERROR "gapsearch: GAPSEARCH_BOOK=${given} names no file. Give the "
                         "path of Alice_im_Wunderland.txt, or leave GAPSEARCH_BOOK empty for "
                         "../shared/data beside the checkout (see \"The book\" in "
                         "docs/program.md).")
+  endif()
+  if(NOT given STREQUAL "")
+    gapsearch_require_regular_book("${given}" "GAPSEARCH_BOOK=")
   endif()
 endfunction()
 
@@ -118,6 +138,10 @@ function(gapsearch_place_book given fallback target stamp missing_line)
   set(source "${given}")
   if(source STREQUAL "")
     set(source "${fallback}")
+    gapsearch_require_regular_book("${source}" "the book ")
+  endif()
+  if(EXISTS "${target}")
+    gapsearch_require_regular_book("${target}" "the book in the data directory, ")
   endif()
   if(NOT EXISTS "${source}")
     if(EXISTS "${target}")
@@ -154,6 +178,7 @@ function(gapsearch_place_book given fallback target stamp missing_line)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED BOOK_SOURCE)
+  gapsearch_require_regular_book("${BOOK_SOURCE}" "the book ")
   gapsearch_copy_book("${BOOK_SOURCE}" "${BOOK_TARGET}")
 elseif(CMAKE_SCRIPT_MODE_FILE AND DEFINED PLACE_TARGET)
   gapsearch_place_book("${PLACE_GIVEN}" "${PLACE_FALLBACK}" "${PLACE_TARGET}"

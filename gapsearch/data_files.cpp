@@ -14,6 +14,9 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#else
+#include <dirent.h>
+#include <signal.h>
 #endif
 
 #include "data_files.h"
@@ -132,15 +135,71 @@ Replaced kind_of(mode_t mode) {
   return Replaced::nothing;
 }
 
+// The process id in own_name when it is a name that open_debug gives a
+// run's own file (".debug.txt.<pid>.<attempt>", both numbers in decimal
+// digits only), else 0.
+long pid_in_own_name(const char *own_name, const char *name) {
+  const std::size_t name_size = std::strlen(name);
+  if (own_name[0] != '.' || std::strncmp(own_name + 1, name, name_size) != 0 ||
+      own_name[1 + name_size] != '.') {
+    return 0;
+  }
+  const char *p = own_name + name_size + 2;
+  long pid = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 10; p++, digits++) {
+    pid = pid * 10 + (*p - '0');
+  }
+  if (digits == 0 || *p != '.') {
+    return 0;
+  }
+  int attempt_digits = 0;
+  for (p++; *p >= '0' && *p <= '9' && attempt_digits < 4; p++) {
+    attempt_digits++;
+  }
+  return attempt_digits > 0 && *p == '\0' ? pid : 0;
+}
+
+// Removes the own files of runs that ended before renaming them (killed
+// in between): regular files of this user under such a name, whose process
+// no longer exists. Nothing else in the directory is touched; a directory
+// that cannot be listed is left as it is.
+void remove_stale_own_files(const Data_dir &dir, const char *name) {
+  const int fd = openat(dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return;
+  }
+  DIR *entries = fdopendir(fd);
+  if (entries == nullptr) {
+    close(fd);
+    return;
+  }
+  while (const struct dirent *entry = readdir(entries)) {
+    const long pid = pid_in_own_name(entry->d_name, name);
+    struct stat status;
+    if (pid <= 0 || pid == static_cast<long>(getpid()) ||
+        fstatat(dir.fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+      continue;
+    }
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      unlinkat(dir.fd, entry->d_name, 0);
+    }
+  }
+  closedir(entries);
+}
+
 // A fresh file under a name of this run's own, created exclusively and not
 // through a link, then renamed over name: no other run can take the name in
 // between (runs at the same time each put their own file there), and
 // whatever stood at name (a link to a file elsewhere, a file with further
 // names) is left as it is. Only where the directory's entries cannot be
-// changed (a directory that only root writes) is the existing file opened,
-// never through a symbolic link.
+// changed (a directory that only root writes), or where the existing file
+// may not be replaced (another user's, in a directory with the sticky bit),
+// is the existing file opened, never through a symbolic link.
 int open_debug(const Data_dir &dir, const char *name, int flags, bool &fresh,
                Replaced &replaced) {
+  remove_stale_own_files(dir, name);
   char own_name[96];
   int fd = -1;
   for (unsigned attempt = 0; attempt < 100; attempt++) {
@@ -176,6 +235,15 @@ int open_debug(const Data_dir &dir, const char *name, int flags, bool &fresh,
     unlinkat(dir.fd, own_name, 0);
     close(fd);
     replaced = Replaced::nothing;
+    if (error == EPERM || error == EACCES) {
+      // Another user's file in a directory with the sticky bit: it is
+      // written in place when this user may write it, and it is checked
+      // like any existing debug file.
+      const int existing = openat(dir.fd, name, flags);
+      if (existing >= 0 || errno != ENOENT) {
+        return existing;
+      }
+    }
     errno = error;
     return -1;
   }
@@ -308,15 +376,15 @@ void print_open_failure(std::FILE *err, const char *path, const Data_file &file)
     reason = "Das ist ein Verzeichnis, keine Datei.";
     break;
   case Open_failure::not_regular:
-    reason = "Das ist keine gewoehnliche Datei (sondern etwa eine benannte "
-             "Pipe oder ein Geraet).";
+    reason = "Das ist keine gewöhnliche Datei (sondern etwa eine benannte "
+             "Pipe oder ein Gerät).";
     break;
   case Open_failure::symbolic_link:
-    reason = "Das ist eine symbolische Verknuepfung; die Debug-Datei wird "
-             "nicht ueber eine Verknuepfung geoeffnet.";
+    reason = "Das ist eine symbolische Verknüpfung; die Debug-Datei wird "
+             "nicht über eine Verknüpfung geöffnet.";
     break;
   case Open_failure::several_links:
-    reason = "Die Datei hat weitere harte Verknuepfungen (Namen) und wird "
+    reason = "Die Datei hat weitere harte Verknüpfungen (Namen) und wird "
              "darum nicht geleert.";
     break;
   case Open_failure::other:
@@ -333,13 +401,13 @@ void print_replacement(std::FILE *err, const char *path, const Data_file &file) 
   const char *what = nullptr;
   switch (file.replaced) {
   case Replaced::symbolic_link:
-    what = "eine symbolische Verknuepfung";
+    what = "eine symbolische Verknüpfung";
     break;
   case Replaced::fifo:
     what = "eine benannte Pipe";
     break;
   case Replaced::device:
-    what = "ein Geraet";
+    what = "ein Gerät";
     break;
   case Replaced::socket:
     what = "ein Socket";
@@ -348,7 +416,7 @@ void print_replacement(std::FILE *err, const char *path, const Data_file &file) 
     return;
   }
   std::fprintf(err,
-               "Hinweis: %s war %s, keine gewoehnliche Datei; an ihre Stelle "
+               "Hinweis: %s war %s, keine gewöhnliche Datei; an ihre Stelle "
                "ist eine leere Datei getreten.%s\n",
                path, what,
                file.replaced == Replaced::symbolic_link

@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "../libs/utf8.h"
+#include "utf8.h"
 
 const char allowedChars[79] =
     "aäbcdefghijklmnoöpqrstuüvwxyzAÄBCDEFGHIJKLMNOÖPQRSTUÜVWXYZß1234567890 \n";
@@ -53,6 +53,90 @@ const char *first_outside_unicode(const char *begin, const char *end) {
   return first == end ? nullptr : first;
 }
 
+// What the bytes of a stream show of its encoding, when it is not UTF-8:
+// the first two bytes (a UTF-16 byte order mark), where its zero bytes
+// stand, and whether any byte from 0x80 up is part of a valid UTF-8
+// character (in a file of a single-byte code page, every such byte stands
+// alone).
+class Encoding_clues {
+ public:
+  void feed(const char *bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; i++) {
+      take(static_cast<unsigned char>(bytes[i]));
+    }
+  }
+
+  // The first zero byte's offset, -1 when there is none.
+  long long first_zero() const { return first_zero_; }
+
+  // Whether, in a stream of four bytes or more, the zero bytes stand at
+  // three in four or more of the even or of the odd positions: text in
+  // UTF-16 (mostly Latin letters).
+  bool zero_bytes_show_utf16() const {
+    const long long pairs = offset_ / 2;
+    return pairs >= 2 && (zeros_[0] * 4 >= pairs * 3 || zeros_[1] * 4 >= pairs * 3);
+  }
+
+  Pattern_encoding guess() const {
+    if ((first_[0] == 0xFF && first_[1] == 0xFE) || (first_[0] == 0xFE && first_[1] == 0xFF)) {
+      return Pattern_encoding::utf16_byte_order_mark;
+    }
+    if (zero_bytes_show_utf16()) {
+      return Pattern_encoding::utf16_zero_bytes;
+    }
+    if (first_zero_ < 0 && !utf8_character_seen_) {
+      return Pattern_encoding::single_byte;
+    }
+    return Pattern_encoding::unknown;
+  }
+
+ private:
+  void take(unsigned char b) {
+    if (offset_ < 2) {
+      first_[offset_] = b;
+    }
+    if (b == 0) {
+      zeros_[offset_ % 2]++;
+      if (first_zero_ < 0) {
+        first_zero_ = offset_;
+      }
+    }
+    offset_++;
+    if (needed_ > 0) {
+      if (b >= low_ && b <= high_) {
+        low_ = 0x80;
+        high_ = 0xBF;
+        needed_--;
+        utf8_character_seen_ |= needed_ == 0;
+        return;
+      }
+      needed_ = 0;  // the character was cut short; b begins anew
+    }
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      needed_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      needed_ = 2;
+      low_ = b == 0xE0 ? 0xA0 : 0x80;
+      high_ = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      needed_ = 3;
+      low_ = b == 0xF0 ? 0x90 : 0x80;
+      high_ = b == 0xF4 ? 0x8F : 0xBF;
+    }
+  }
+
+  long long offset_ = 0;
+  unsigned char first_[2] = {};
+  long long zeros_[2] = {};  // at even and at odd offsets
+  long long first_zero_ = -1;
+  int needed_ = 0;  // continuation bytes still to come
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;  // the range of the next continuation byte
+  bool utf8_character_seen_ = false;
+};
+
 // Follows the bytes of a stream, in the order they are read, and keeps the
 // offset of the first byte that is not valid UTF-8: what utf8nvalid rejects,
 // surrogates and values above U+10FFFF. A character that the end of one
@@ -60,6 +144,7 @@ const char *first_outside_unicode(const char *begin, const char *end) {
 class Utf8_scan {
  public:
   void feed(const char *bytes, std::size_t size) {
+    clues_.feed(bytes, size);
     std::size_t i = 0;
     // pending_ never fills (a lead byte announces at most four bytes); the
     // bound says so to the compiler, which cannot see it.
@@ -124,8 +209,10 @@ class Utf8_scan {
   }
 
   long long first_invalid() const { return first_invalid_; }
+  const Encoding_clues &clues() const { return clues_; }
 
  private:
+  Encoding_clues clues_;
   long long offset_ = 0;  // of the first byte of the next call
   long long first_invalid_ = -1;
   char pending_[4] = {};  // a character cut by the end of a block
@@ -362,6 +449,65 @@ constexpr Line_feeds line_feeds;
 
 }  // namespace
 
+namespace {
+
+// The bytes of the book between two separators, as far as they are kept to
+// be shown: written straight into the table's shown bytes at the end of
+// those in use, where they stay when they belong to a word.
+struct Token {
+  int size = 0;
+  bool cut = false;
+
+  void add(Text_table &text, const char *from, const char *to) {
+    const std::size_t room = static_cast<std::size_t>(shown_word_bytes - size);
+    std::size_t count = static_cast<std::size_t>(to - from);
+    if (count > room) {
+      count = room;
+      cut = true;
+    }
+    std::memcpy(text.shown + text.shown_end + size, from, count);
+    size += static_cast<int>(count);
+  }
+};
+
+// Ends the token before a separator (a line feed when at_line_feed) or the
+// end: it is the shown bytes of the word in slot word_index when it holds
+// one (word_found), else one more run after the word before it.
+void end_token(Text_table &text, Token &token, int word_index, bool word_found,
+               bool at_line_feed) {
+  char *bytes = text.shown + text.shown_end;
+  if (at_line_feed && !token.cut && token.size > 0 && bytes[token.size - 1] == '\r') {
+    token.size--;
+  }
+  if (word_found && word_index < text_word_slots) {
+    text.shown_at[word_index] = text.shown_end;
+    text.shown_end += token.size;
+    text.shown_size[word_index] = static_cast<std::uint8_t>(token.size);
+    text.shown_cut[word_index] = token.cut ? word_shown_cut : 0;
+  } else if (!word_found && word_index > 0 && token.size > 0) {
+    // What follows the word before: its bytes come right after that word's.
+    const int before = word_index - 1;
+    int room = shown_between_bytes - text.between_size[before];
+    const bool space = text.between_size[before] > 0 && room > 0;
+    room -= space ? 1 : 0;
+    const int kept = token.size < room ? token.size : room;
+    if (space) {
+      std::memmove(bytes + 1, bytes, static_cast<std::size_t>(kept));
+      bytes[0] = ' ';
+    }
+    const int count = kept + (space ? 1 : 0);
+    text.shown_end += count;
+    text.between_size[before] = static_cast<std::uint8_t>(text.between_size[before] + count);
+    if (token.cut || kept < token.size) {
+      text.shown_cut[before] |= between_shown_cut;
+    }
+  }
+  token.size = 0;
+  token.cut = false;
+}
+
+}  // namespace
+
 void read_text(std::FILE *fp, Text_table &text) {
   int word_index = 0;
   // Stops at 19: the rest of a longer word is only remembered as a cut, so
@@ -372,10 +518,14 @@ void read_text(std::FILE *fp, Text_table &text) {
   // Inside a cut word, whose rest is passed over up to the next separator.
   bool passing_over = false;
   Char_filter filter;
+  Token token;
   Block_input input(fp);
   const char *next;
   const char *end;
   while (input.next_block(next, end)) {
+    // The bytes of the token being read begin here in this block; they are
+    // kept when it ends, or at the end of the block.
+    const char *token_begin = next;
     if (passing_over) {
       next = first_separator(next, end);
       passing_over = next == end;
@@ -384,6 +534,10 @@ void read_text(std::FILE *fp, Text_table &text) {
       const unsigned char curr_char = static_cast<unsigned char>(*next++);
       if (byte_classes.of[curr_char] == separator) {
         filter.reset();
+        token.add(text, token_begin, next - 1);
+        if (token.size > 0 || token.cut) {
+          end_token(text, token, word_index, word_found == 1, curr_char == '\n');
+        }
         if (curr_char == '\n') {
           line++;
           // A long run of line feeds is passed over a block at a time.
@@ -393,6 +547,7 @@ void read_text(std::FILE *fp, Text_table &text) {
             next += line_feed_run;
           }
         }
+        token_begin = next;
         if (word_found == 1) {
           word_index++;
           character_index = 0;
@@ -426,7 +581,9 @@ void read_text(std::FILE *fp, Text_table &text) {
         passing_over = next == end;
       }
     }
+    token.add(text, token_begin, end);
   }
+  end_token(text, token, word_index, word_found == 1, false);
   text.word_count = word_index + word_found;
   text.read_error = input.error();
 }
@@ -542,14 +699,87 @@ bool next_word(Block_input &input, Pattern_word &word) {
   return true;
 }
 
+// Whether the character of width bytes at c may stand at a word's edge
+// without a note: ASCII punctuation, guillemets, inverted marks, dashes,
+// quotation marks and the ellipsis.
+bool is_edge_punctuation(const unsigned char *c, std::size_t width) {
+  if (width == 1) {
+    return (c[0] >= 0x21 && c[0] <= 0x2F) || (c[0] >= 0x3A && c[0] <= 0x40) ||
+           (c[0] >= 0x5B && c[0] <= 0x60) || (c[0] >= 0x7B && c[0] <= 0x7E);
+  }
+  if (width == 2) {
+    return c[0] == 0xC2 && (c[1] == 0xAB || c[1] == 0xBB || c[1] == 0xA1 || c[1] == 0xBF);
+  }
+  // U+2010-U+201F (dashes and quotation marks), U+2026, U+2039, U+203A
+  return width == 3 && c[0] == 0xE2 && c[1] == 0x80 &&
+         ((c[2] >= 0x90 && c[2] <= 0x9F) || c[2] == 0xA6 || c[2] == 0xB9 || c[2] == 0xBA);
+}
+
+// Whether a dash or a quotation mark, which alone in a pattern stands for
+// nothing the reader could have meant as a word or a gap.
+bool is_dash_or_quote(const unsigned char *c, std::size_t width) {
+  return (width == 1 && (c[0] == '-' || c[0] == '"' || c[0] == '\'')) ||
+         (width == 2 && c[0] == 0xC2 && (c[1] == 0xAB || c[1] == 0xBB)) ||
+         (width == 3 && c[0] == 0xE2 && c[1] == 0x80 &&
+          ((c[2] >= 0x90 && c[2] <= 0x9F) || c[2] == 0xB9 || c[2] == 0xBA));
+}
+
+// Whether the reading of the written word changes what must match, so that
+// the reader is told: a character dropped between kept ones (Alice's), other
+// than an emphasis underscore, or one at an edge that is not punctuation
+// (the é of Café); for a word of which nothing is kept, whether it holds
+// more than dashes and quotation marks (an ellipsis, which is no gap).
+bool reading_changes_match(const Pattern_word &word) {
+  if (word.written_cut) {
+    return word.changed;
+  }
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(word.written);
+  const std::size_t size = static_cast<std::size_t>(word.written_size);
+  auto step_at = [&](std::size_t i) {
+    const std::size_t width = valid_character_size(word.written + i, size - i);
+    return width == 0 ? std::size_t{1} : width;
+  };
+  auto kept_at = [&](std::size_t i, std::size_t step) {
+    return (step == 1 && byte_classes.of[bytes[i]] == single) ||
+           (step == 2 && byte_classes.of[bytes[i]] == lead && byte_classes.of[bytes[i + 1]] == trail);
+  };
+  std::size_t first_kept = size;
+  std::size_t last_kept_end = 0;
+  for (std::size_t i = 0; i < size; i += step_at(i)) {
+    if (kept_at(i, step_at(i))) {
+      first_kept = first_kept < i ? first_kept : i;
+      last_kept_end = i + step_at(i);
+    }
+  }
+  for (std::size_t i = 0; i < size; i += step_at(i)) {
+    const std::size_t width = valid_character_size(word.written + i, size - i);
+    if (kept_at(i, step_at(i))) {
+      continue;
+    }
+    if (width == 0) {
+      return true;
+    }
+    if (first_kept == size) {
+      if (!is_dash_or_quote(bytes + i, width)) {
+        return true;
+      }
+    } else if (i > first_kept && i < last_kept_end ? bytes[i] != '_'
+                                                   : !is_edge_punctuation(bytes + i, width)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void note_change(Pattern_read_result &result, const Pattern_word &word) {
-  if (result.note_count == pattern_slots) {
+  if (result.note_count == pattern_slots || !reading_changes_match(word)) {
     return;
   }
   Pattern_note &note = result.notes[result.note_count++];
   std::memcpy(note.written, word.written, static_cast<std::size_t>(word.written_size));
   note.written_size = word.written_size;
   note.written_cut = word.written_cut;
+  note.vanished = word.kept_size == 0;
   std::memcpy(note.searched, word.kept, static_cast<std::size_t>(word.kept_size));
 }
 
@@ -603,6 +833,18 @@ Pattern_status verdict(const Gap_sentence &gap_sentence) {
 
 }  // namespace
 
+namespace {
+
+// Reads the rest of the stream, so that the scan sees all of it.
+void read_to_the_end(Block_input &input) {
+  const char *begin;
+  const char *end;
+  while (input.next_block(begin, end)) {
+  }
+}
+
+}  // namespace
+
 Pattern_read_result read_pattern(std::FILE *gap_file,
                                  Gap_sentence &gap_sentence) {
   Pattern_read_result result{};
@@ -611,21 +853,33 @@ Pattern_read_result read_pattern(std::FILE *gap_file,
   skip_byte_order_mark(input);
   bool slot_open = false;  // the slot at gap_sentence.length has been begun
   Pattern_word word;
-  while (next_word(input, word)) {
+  while (result.status == Pattern_status::ok && next_word(input, word)) {
     result.status = add_word(word, gap_sentence, slot_open, result);
-    if (result.status != Pattern_status::ok) {
-      return result;
-    }
   }
+  read_to_the_end(input);
   if (input.error() != 0) {
     result.status = Pattern_status::read_error;
     result.error = input.error();
     return result;
   }
+  // A pattern that is not UTF-8 was read in a way the reader did not write
+  // it: whatever its words gave, it is refused.
+  const Encoding_clues &clues = scan.clues();
+  result.first_invalid_byte = scan.first_invalid();
+  if (result.first_invalid_byte < 0 && clues.zero_bytes_show_utf16()) {
+    result.first_invalid_byte = clues.first_zero();
+  }
+  if (result.first_invalid_byte >= 0) {
+    result.status = Pattern_status::not_utf8;
+    result.encoding = clues.guess();
+    return result;
+  }
+  if (result.status != Pattern_status::ok) {
+    return result;
+  }
   if (slot_open) {
     gap_sentence.length++;
   }
-  result.first_invalid_byte = scan.first_invalid();
   result.status = verdict(gap_sentence);
   return result;
 }
@@ -697,6 +951,55 @@ bool fits_at(const Text_table &text, const Gap_sentence &gap_sentence,
   return true;
 }
 
+// The book's bytes of a run, and "…" after a run that went on.
+void write_book_bytes(std::FILE *out, const char *bytes, int size, bool cut) {
+  write_escaped(out, bytes, static_cast<std::size_t>(size), cut);
+  if (cut) {
+    std::fputs("\xE2\x80\xA6", out);
+  }
+}
+
+// The fourth field: the book's text from the first covered word to the
+// last, the words of each gap in square brackets.
+void print_book_text(std::FILE *out, const Text_table &text, const Gap_sentence &gap_sentence,
+                     const Pattern_layout &layout, int position) {
+  int previous = -1;  // the word written last
+  bool written = false;
+  for (int slot = 0; slot < gap_sentence.length; slot++) {
+    const bool gap = is_gap(gap_sentence, slot);
+    const int from = position + layout.offset[slot];
+    const int wanted = from + layout.width[slot];
+    const int to = wanted < text.word_count ? wanted : text.word_count;
+    for (int word = from; word < to; word++) {
+      if (previous >= 0) {
+        std::fputc(' ', out);
+        const bool between_cut = (text.shown_cut[previous] & between_shown_cut) != 0;
+        if (text.between_size[previous] > 0 || between_cut) {
+          write_book_bytes(out, text.shown + text.shown_at[previous] + text.shown_size[previous],
+                           text.between_size[previous], between_cut);
+          std::fputc(' ', out);
+        }
+      }
+      if (gap && word == from) {
+        std::fputc('[', out);
+      }
+      write_book_bytes(out, text.shown + text.shown_at[word], text.shown_size[word],
+                       (text.shown_cut[word] & word_shown_cut) != 0);
+      previous = word;
+      written = true;
+    }
+    if (gap && to < wanted) {
+      // Words that the end of the book leaves out.
+      std::fputs(from >= to ? (written ? " [" : "[") : " ", out);
+      std::fputs("\xE2\x80\xA6", out);
+      written = true;
+    }
+    if (gap && (to > from || to < wanted)) {
+      std::fputc(']', out);
+    }
+  }
+}
+
 void print_occurance(std::FILE *out, const Text_table &text,
                      const Gap_sentence &gap_sentence,
                      const Pattern_layout &layout, int position) {
@@ -708,14 +1011,18 @@ void print_occurance(std::FILE *out, const Text_table &text,
     if (to > text.word_count) {
       to = text.word_count;
     }
-    if (from >= to) {
+    const bool gap = is_gap(gap_sentence, slot);
+    if (from >= to && !gap) {
       continue;  // past the end of the text
     }
     if (!first_item) {
       std::fputc(' ', out);
     }
     first_item = false;
-    const bool gap = is_gap(gap_sentence, slot);
+    if (from >= to) {
+      std::fputs("[\xE2\x80\xA6]", out);  // a gap with none of its words in the text
+      continue;
+    }
     if (gap) {
       std::fputc('[', out);
     }
@@ -732,6 +1039,8 @@ void print_occurance(std::FILE *out, const Text_table &text,
       std::fputc(']', out);
     }
   }
+  std::fputc('\t', out);
+  print_book_text(out, text, gap_sentence, layout, position);
   std::fputc('\n', out);
 }
 
@@ -776,31 +1085,38 @@ void print_warnings(std::FILE *err, const Text_table &text,
                     const Gap_sentence &gap_sentence,
                     const Pattern_read_result &pattern) {
   if (text.words_dropped) {
-    std::fputs("Warnung: Der Text hat mehr als 30000 Woerter; die weiteren "
+    std::fputs("Warnung: Der Text hat mehr als 30000 Wörter; die weiteren "
                "wurden nicht gelesen und nicht durchsucht.\n",
                err);
   }
-  if (pattern.first_invalid_byte >= 0) {
-    std::fprintf(err,
-                 "Warnung: Das Muster ist kein gueltiges UTF-8 (das erste "
-                 "ungueltige Byte steht an Position %lld der Datei, von 0 an "
-                 "gezaehlt); Woerter mit solchen Bytes stehen so nicht im Buch. "
-                 "Die Datei als UTF-8 speichern (etwa in einem Editor mit der "
-                 "Kodierung UTF-8).\n",
-                 pattern.first_invalid_byte);
-  }
-  if (pattern.note_count > 0) {
-    std::fputs("Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird "
-               "(nur Buchstaben, Ziffern und Umlaute zaehlen): ",
-               err);
-    for (int k = 0; k < pattern.note_count; k++) {
-      const Pattern_note &note = pattern.notes[k];
-      std::fputs(k > 0 ? ", " : "", err);
-      print_quoted(err, note.written, static_cast<std::size_t>(note.written_size),
-                   note.written_cut);
-      std::fprintf(err, " als \"%s\"", note.searched);
+  const char *lead_in = "Hinweis: Gesucht wird ";
+  for (int k = 0; k < pattern.note_count; k++) {
+    const Pattern_note &note = pattern.notes[k];
+    if (note.vanished) {
+      continue;
     }
-    std::fputs(".\n", err);
+    std::fputs(lead_in, err);
+    lead_in = ", ";
+    print_quoted(err, note.written, static_cast<std::size_t>(note.written_size),
+                 note.written_cut);
+    std::fprintf(err, " als \"%s\"", note.searched);
+  }
+  if (lead_in[0] == ',') {
+    std::fputs(" (nur Buchstaben, Ziffern und Umlaute zählen, wie im Buch).\n", err);
+  }
+  lead_in = "Hinweis: Ohne Buchstaben und Ziffern fällt weg: ";
+  for (int k = 0; k < pattern.note_count; k++) {
+    const Pattern_note &note = pattern.notes[k];
+    if (!note.vanished) {
+      continue;
+    }
+    std::fputs(lead_in, err);
+    lead_in = ", ";
+    print_quoted(err, note.written, static_cast<std::size_t>(note.written_size),
+                 note.written_cut);
+  }
+  if (lead_in[0] == ',') {
+    std::fputs("; eine Lücke schreibt man nur mit _.\n", err);
   }
   for (int slot = 0; slot < gap_sentence.length; slot++) {
     if (is_gap(gap_sentence, slot)) {
@@ -809,16 +1125,16 @@ void print_warnings(std::FILE *err, const Text_table &text,
     const char *word = gap_sentence.words[slot];
     if (pattern.word_cut[slot]) {
       std::fprintf(err,
-                   "Warnung: Das Wort \"%s...\" des Musters ist laenger als 49 "
-                   "Bytes und wurde gekuerzt; verglichen werden nur seine "
-                   "ersten 19 Bytes, mit Woertern des Textes, die laenger als "
+                   "Warnung: Das Wort \"%s...\" des Musters ist länger als 49 "
+                   "Bytes und wurde gekürzt; verglichen werden nur seine "
+                   "ersten 19 Bytes, mit Wörtern des Textes, die länger als "
                    "19 Bytes sind.\n",
                    word);
     } else if (std::strlen(word) >= static_cast<std::size_t>(text_word_bytes)) {
       std::fprintf(err,
-                   "Warnung: Das Wort \"%s\" des Musters ist laenger als 19 "
+                   "Warnung: Das Wort \"%s\" des Musters ist länger als 19 "
                    "Bytes; verglichen werden nur seine ersten 19 Bytes, mit "
-                   "Woertern des Textes, die laenger als 19 Bytes sind.\n",
+                   "Wörtern des Textes, die länger als 19 Bytes sind.\n",
                    word);
     }
   }
@@ -835,33 +1151,169 @@ bool in_text(const Text_table &text, const char *word) {
   return false;
 }
 
-// The word with an umlaut at its start written as two letters, as the book
-// writes capital umlauts (Äpfel and äpfel as Aepfel); false when it begins
-// with none. Both spellings have the same number of bytes.
-bool with_two_letter_umlaut(const char *word, char (&spelled)[pattern_word_bytes]) {
-  if (static_cast<unsigned char>(word[0]) != 0xC3) {
+constexpr int word_characters = pattern_word_bytes;  // a word has fewer characters than bytes
+
+// The characters of a word of kept characters, in lower case, one number
+// each (the byte, or 0xC3 and the second byte of an umlaut or ß); returns
+// their count.
+int lower_characters(const char *word, int (&out)[word_characters]) {
+  int count = 0;
+  for (int i = 0; word[i] != '\0' && count < word_characters; i++) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c == 0xC3 && word[i + 1] != '\0') {
+      unsigned char second = static_cast<unsigned char>(word[++i]);
+      if (second == 0x84 || second == 0x96 || second == 0x9C) {
+        second = static_cast<unsigned char>(second + 0x20);  // Ä Ö Ü to ä ö ü
+      }
+      out[count++] = 0xC300 | second;
+    } else {
+      out[count++] = ascii_lower(c);
+    }
+  }
+  return count;
+}
+
+// The word in lower case with ä, ö, ü written ae, oe, ue and ß written ss,
+// so that both spellings of a word give the same bytes.
+void transcribed(const char *word, char (&out)[2 * pattern_word_bytes]) {
+  int characters[word_characters];
+  const int count = lower_characters(word, characters);
+  int size = 0;
+  for (int k = 0; k < count; k++) {
+    const char *spelled = nullptr;
+    switch (characters[k]) {
+    case 0xC3A4:
+      spelled = "ae";
+      break;
+    case 0xC3B6:
+      spelled = "oe";
+      break;
+    case 0xC3BC:
+      spelled = "ue";
+      break;
+    case 0xC39F:
+      spelled = "ss";
+      break;
+    default:
+      break;
+    }
+    if (spelled != nullptr) {
+      out[size++] = spelled[0];
+      out[size++] = spelled[1];
+    } else {
+      out[size++] = static_cast<char>(characters[k]);
+    }
+  }
+  out[size] = '\0';
+}
+
+// Whether one edit turns a into b: a character put in, left out, changed,
+// or two neighbours swapped. a and b differ.
+bool one_edit_apart(const int *a, int a_size, const int *b, int b_size) {
+  if (a_size > b_size) {
+    return one_edit_apart(b, b_size, a, a_size);
+  }
+  if (b_size - a_size > 1) {
     return false;
   }
-  const char *letter = nullptr;
-  switch (static_cast<unsigned char>(word[1])) {
-  case 0x84:
-  case 0xA4:
-    letter = "Ae";
-    break;
-  case 0x96:
-  case 0xB6:
-    letter = "Oe";
-    break;
-  case 0x9C:
-  case 0xBC:
-    letter = "Ue";
-    break;
-  default:
-    return false;
+  int front = 0;
+  while (front < a_size && a[front] == b[front]) {
+    front++;
   }
-  std::memcpy(spelled, word, sizeof spelled);
-  std::memcpy(spelled, letter, 2);
-  return true;
+  int back = 0;
+  while (back < a_size - front && a[a_size - 1 - back] == b[b_size - 1 - back]) {
+    back++;
+  }
+  if (a_size < b_size) {
+    return front + back >= a_size;  // b has one character more
+  }
+  const int differing = a_size - front - back;
+  return differing == 1 ||
+         (differing == 2 && a[front] == b[front + 1] && a[front + 1] == b[front]);
+}
+
+bool begins_upper(const char *word) {
+  const unsigned char c = static_cast<unsigned char>(word[0]);
+  const unsigned char second = static_cast<unsigned char>(word[1]);
+  return (c >= 'A' && c <= 'Z') || (c == 0xC3 && (second == 0x84 || second == 0x96 || second == 0x9C));
+}
+
+// A word of the book that the reader may have meant: where it stands first
+// (in the spelling shown) and how often it stands in the book.
+struct Suggestion {
+  int position;
+  int count;
+  bool transcription;  // the same word with ss, ae, oe, ue for ß, ä, ö, ü or back
+};
+
+constexpr int suggestions_kept = 256;  // distinct words looked at for one pattern word
+constexpr int suggestions_shown = 3;   // of each kind
+
+// The book's words that the pattern word may have meant, without regard to
+// case; returns their number.
+int suggestions_for(const Text_table &text, const char *word,
+                    Suggestion (&found)[suggestions_kept]) {
+  char key[2 * pattern_word_bytes];
+  transcribed(word, key);
+  int characters[word_characters];
+  const int size = lower_characters(word, characters);
+  const bool upper = begins_upper(word);
+  int count = 0;
+  for (int position = 0; position < text.word_count; position++) {
+    if (text.word_cut[position]) {
+      continue;
+    }
+    const char *book_word = text.words[position];
+    char book_key[2 * pattern_word_bytes];
+    transcribed(book_word, book_key);
+    const bool transcription = std::strcmp(key, book_key) == 0;
+    if (!transcription) {
+      int book_characters[word_characters];
+      const int book_size = lower_characters(book_word, book_characters);
+      if (!one_edit_apart(characters, size, book_characters, book_size)) {
+        continue;
+      }
+    }
+    int k = 0;
+    while (k < count && utf8casecmp(text.words[found[k].position], book_word) != 0) {
+      k++;
+    }
+    if (k < count) {
+      found[k].count++;
+      // The spelling shown begins in the case the pattern word begins in.
+      if (begins_upper(text.words[found[k].position]) != upper &&
+          begins_upper(book_word) == upper) {
+        found[k].position = position;
+      }
+    } else if (count < suggestions_kept) {
+      found[count++] = {position, 1, transcription};
+    }
+  }
+  return count;
+}
+
+// Prints the most frequent of the suggestions of one kind, at most
+// suggestions_shown; returns how many were printed.
+int print_suggestions(std::FILE *err, const Text_table &text, Suggestion (&found)[suggestions_kept],
+                      int count, bool transcription, int printed) {
+  int shown = 0;
+  while (shown < suggestions_shown) {
+    int best = -1;
+    for (int k = 0; k < count; k++) {
+      if (found[k].transcription == transcription && found[k].count > 0 &&
+          (best < 0 || found[k].count > found[best].count)) {
+        best = k;
+      }
+    }
+    if (best < 0) {
+      break;
+    }
+    std::fprintf(err, "%s\"%s\" (%d-mal)", printed + shown > 0 ? ", " : "",
+                 text.words[found[best].position], found[best].count);
+    found[best].count = 0;
+    shown++;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -869,16 +1321,36 @@ bool with_two_letter_umlaut(const char *word, char (&spelled)[pattern_word_bytes
 void print_not_found(std::FILE *err, const Text_table &text,
                      const Gap_sentence &gap_sentence) {
   std::fputs("Hinweis: Das Muster passt an keiner Stelle des Buches.\n", err);
+  bool missing = false;
+  bool transcriptions = false;
   for (int slot = 0; slot < gap_sentence.length; slot++) {
     const char *word = gap_sentence.words[slot];
-    char spelled[pattern_word_bytes];
-    if (!is_gap(gap_sentence, slot) && with_two_letter_umlaut(word, spelled) &&
-        !in_text(text, word) && in_text(text, spelled)) {
-      std::fprintf(err,
-                   "Hinweis: Das Buch schreibt grosse Umlaute als zwei "
-                   "Buchstaben: \"%s\" steht im Buch, \"%s\" nicht.\n",
-                   spelled, word);
+    if (is_gap(gap_sentence, slot) || in_text(text, word)) {
+      continue;
     }
+    missing = true;
+    static Suggestion found[suggestions_kept];
+    const int count = suggestions_for(text, word, found);
+    std::fprintf(err, "Hinweis: \"%s\" steht nicht im Buch", word);
+    if (count == 0) {
+      std::fputs(", und kein Wort des Buches ist ihm ähnlich.\n", err);
+      continue;
+    }
+    std::fputs("; gemeint ist vielleicht ", err);
+    const int spelled = print_suggestions(err, text, found, count, true, 0);
+    print_suggestions(err, text, found, count, false, spelled);
+    std::fputs(".\n", err);
+    transcriptions |= spelled > 0;
+  }
+  if (transcriptions) {
+    std::fputs("Hinweis: Die Suche hält ss und ß, ae und ä, oe und ö, ue und ü "
+               "auseinander.\n",
+               err);
+  }
+  if (!missing) {
+    std::fputs("Hinweis: Jedes Wort des Musters steht im Buch, aber nirgends in "
+               "dieser Folge mit diesen Lücken.\n",
+               err);
   }
 }
 
@@ -886,6 +1358,55 @@ void print_read_error(std::FILE *err, const char *path, int error) {
   std::fprintf(err, "Fehler: %s: Lesefehler: %s (Fehler %d des Systems)\n", path,
                std::strerror(error), error);
 }
+
+namespace {
+
+// The refusal of a pattern that is not UTF-8, in lines that fit a terminal:
+// where the first bad byte stands, what the bytes show the file to be, and
+// how to save it as UTF-8.
+void print_not_utf8(std::FILE *err, const char *path, const Pattern_read_result &pattern) {
+  std::fprintf(err,
+               "Fehler: %s: kein gültiges UTF-8; das Muster wird nicht durchsucht.\n"
+               "  Das erste ungültige Byte steht an Position %lld (von 0 an gezählt).\n",
+               path, pattern.first_invalid_byte);
+  const char *from = nullptr;
+  switch (pattern.encoding) {
+  case Pattern_encoding::utf16_byte_order_mark:
+    std::fputs("  Die Datei beginnt mit der Byte-Order-Mark von UTF-16: sie ist wohl als\n"
+               "  UTF-16 gespeichert.\n",
+               err);
+    from = "UTF-16";
+    break;
+  case Pattern_encoding::utf16_zero_bytes:
+    std::fputs("  Fast jedes zweite Byte ist ein Nullbyte: die Datei ist wohl als UTF-16\n"
+               "  gespeichert.\n",
+               err);
+    from = "UTF-16";
+    break;
+  case Pattern_encoding::single_byte:
+    std::fputs("  Jedes Byte ab 0x80 steht für sich allein: die Datei ist wohl in einer\n"
+               "  Ein-Byte-Kodierung wie Latin-1 oder Windows-1252 gespeichert.\n",
+               err);
+    from = "WINDOWS-1252";
+    break;
+  case Pattern_encoding::unknown:
+    break;
+  }
+  if (from == nullptr) {
+    std::fputs("  Abhilfe: die Datei im Editor mit der Kodierung UTF-8 speichern.\n", err);
+    return;
+  }
+  const char *slash = std::strrchr(path, '/');
+  const char *name = slash != nullptr ? slash + 1 : path;
+  std::fprintf(err,
+               "  Abhilfe: die Datei im Editor mit der Kodierung UTF-8 speichern, oder im\n"
+               "  Datenverzeichnis umwandeln:\n"
+               "    iconv -f %s -t UTF-8 %s > neu.txt\n"
+               "    mv neu.txt %s\n",
+               from, name, name);
+}
+
+}  // namespace
 
 void print_pattern_refusal(std::FILE *err, const char *path,
                            const Pattern_read_result &pattern) {
@@ -896,17 +1417,20 @@ void print_pattern_refusal(std::FILE *err, const char *path,
                err);
     break;
   case Pattern_status::gap_too_long:
-    std::fputs("Fehler: Eine Luecke im Muster hat mehr als 255 Unterstriche und "
+    std::fputs("Fehler: Eine Lücke im Muster hat mehr als 255 Unterstriche und "
                "kann nicht durchsucht werden.\n",
                err);
     break;
   case Pattern_status::no_word:
-    std::fputs("Fehler: Das Muster enthaelt kein Wort, nur Luecken oder nichts; "
-               "es wuerde an jeder Stelle passen und wird nicht durchsucht.\n",
+    std::fputs("Fehler: Das Muster enthält kein Wort, nur Lücken oder nichts; "
+               "es würde an jeder Stelle passen und wird nicht durchsucht.\n",
                err);
     break;
   case Pattern_status::read_error:
     print_read_error(err, path, pattern.error);
+    break;
+  case Pattern_status::not_utf8:
+    print_not_utf8(err, path, pattern);
     break;
   case Pattern_status::ok:
     break;
@@ -929,7 +1453,23 @@ std::size_t valid_character_size(const char *s, std::size_t left) {
   return (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ? 0 : size;
 }
 
-void print_quoted(std::FILE *out, const char *bytes, std::size_t size, bool cut) {
+namespace {
+
+// Whether the character of width bytes at c is a format control that
+// reorders text on a terminal: U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069.
+bool is_reordering_control(const unsigned char *c, std::size_t width) {
+  if (width == 2) {
+    return c[0] == 0xD8 && c[1] == 0x9C;
+  }
+  return width == 3 && c[0] == 0xE2 &&
+         ((c[1] == 0x80 && (c[2] == 0x8E || c[2] == 0x8F || (c[2] >= 0xAA && c[2] <= 0xAE))) ||
+          (c[1] == 0x81 && c[2] >= 0xA6 && c[2] <= 0xA9));
+}
+
+}  // namespace
+
+void write_escaped(std::FILE *out, const char *bytes, std::size_t size, bool cut) {
   if (cut) {
     // The last character may have lost bytes to the cut.
     std::size_t start = size;
@@ -941,21 +1481,26 @@ void print_quoted(std::FILE *out, const char *bytes, std::size_t size, bool cut)
       size = start - 1;
     }
   }
-  std::fputc('"', out);
   for (std::size_t i = 0; i < size;) {
-    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    const unsigned char *c = reinterpret_cast<const unsigned char *>(bytes + i);
     const std::size_t width = valid_character_size(bytes + i, size - i);
-    const bool c1_control = width == 2 && byte == 0xC2 &&
-                            static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-    if (width == 0 || byte < 0x20 || byte == 0x7F || c1_control) {
-      for (std::size_t k = 0; k < (c1_control ? 2u : 1u); k++) {
-        std::fprintf(out, "\\x%02X", static_cast<unsigned char>(bytes[i + k]));
+    const bool c1_control = width == 2 && c[0] == 0xC2 && c[1] < 0xA0;
+    const bool escaped = c1_control || is_reordering_control(c, width);
+    if (width == 0 || c[0] < 0x20 || c[0] == 0x7F || escaped) {
+      const std::size_t count = escaped ? width : 1;
+      for (std::size_t k = 0; k < count; k++) {
+        std::fprintf(out, "\\x%02X", c[k]);
       }
-      i += c1_control ? 2 : 1;
+      i += count;
     } else {
       std::fwrite(bytes + i, 1, width, out);
       i += width;
     }
   }
+}
+
+void print_quoted(std::FILE *out, const char *bytes, std::size_t size, bool cut) {
+  std::fputc('"', out);
+  write_escaped(out, bytes, size, cut);
   std::fputs(cut ? "...\"" : "\"", out);
 }

@@ -35,25 +35,28 @@ void print_usage(std::FILE *out) {
       "Aufruf: gapsearch [--help | --version]\n"
       "\n"
       "Sucht im Buch jede Stelle, an der der Satz der Musterdatei stehen kann.\n"
-      "Jeder Unterstrich im Muster steht fuer genau ein fehlendes Wort, zum\n"
-      "Beispiel: sah _ den. Gross- und Kleinschreibung zaehlen nicht; das\n"
-      "Muster wird wie das Buch gelesen (nur Buchstaben, Ziffern und Umlaute).\n"
+      "Jeder Unterstrich im Muster steht für genau ein fehlendes Wort, zum\n"
+      "Beispiel: sah _ den. Groß- und Kleinschreibung zählen nicht; das\n"
+      "Muster wird wie das Buch gelesen (nur Buchstaben, Ziffern und Umlaute;\n"
+      "ss ist nicht ß, ue ist nicht ü).\n"
       "\n"
       "Die Dateien liegen im Datenverzeichnis " GAPSEARCH_DATA_DIR ":\n"
       "  Alice_im_Wunderland.txt  das Buch (UTF-8)\n"
       "  foovandrel.txt           das Muster, ein Satz mit Unterstrichen\n"
       "  debug.txt                wird bei jedem Lauf angelegt oder geleert\n"
       "\n"
-      "Ausgabe: eine Zeile je Stelle, in aufsteigender Folge, drei Felder,\n"
+      "Ausgabe: eine Zeile je Stelle, in aufsteigender Folge, vier Felder,\n"
       "durch Tabulatoren getrennt: die Wortposition im Buch (ab 0), die Zeile\n"
       "des Buches, in der das Wort an dieser Position steht (ab 1), dann die\n"
-      "Woerter des Buches an dieser Stelle, die Woerter jeder Luecke in eckigen\n"
-      "Klammern. Hinweise, Warnungen und Fehler stehen auf der\n"
+      "Wörter des Buches an dieser Stelle, wie sie gesucht werden, die Wörter\n"
+      "jeder Lücke in eckigen Klammern, und zuletzt der Text des Buches selbst\n"
+      "von da bis zum letzten Wort, mit Satzzeichen, die Lücken ebenso in\n"
+      "eckigen Klammern. Hinweise, Warnungen und Fehler stehen auf der\n"
       "Standardfehlerausgabe.\n"
       "\n"
       "Exit-Status: 0 gesucht (auch ohne Fund); 1 die Ausgabe konnte nicht\n"
       "geschrieben werden; 2 falscher Aufruf; 255 eine Datei kann nicht\n"
-      "geoeffnet oder gelesen werden, oder das Muster wird abgelehnt.\n",
+      "geöffnet oder gelesen werden, oder das Muster wird abgelehnt.\n",
       out);
 }
 
@@ -73,7 +76,7 @@ int finish(int status, int write_error = 0) {
     return status;
   }
   const int reason = write_error != 0 ? write_error : !flushed ? flush_error : close_error;
-  std::fprintf(stderr, "Fehler: Die Ausgabe konnte nicht vollstaendig geschrieben "
+  std::fprintf(stderr, "Fehler: Die Ausgabe konnte nicht vollständig geschrieben "
                        "werden (%s).\n",
                std::strerror(reason));
   return status_output_lost;

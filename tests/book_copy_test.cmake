@@ -49,6 +49,23 @@ expect_script(FALSE "GAPSEARCH_BOOK=${WORK}/typo.txt names no file"
 expect_script(FALSE "GAPSEARCH_BOOK=${WORK}/data names no file"
               -DPLACE_GIVEN=${WORK}/data ${place})
 expect_script(TRUE "no-book-line" -DPLACE_GIVEN= ${place})
+# A FIFO, a device or a socket as the book is refused at once, with its
+# path, where reading it would wait for ever.
+if(NOT WIN32)
+  execute_process(COMMAND mkfifo "${WORK}/fifo.txt" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "mkfifo failed")
+  endif()
+  foreach(not_regular "${WORK}/fifo.txt" /dev/null)
+    expect_script(FALSE "GAPSEARCH_BOOK=${not_regular} is not a regular file"
+                  -DPLACE_GIVEN=${not_regular} ${place})
+  endforeach()
+  expect_script(FALSE "the book ${WORK}/fifo.txt is not a regular file"
+                -DPLACE_GIVEN= -DPLACE_FALLBACK=${WORK}/fifo.txt -DPLACE_TARGET=${WORK}/data/book.txt
+                -DPLACE_STAMP=${WORK}/stamp -DPLACE_MISSING=no-book-line -P "${SCRIPT}")
+  expect_script(FALSE "the book ${WORK}/fifo.txt is not a regular file"
+                -DBOOK_SOURCE=${WORK}/fifo.txt -DBOOK_TARGET=${WORK}/fifo-copy.txt -P "${SCRIPT}")
+endif()
 file(WRITE "${WORK}/source.txt" "Erstes Kapitel\n")
 expect_script(TRUE "copied the book from ${WORK}/source.txt to ${WORK}/data/book.txt"
               -DPLACE_GIVEN= ${place})
@@ -83,6 +100,10 @@ endif()
 expect_script(TRUE "${package_note}" ${configure} -DGAPSEARCH_FILL_DATA_DIR=OFF)
 expect_script(FALSE "GAPSEARCH_BOOK=${WORK}/typo.txt names no file"
               ${configure} -DGAPSEARCH_BOOK=${WORK}/typo.txt)
+if(NOT WIN32)
+  expect_script(FALSE "GAPSEARCH_BOOK=${WORK}/fifo.txt is not a regular file"
+                ${configure} -DGAPSEARCH_BOOK=${WORK}/fifo.txt)
+endif()
 
 if(NOT EXISTS "${BOOK}")
   if("$ENV{CI}" STREQUAL "true")

@@ -8,8 +8,9 @@ tests/reference/gapsearch_reference.h; this script runs the small program
 built from it (--reference) for each pattern. For every example the README
 gives, the count and the first position it states must be what these rules
 find in the book, and the built program must print exactly the lines these
-rules give. The sample pattern's
-line in the README and the program test's fixture are checked alike.
+rules give. Every result line the README shows must be one that these rules
+give for the sample pattern or for one of the table's patterns, and the
+program test's fixture is checked alike.
 
 Exits 0 when everything agrees, 1 on a difference, 77 (skipped) when the
 book is absent outside CI.
@@ -110,8 +111,10 @@ def main():
     if not examples:
         print("no examples found in the README")
         return 1
+    example_lines = set()
     for pattern, count, first in examples:
         lines = rules(pattern.encode("utf-8"))
+        example_lines.update(lines)
         found = [int(line.split(b"\t")[0]) for line in lines]
         claim = f"{count} places" + (f", first at {first}" if first is not None else "")
         actual = f"{len(found)} places" + (f", first at {found[0]}" if found else "")
@@ -121,14 +124,19 @@ def main():
             print("  the README is wrong here")
         check(pattern.encode("utf-8"), lines, repr(pattern))
 
-    # The sample pattern and the line the README shows for it.
+    # The sample pattern, and the lines the README shows: the sample's first
+    # one among them, each one printed for the sample or a table pattern.
     with open(args.sample_pattern, "rb") as file:
         sample = file.read()
     lines = rules(sample)
     shown = [line.encode("utf-8") for line in re.findall(r"^\d+\t.*$", readme, re.M)]
-    if not shown or any(line not in lines for line in shown):
+    if not shown or shown[0] not in lines:
         failures += 1
-        print(f"the README shows {shown} for the sample pattern; the rules give {lines}")
+        print(f"the README shows {shown[:1]} for the sample pattern; the rules give {lines}")
+    for line in shown:
+        if line not in lines and line not in example_lines:
+            failures += 1
+            print(f"the README shows {line!r}, which no example's rules give")
     check(sample, lines, "sample pattern")
 
     for pattern_file, expected_file in args.fixture:

@@ -483,7 +483,7 @@ TEST(HugeWord, LineNumbersPastTwoToTheThirtyFirst) {
   ASSERT_EQ(search(*text, *ende.sentence, occurances->sentence_occurances), 1);
   File out = temporary_stream();
   print_occurances(out.get(), *text, *ende.sentence, occurances->sentence_occurances, 1);
-  EXPECT_EQ(contents_of(out.get()), "0\t2147483650\tEnde\n");
+  EXPECT_EQ(contents_of(out.get()), "0\t2147483650\tEnde\tEnde\n");
 #else
   GTEST_SKIP() << "needs fopencookie";
 #endif
@@ -508,6 +508,7 @@ TEST_P(ReadPattern, GivesTheSlots) {
   const Pattern pattern = read_pattern_of(c.input);
   EXPECT_NE(pattern.result.status, Pattern_status::too_many_slots);
   EXPECT_NE(pattern.result.status, Pattern_status::gap_too_long);
+  EXPECT_NE(pattern.result.status, Pattern_status::not_utf8);
   for (bool cut : pattern.result.word_cut) {
     EXPECT_FALSE(cut);
   }
@@ -542,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
         Pattern_case{"SentenceOverTwoLines", "unter der Hecke\nschl\xC3\xBCpfen zu",
                      {{"unter", 0}, {"der", 0}, {"Hecke", 0}, {"schl\xC3\xBCpfen", 0}, {"zu", 0}}},
         Pattern_case{"TabAndCarriageReturnSeparateZeroByteJoins",
-                     S("a\tb\0c\xFF.,-\r\n", 11), {{"a", 0}, {"bc", 0}}},
+                     S("a\tb\0c.,-\r\n", 10), {{"a", 0}, {"bc", 0}}},
         Pattern_case{"CharacterIsKeptOnlyWhole", "O\xC3\xB9 Caf\xC3\xA9\xE2\x80\x9C \xC3\x9F",
                      {{"O", 0}, {"Caf", 0}, {"\xC3\x9F", 0}}},
         Pattern_case{"WordOfDroppedBytesIsNoWord", "sah \xE2\x80\x93 den",
@@ -556,9 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
         Pattern_case{"UnderscoresOfEmphasisAreDropped",
                      "_sehr_ _Alle Personen Gesetz._ _Un_wichtig den_ d_n x_ _",
                      {{"sehr", 0}, {"Alle", 0}, {"Personen", 0}, {"Gesetz", 0},
-                      {"Unwichtig", 0}, {"den", 0}, {"dn", 0}, {"x", 0}, {"", 1}}},
-        Pattern_case{"UnderscoreBetweenTheBytesOfAnUmlautDropsIt", "K\xC3_\xB6nig",
-                     {{"Knig", 0}}}),
+                      {"Unwichtig", 0}, {"den", 0}, {"dn", 0}, {"x", 0}, {"", 1}}}),
     [](const ::testing::TestParamInfo<Pattern_case> &info) { return info.param.name; });
 
 // Every white-space character separates words as a space does: the book
@@ -597,19 +596,49 @@ INSTANTIATE_TEST_SUITE_P(
                      {{S(49, 'w'), 0}, {"x", 0}}}),
     [](const ::testing::TestParamInfo<Pattern_case> &info) { return info.param.name; });
 
-// Each word the filter changed is named once, as written and as searched.
-TEST(ReadPattern, NotesTheWordsTheFilterChanged) {
-  const Pattern pattern =
-      read_pattern_of("\xC2\xBBUnd sah _ Frosch-Lackei \xE2\x80\x93 _sehr_ den_\r\n");
-  ASSERT_EQ(pattern.result.status, Pattern_status::ok);
-  File err = temporary_stream();
-  print_warnings(err.get(), *read_text_of("x"), *pattern.sentence, pattern.result);
-  EXPECT_EQ(contents_of(err.get()),
-            "Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird (nur "
-            "Buchstaben, Ziffern und Umlaute zaehlen): \"\xC2\xBBUnd\" als \"Und\", "
-            "\"Frosch-Lackei\" als \"FroschLackei\", \"\xE2\x80\x93\" als \"\", "
-            "\"_sehr_\" als \"sehr\", \"den_\" als \"den\".\n");
-  EXPECT_EQ(read_pattern_of("sah _ den\r\n").result.note_count, 0);
+// A note only where the reading changes what must match: bytes dropped
+// inside a word, a letter dropped at its edge, a word that vanishes whole
+// (not a lone dash or quotation mark). Punctuation and emphasis at the
+// edges, and emphasis inside, are read as the book's without a word.
+TEST(ReadPattern, NotesOnlyWhatChangesTheMatch) {
+  const std::string searched = "Hinweis: Gesucht wird ";
+  const std::string filter_rule =
+      " (nur Buchstaben, Ziffern und Umlaute z\xC3\xA4hlen, wie im Buch).\n";
+  const std::string vanished = "Hinweis: Ohne Buchstaben und Ziffern f\xC3\xA4llt weg: ";
+  const std::string gap_rule = "; eine L\xC3\xBC" "cke schreibt man nur mit _.\n";
+  struct Case {
+    const char *name;
+    std::string pattern;
+    std::string notes;
+  };
+  for (const Case &c : {
+           Case{"EdgesAndEmphasisAreQuiet",
+                "\xC2\xBBUnd sah _ \xE2\x80\x93 -- _sehr_ den_, (sagte) \xE2\x80\x9Ewas?\xE2\x80\x9C "
+                "_un_wichtig. 's \xC2\xBB \xE2\x80\xA6" "Ende\r\n",
+                ""},
+           Case{"CopiedSentenceNotesOnlyTheApostropheInside",
+                "\xC2\xBBWat soll's sind? 's is en Arm, Euer Jnaden!\xC2\xAB",
+                searched + "\"soll's\" als \"solls\"" + filter_rule},
+           Case{"BytesDroppedInsideWords", "Alice's Dosen-Stehauf sah",
+                searched + "\"Alice's\" als \"Alices\", \"Dosen-Stehauf\" als \"DosenStehauf\"" +
+                    filter_rule},
+           Case{"LetterDroppedAtTheEdge", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9",
+                searched + "\"Caf\xC3\xA9\" als \"Caf\", \"\xC3\xA9t\xC3\xA9\" als \"t\"" + filter_rule},
+           Case{"ControlInsideAWord", S("Al\0ice", 6),
+                searched + "\"Al\\x00ice\" als \"Alice\"" + filter_rule},
+           Case{"VanishedWordsAreNoGap", "Alice \xE2\x80\xA6 sagte ... *",
+                vanished + "\"\xE2\x80\xA6\", \"...\", \"*\"" + gap_rule},
+           Case{"BothKinds", "Alice's \xE2\x80\xA6",
+                searched + "\"Alice's\" als \"Alices\"" + filter_rule + vanished +
+                    "\"\xE2\x80\xA6\"" + gap_rule},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Pattern pattern = read_pattern_of(c.pattern);
+    ASSERT_EQ(pattern.result.status, Pattern_status::ok);
+    File err = temporary_stream();
+    print_warnings(err.get(), *read_text_of("x"), *pattern.sentence, pattern.result);
+    EXPECT_EQ(contents_of(err.get()), c.notes);
+  }
 }
 
 TEST(ReadPattern, WordIsCutAtFortyNineBytesOfWholeCharacters) {
@@ -909,34 +938,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Print_case{"WorkedExampleBracketsTheWordsOfEachGap", worked_example,
                    "sah _ den _ _ _ Garten",
-                   "2\t1\tsah [sie] den [alten Hund im] Garten\n"},
+                   "2\t1\tsah [sie] den [alten Hund im] Garten\tsah [sie] den [alten Hund im] Garten\n"},
         Print_case{"EveryPositionInAscendingOrder", worked_example, "sah _ den",
-                   "2\t1\tsah [sie] den\n10\t2\tsah [dann] den\n"},
+                   "2\t1\tsah [sie] den\tsah [sie] den\n10\t2\tsah [dann] den\tsah [dann] den\n"},
         Print_case{"WordsAsStoredNotAsWritten", "Am Abend", "am",
-                   "0\t1\tAm\n"},
+                   "0\t1\tAm\tAm\n"},
         Print_case{"LeadingGapIsBracketedLikeAnyOther", worked_example, "_ _ den",
-                   "2\t1\t[sah sie] den\n10\t2\t[sah dann] den\n"},
+                   "2\t1\t[sah sie] den\t[sah sie] den\n10\t2\t[sah dann] den\t[sah dann] den\n"},
         Print_case{"GapReachingPastTheEndShowsTheWordsWithinTheText",
                    worked_example, "Hund _ _ _",
-                   "6\t1\tHund [im Garten und]\n13\t2\tHund [bellen]\n"},
-        Print_case{"GapWhollyPastTheEndPrintsNothing", worked_example,
-                   "bellen _ _", "14\t2\tbellen\n"},
+                   "6\t1\tHund [im Garten und]\tHund [im Garten und]\n"
+                   "13\t2\tHund [bellen]\tHund [bellen \xE2\x80\xA6]\n"},
+        Print_case{"GapWhollyPastTheEndIsShownUnfilled", worked_example,
+                   "bellen _ _", "14\t2\tbellen [\xE2\x80\xA6]\tbellen [\xE2\x80\xA6]\n"},
         Print_case{"CutWordIsMarked", "ein " + cut_word, "_ " + cut_word,
-                   "0\t1\t[ein] Geburtstagsgeschenk\xE2\x80\xA6\n"},
+                   "0\t1\t[ein] Geburtstagsgeschenk\xE2\x80\xA6\t[ein] " + cut_word + "\n"},
         Print_case{"LineOfTheWordAtThePosition", "Am Abend\r\n\nsah sie\n den alten",
-                   "_ sie _", "2\t3\t[sah] sie [den]\n"},
+                   "_ sie _", "2\t3\t[sah] sie [den]\t[sah] sie [den]\n"},
         Print_case{"WordsOfDroppedCharactersAreValidUtf8",
                    "O\xC3\xB9 est ma chatte \xD0\x93\xD0\xB4\xD0\xB5 \xCE\xB1 ist Caf\xC3\xA9\xE2\x80\x9C",
-                   "_ est _ _ ist _", "0\t1\t[O] est [ma chatte] ist [Caf]\n"},
+                   "_ est _ _ ist _",
+                   "0\t1\t[O] est [ma chatte] ist [Caf]\t[O\xC3\xB9] est [ma chatte] "
+                   "\xD0\x93\xD0\xB4\xD0\xB5 \xCE\xB1 ist [Caf\xC3\xA9\xE2\x80\x9C]\n"},
+        // The book's text as printed: punctuation, quotes and emphasis kept,
+        // line breaks (CR LF too) and runs of spaces as one space, a dash
+        // between words kept, the gap's words in brackets.
+        Print_case{"BookTextBesideTheWords",
+                   "\xC2\xBBWat soll's sind?\r\n's  is \xE2\x80\x93 en _Arm_, Euer\r\n\r\nJnaden!\xC2\xAB\r\n",
+                   "wat _ sind s _ _ arm _ jnaden",
+                   "0\t1\tWat [solls] sind s [is en] Arm [Euer] Jnaden\t"
+                   "\xC2\xBBWat [soll's] sind? 's [is \xE2\x80\x93 en] _Arm_, [Euer] Jnaden!\xC2\xAB\n"},
+        // Tabs, escapes and the controls that reorder text are escaped, so
+        // that the line keeps its four fields and the terminal its order.
+        Print_case{"BookControlsAreEscaped",
+                   "ab\tcd \x1B[1mfett \xE2\x80\xAEtxet\xE2\x80\xAC \xD8\x9C" "x \xC2\x85y \xFFz",
+                   "abcd _ _ _ _ z",
+                   "0\t1\tabcd [1mfett txet x y] z\tab\\x09cd [\\x1B[1mfett "
+                   "\\xE2\\x80\\xAEtxet\\xE2\\x80\\xAC \\xD8\\x9Cx \\xC2\\x85y] \\xFFz\n"},
+        // A run of the book's bytes longer than is kept ends in "…", never
+        // inside a character.
+        Print_case{"LongRunsAreCut", S(46, '-') + "\xC3\xA4\xC3\xA4x y " + S(30, '*') + " z",
+                   "\xC3\xA4\xC3\xA4x y z",
+                   "0\t1\t\xC3\xA4\xC3\xA4x y z\t" + S(46, '-') + "\xC3\xA4\xE2\x80\xA6 y " + S(24, '*') +
+                       "\xE2\x80\xA6 z\n"},
         Print_case{"NoPositionPrintsNothing", worked_example, "Katze", ""}),
     [](const ::testing::TestParamInfo<Print_case> &info) { return info.param.name; });
 
 TEST(Print, PositionsBeyondTheHundredthArePrintedToo) {
   std::string expected;
   for (int k = 0; k < 150; k++) {
-    expected += std::to_string(k) + "\t1\ta [a]\n";
+    expected += std::to_string(k) + "\t1\ta [a]\ta [a]\n";
   }
-  expected += "150\t1\ta\n";  // the gap of the last position lies past the text
+  // The gap of the last position lies past the text.
+  expected += "150\t1\ta [\xE2\x80\xA6]\ta [\xE2\x80\xA6]\n";
   EXPECT_EQ(printed(read_text_of(repeated_words("a", 151)), read_pattern_of("a _")),
             expected);
 }
@@ -972,11 +1026,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Warning_case{"NoneForAnOrdinaryPattern", " sah  _ den _ \n", {}},
         Warning_case{"WordLongerThanNineteenBytes", "ein " + cut_word,
-                     {"\"" + cut_word + "\" des Musters ist laenger als 19 Bytes"}},
+                     {"\"" + cut_word + "\" des Musters ist länger als 19 Bytes"}},
         Warning_case{"WordLongerThanFortyNineBytes", S(50, 'w'),
-                     {"\"" + S(49, 'w') + "...\" des Musters ist laenger als 49 Bytes"}},
+                     {"\"" + S(49, 'w') + "...\" des Musters ist länger als 49 Bytes"}},
         Warning_case{"EachWordItsOwnLine", cut_word + " a " + S(50, 'w'),
-                     {"laenger als 19", "laenger als 49"}}),
+                     {"länger als 19", "länger als 49"}}),
     [](const ::testing::TestParamInfo<Warning_case> &info) { return info.param.name; });
 
 // Everything print_warnings writes for the pattern, over the worked example.
@@ -988,21 +1042,12 @@ std::string warnings_of(const std::string &pattern_bytes) {
   return contents_of(err.get());
 }
 
-const char notes_begin[] = "Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird "
-                           "(nur Buchstaben, Ziffern und Umlaute zaehlen): ";
+const char notes_begin[] = "Hinweis: Gesucht wird ";
+const char notes_end[] = " (nur Buchstaben, Ziffern und Umlaute z\xC3\xA4hlen, wie im Buch).\n";
 
-std::string invalid_at(long long offset) {
-  return "Warnung: Das Muster ist kein gueltiges UTF-8 (das erste ungueltige Byte "
-         "steht an Position " + std::to_string(offset) +
-         " der Datei, von 0 an gezaehlt); Woerter mit solchen Bytes stehen so nicht "
-         "im Buch. Die Datei als UTF-8 speichern (etwa in einem Editor mit der "
-         "Kodierung UTF-8).\n";
-}
-
-// Words are quoted as whole characters; control characters and bytes that
-// are not UTF-8 as \xNN, so that standard error stays valid UTF-8 and no
-// escape sequence reaches the terminal. A pattern that is not UTF-8 is
-// named once, at its first bad byte.
+// Words are quoted as whole characters; control characters and the format
+// controls that reorder text as \xNN, so that standard error stays valid
+// UTF-8 and the terminal shows what was written in its order.
 TEST(Warnings, QuoteWordsAsValidUtf8WithoutControlCharacters) {
   struct Case {
     const char *name;
@@ -1011,33 +1056,118 @@ TEST(Warnings, QuoteWordsAsValidUtf8WithoutControlCharacters) {
   };
   const std::string a61(61, 'a');
   for (const Case &c : {
-           Case{"Latin1", "K\xF6nigin", invalid_at(1) + notes_begin + "\"K\\xF6nigin\" als \"Knigin\".\n"},
-           Case{"AfterAByteOrderMark", "\xEF\xBB\xBFsah \xFF",
-                invalid_at(7) + notes_begin + "\"\\xFF\" als \"\".\n"},
-           Case{"StrayContinuationAfterAnUmlaut", "\xC3\xA4\x80x",
-                invalid_at(2) + notes_begin + "\"\xC3\xA4\\x80x\" als \"\xC3\xA4x\".\n"},
-           Case{"CutAtTheEnd", "den \xE2\x80", invalid_at(4) + notes_begin + "\"\\xE2\\x80\" als \"\".\n"},
-           Case{"Surrogate", "\xED\xA0\x80x", invalid_at(0) + notes_begin +
-                "\"\\xED\\xA0\\x80x\" als \"x\".\n"},
-           Case{"AboveUnicodeAfterAValidFourByteCharacter", "x \xF0\x9F\x90\x88 \xF4\x90\x80\x80",
-                invalid_at(7) + notes_begin + "\"\xF0\x9F\x90\x88\" als \"\", "
-                "\"\\xF4\\x90\\x80\\x80\" als \"\".\n"},
-           Case{"ZeroByte", S("Al\0ice", 6), S(notes_begin) + "\"Al\\x00ice\" als \"Alice\".\n"},
-           Case{"EscapeSequence", "\x1B[31mrot\x7F", S(notes_begin) + "\"\\x1B[31mrot\\x7F\" als \"31mrot\".\n"},
-           Case{"C1Control", "\xC2\x9Bx", S(notes_begin) + "\"\\xC2\\x9Bx\" als \"x\".\n"},
+           Case{"ZeroByte", S("Al\0ice", 6), S(notes_begin) + "\"Al\\x00ice\" als \"Alice\"" + notes_end},
+           Case{"EscapeSequence", "\x1B[31mrot\x7F",
+                S(notes_begin) + "\"\\x1B[31mrot\\x7F\" als \"31mrot\"" + notes_end},
+           Case{"C1Control", "\xC2\x9Bx", S(notes_begin) + "\"\\xC2\\x9Bx\" als \"x\"" + notes_end},
+           Case{"RightToLeftOverride", "ab\xE2\x80\xAE" "cd",
+                S(notes_begin) + "\"ab\\xE2\\x80\\xAEcd\" als \"abcd\"" + notes_end},
+           Case{"EveryReorderingControl",
+                "a\xE2\x80\x8E" "b\xE2\x80\x8F" "c\xE2\x80\xAA" "d\xE2\x81\xA6" "e\xE2\x81\xA9" "f\xD8\x9C" "g",
+                S(notes_begin) + "\"a\\xE2\\x80\\x8Eb\\xE2\\x80\\x8Fc\\xE2\\x80\\xAAd\\xE2\\x81\\xA6"
+                                 "e\\xE2\\x81\\xA9" "f\\xD8\\x9Cg\" als \"abcdefg\"" + notes_end},
+           Case{"OtherFormatCharactersStay", "a\xE2\x80\x8B" "b",
+                S(notes_begin) + "\"a\xE2\x80\x8B" "b\" als \"ab\"" + notes_end},
            Case{"CutInsideACharacter", "," + a61 + "\xC3\xA4z",
-                S(notes_begin) + "\"," + a61 + "...\" als \"" + S(49, 'a') + "\".\n" +
-                    "Warnung: Das Wort \"" + S(49, 'a') + "...\" des Musters ist laenger als 49 "
-                    "Bytes und wurde gekuerzt; verglichen werden nur seine ersten 19 Bytes, "
-                    "mit Woertern des Textes, die laenger als 19 Bytes sind.\n"},
+                S(notes_begin) + "\"," + a61 + "...\" als \"" + S(49, 'a') + "\"" + notes_end +
+                    "Warnung: Das Wort \"" + S(49, 'a') + "...\" des Musters ist l\xC3\xA4nger als 49 "
+                    "Bytes und wurde gek\xC3\xBCrzt; verglichen werden nur seine ersten 19 Bytes, "
+                    "mit W\xC3\xB6rtern des Textes, die l\xC3\xA4nger als 19 Bytes sind.\n"},
            Case{"ValidAcrossTheReadersBlocks", S(65535, ' ') + "\xC3\xA4", ""},
-           Case{"CutAcrossTheReadersBlocks", S(65535, ' ') + "\xC3" "a",
-                invalid_at(65535) + notes_begin + "\"\\xC3a\" als \"a\".\n"},
        }) {
     SCOPED_TRACE(c.name);
     const std::string warnings = warnings_of(c.pattern);
     EXPECT_EQ(warnings, c.warnings);
     EXPECT_TRUE(gapsearch_reference::is_clean_text(warnings)) << warnings;
+  }
+}
+
+// A pattern that is not UTF-8 is refused at its first bad byte, with what
+// its bytes show it to be.
+TEST(ReadPattern, PatternThatIsNotUtf8IsRefused) {
+  struct Case {
+    const char *name;
+    std::string pattern;
+    long long first_bad;
+    Pattern_encoding encoding;
+  };
+  const std::string utf16 = S("u\0n\0d\0 \0d\0a\0\xDF\0", 14);
+  for (const Case &c : {
+           Case{"Latin1", "K\xF6nigin", 1, Pattern_encoding::single_byte},
+           Case{"Latin1AfterMatchingWords", "und da\xDF", 6, Pattern_encoding::single_byte},
+           Case{"Windows1252Quotes", "\x84" "Gr\xF6\xDF" "e\x93", 0, Pattern_encoding::single_byte},
+           Case{"Utf16WithByteOrderMark", "\xFF\xFE" + utf16, 0,
+                Pattern_encoding::utf16_byte_order_mark},
+           Case{"Utf16BigEndianWithByteOrderMark", S("\xFE\xFF\0d\0a", 6), 0,
+                Pattern_encoding::utf16_byte_order_mark},
+           Case{"Utf16WithoutByteOrderMark", utf16, 12, Pattern_encoding::utf16_zero_bytes},
+           Case{"Utf16OfAsciiAloneIsValidButRefused", S("d\0e\0n\0", 6), 1,
+                Pattern_encoding::utf16_zero_bytes},
+           Case{"AfterAByteOrderMark", "\xEF\xBB\xBFsah \xFF", 7, Pattern_encoding::unknown},
+           Case{"StrayContinuationAfterAnUmlaut", "\xC3\xA4\x80x", 2, Pattern_encoding::unknown},
+           Case{"CutAtTheEnd", "den \xE2\x80", 4, Pattern_encoding::single_byte},
+           Case{"UnderscoreBetweenTheBytesOfAnUmlaut", "K\xC3_\xB6nig", 1,
+                Pattern_encoding::single_byte},
+           Case{"Surrogate", "\xED\xA0\x80x", 0, Pattern_encoding::single_byte},
+           Case{"AboveUnicodeAfterAValidFourByteCharacter", "x \xF0\x9F\x90\x88 \xF4\x90\x80\x80", 7,
+                Pattern_encoding::unknown},
+           Case{"CutAcrossTheReadersBlocks", S(65535, ' ') + "\xC3" "a", 65535,
+                Pattern_encoding::single_byte},
+           Case{"AfterMoreThanAHundredSlots", repeated_words("a", 120) + " \xE4", 240,
+                Pattern_encoding::single_byte},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Pattern pattern = read_pattern_of(c.pattern);
+    EXPECT_EQ(pattern.result.status, Pattern_status::not_utf8);
+    EXPECT_EQ(pattern.result.first_invalid_byte, c.first_bad);
+    EXPECT_EQ(pattern.result.encoding, c.encoding);
+    EXPECT_EQ(gapsearch_reference::read_pattern(c.pattern).status,
+              gapsearch_reference::Status::not_utf8);
+  }
+  // One zero byte, or a pair of bytes, shows no UTF-16.
+  EXPECT_EQ(read_pattern_of(S("Al\0ice", 6)).result.status, Pattern_status::ok);
+  EXPECT_EQ(read_pattern_of(S("\0x", 2)).result.status, Pattern_status::ok);
+}
+
+// The refusal fits a terminal: lines of at most 80 columns after the one
+// that names the file, the offset, the guess, and how to save the file.
+TEST(ReadPattern, RefusalOfAPatternThatIsNotUtf8SaysWhatToDo) {
+  struct Case {
+    std::string pattern;
+    std::string guess;  // a piece of the message, "" for none
+    std::string convert;
+  };
+  for (const Case &c : {
+           Case{"und da\xDF", "Latin-1 oder Windows-1252", "iconv -f WINDOWS-1252 -t UTF-8 foovandrel.txt"},
+           Case{"\xFF\xFEu\0", "Byte-Order-Mark von UTF-16", "iconv -f UTF-16 -t UTF-8 foovandrel.txt"},
+           Case{S("d\0e\0n\0", 6), "jedes zweite Byte ist ein Nullbyte", "iconv -f UTF-16"},
+           Case{"\xC3\xA4\x80x", "", ""},
+       }) {
+    SCOPED_TRACE(test_support::hex(c.pattern));
+    const Pattern pattern = read_pattern_of(c.pattern);
+    File err = temporary_stream();
+    print_pattern_refusal(err.get(), "/daten/foovandrel.txt", pattern.result);
+    const std::string message = contents_of(err.get());
+    EXPECT_EQ(message.rfind("Fehler: /daten/foovandrel.txt: kein g\xC3\xBCltiges UTF-8", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("Position " + std::to_string(pattern.result.first_invalid_byte) +
+                           " (von 0 an gez\xC3\xA4hlt)"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("mit der Kodierung UTF-8 speichern"), std::string::npos) << message;
+    for (const std::string &piece : {c.guess, c.convert}) {
+      if (!piece.empty()) {
+        EXPECT_NE(message.find(piece), std::string::npos) << message;
+      }
+    }
+    if (c.guess.empty()) {
+      EXPECT_EQ(message.find("wohl"), std::string::npos) << message;
+    }
+    const std::vector<std::string> lines = test_support::lines_of(message);
+    for (std::size_t k = 1; k < lines.size(); k++) {
+      EXPECT_LE(utf8len(lines[k].c_str()), 80u) << lines[k];
+    }
+    EXPECT_TRUE(gapsearch_reference::is_clean_text(message)) << message;
   }
 }
 
@@ -1058,32 +1188,58 @@ TEST(Warnings, AreCleanTextForAnyPatternBytes) {
   }
 }
 
-// No place found: a note says so, and a word that begins with an umlaut
-// that the book writes as two letters gets a hint.
-TEST(Warnings, NothingFoundIsSaid) {
+// No place found: a note says so, and names each pattern word that stands
+// nowhere in the book with the book's words it may have meant: the same
+// word transcribed (ss and ß, ae and ä, oe and ö, ue and ü, both ways),
+// then at most three words one edit away, the most frequent first; when
+// every word stands in the book, that they never stand so.
+TEST(Warnings, NothingFoundIsExplained) {
+  const std::string none = "Hinweis: Das Muster passt an keiner Stelle des Buches.\n";
+  const std::string apart =
+      "Hinweis: Die Suche h\xC3\xA4lt ss und \xC3\x9F, ae und \xC3\xA4, oe und \xC3\xB6, ue und "
+      "\xC3\xBC auseinander.\n";
+  const std::string in_order =
+      "Hinweis: Jedes Wort des Musters steht im Buch, aber nirgends in dieser Folge mit "
+      "diesen L\xC3\xBC" "cken.\n";
+  auto missing = [](const std::string &word, const std::string &meant) {
+    return "Hinweis: \"" + word + "\" steht nicht im Buch" +
+           (meant.empty() ? ", und kein Wort des Buches ist ihm \xC3\xA4hnlich.\n"
+                          : "; gemeint ist vielleicht " + meant + ".\n");
+  };
   struct Case {
+    const char *name;
     std::string text;
     std::string pattern;
-    std::string hint;  // the second line, or ""
+    std::string notes;  // after the first line
   };
+  const std::string book = "Ich mu\xC3\x9F den Schl\xC3\xBCssel finden, mu\xC3\x9F ich? Aepfel und "
+                           "merkw\xC3\xBCrdig, MERKW\xC3\x9CRDIG und merkw\xC3\xBCrdige Dinge.";
   for (const Case &c : {
-           Case{worked_example, "Katze", ""},
-           Case{"Aepfel und Birnen", "\xC3\x84pfel und", "\"Aepfel\" steht im Buch, \"\xC3\x84pfel\" nicht."},
-           Case{"Aepfel und Birnen", "\xC3\xA4PFEL", "\"AePFEL\" steht im Buch, \"\xC3\xA4PFEL\" nicht."},
-           Case{"Ueber und Birnen", "\xC3\x9C" "ber Birnen", "\"Ueber\" steht im Buch, \"\xC3\x9C" "ber\" nicht."},
-           Case{"\xC3\xBC" "ber und Birnen", "\xC3\x9C" "ber Birnen", ""},
-           Case{"Birnen", "\xC3\x84pfel", ""},
+           Case{"SsForSharpS", book, "muss", missing("muss", "\"mu\xC3\x9F\" (2-mal)") + apart},
+           Case{"TwoLettersForAnUmlaut", book, "Schluessel",
+                missing("Schluessel", "\"Schl\xC3\xBCssel\" (1-mal)") + apart},
+           Case{"UmlautForTwoLetters", book, "\xC3\x84pfel",
+                missing("\xC3\x84pfel", "\"Aepfel\" (1-mal)") + apart},
+           Case{"OneLetterLeftOut", book, "merkw\xC3\xBCrdg",
+                missing("merkw\xC3\xBCrdg", "\"merkw\xC3\xBCrdig\" (2-mal)")},
+           Case{"NeighboursSwapped", book, "Dnige", missing("Dnige", "\"Dinge\" (1-mal)")},
+           Case{"EachMissingWordItsLine", book, "muss den Schluessel",
+                missing("muss", "\"mu\xC3\x9F\" (2-mal)") +
+                    missing("Schluessel", "\"Schl\xC3\xBCssel\" (1-mal)") + apart},
+           Case{"NothingLikeIt", book, "Zebra", missing("Zebra", "")},
+           Case{"TheMostFrequentThreeFirst", "Hand Hund Hind Hund Rund Hemd Hund Hand", "Hnd",
+                missing("Hnd", "\"Hund\" (3-mal), \"Hand\" (2-mal), \"Hind\" (1-mal)")},
+           Case{"SpelledLikeThePatternWord", "Das Mu\xC3\x9F. Er mu\xC3\x9F, mu\xC3\x9F es.", "muss",
+                missing("muss", "\"mu\xC3\x9F\" (3-mal)") + apart},
+           Case{"EveryWordButNotInThatOrder", book, "ich _ finden", in_order},
        }) {
-    SCOPED_TRACE(c.pattern);
+    SCOPED_TRACE(c.name);
     const Pattern pattern = read_pattern_of(c.pattern);
     const Text text = read_text_of(c.text);
     ASSERT_EQ(search_of(text, pattern), std::vector<int>{});
     File err = temporary_stream();
     print_not_found(err.get(), *text, *pattern.sentence);
-    EXPECT_EQ(contents_of(err.get()),
-              "Hinweis: Das Muster passt an keiner Stelle des Buches.\n" +
-                  (c.hint.empty() ? "" : "Hinweis: Das Buch schreibt grosse Umlaute als zwei "
-                                         "Buchstaben: " + c.hint + "\n"));
+    EXPECT_EQ(contents_of(err.get()), none + c.notes);
   }
 }
 

@@ -176,7 +176,21 @@ using program_fixtures::worked_example;
 using test_support::lines_of;  // a text of n lines gives n + 1 pieces, the last one empty
 
 const std::set<std::string> all_three = {book_name, pattern_name, debug_name};
-const char sah_den_lines[] = "2\t1\tsah [sie] den\n10\t2\tsah [dann] den\n";
+
+// The program with the worked example as its book and sah _ den as its
+// pattern.
+Program with_sah_den(Program program) {
+  program.write(book_name, worked_example);
+  program.write(pattern_name, "sah _ den");
+  return program;
+}
+// A printed line whose fourth field, the book's text, reads as the third
+// (a book without punctuation).
+std::string line_of(const std::string &position_and_line, const std::string &words) {
+  return position_and_line + "\t" + words + "\t" + words + "\n";
+}
+
+const std::string sah_den_lines = line_of("2\t1", "sah [sie] den") + line_of("10\t2", "sah [dann] den");
 
 // ---------------------------------------------------------------------------
 // Files that cannot be opened
@@ -192,25 +206,31 @@ std::string open_failure(const Program &program, const char *name,
 const char missing[] = "Die Datei gibt es nicht.";
 const char directory[] = "Das ist ein Verzeichnis, keine Datei.";
 
-TEST(ProgramOpen, TextMissingGivesTheMessageAndLeavesAnEmptyDebugFile) {
-  const Program program = PROGRAM(missing_text);
-  program.write(pattern_name, "sah _ den\n");
-  const Outcome run = program.run({pattern_name, debug_name});
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, book_name, missing));
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(program.debug_file(), "");
-}
-
-TEST(ProgramOpen, PatternMissingGivesTheMessageAndEmptiesTheDebugFile) {
-  const Program program = PROGRAM(missing_pattern);
-  program.write(book_name, worked_example);
-  program.write(debug_name, "from an earlier run\n");
-  const Outcome run = program.run({book_name, debug_name});
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, pattern_name, missing));
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(program.debug_file(), "");
+// One file missing: the message, the file named, and an empty debug file,
+// whether there was one before or not.
+TEST(ProgramOpen, FileMissingGivesTheMessageAndLeavesAnEmptyDebugFile) {
+  struct Case {
+    Program program;
+    const char *present;  // the one of book and pattern that is there
+    const char *absent;
+    const char *present_bytes;
+    bool earlier_debug_file;
+  };
+  for (const Case &c : {
+           Case{PROGRAM(missing_text), pattern_name, book_name, "sah _ den\n", false},
+           Case{PROGRAM(missing_pattern), book_name, pattern_name, worked_example, true},
+       }) {
+    SCOPED_TRACE(c.absent);
+    c.program.write(c.present, c.present_bytes);
+    if (c.earlier_debug_file) {
+      c.program.write(debug_name, "from an earlier run\n");
+    }
+    const Outcome run = c.program.run({c.present, debug_name});
+    EXPECT_EQ(run.out, open_failed);
+    EXPECT_EQ(run.err, open_failure(c.program, c.absent, missing));
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(c.program.debug_file(), "");
+  }
 }
 
 // Every file that cannot be opened is named at once, so that mending one
@@ -233,26 +253,26 @@ TEST(ProgramOpen, EveryFileThatFailsIsNamed) {
   EXPECT_EQ(run.status, 255);
 }
 
-TEST(ProgramOpen, TextThatIsADirectoryCannotBeOpened) {
-  const Program program = PROGRAM(text_directory);
-  fs::create_directory(program.dir() / book_name);
-  program.write(pattern_name, "sah");
-  const Outcome run = program.run(all_three);
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, book_name, directory));
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(program.debug_file(), "");
-}
-
-TEST(ProgramOpen, PatternThatIsADirectoryCannotBeOpened) {
-  const Program program = PROGRAM(pattern_directory);
-  program.write(book_name, worked_example);
-  fs::create_directory(program.dir() / pattern_name);
-  const Outcome run = program.run(all_three);
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, pattern_name, directory));
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(program.debug_file(), "");
+TEST(ProgramOpen, BookOrPatternThatIsADirectoryCannotBeOpened) {
+  struct Case {
+    Program program;
+    const char *file;  // the one of book and pattern that is there
+    const char *directory;
+    const char *bytes;
+  };
+  for (const Case &c : {
+           Case{PROGRAM(text_directory), pattern_name, book_name, "sah"},
+           Case{PROGRAM(pattern_directory), book_name, pattern_name, worked_example},
+       }) {
+    SCOPED_TRACE(c.directory);
+    fs::create_directory(c.program.dir() / c.directory);
+    c.program.write(c.file, c.bytes);
+    const Outcome run = c.program.run(all_three);
+    EXPECT_EQ(run.out, open_failed);
+    EXPECT_EQ(run.err, open_failure(c.program, c.directory, directory));
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(c.program.debug_file(), "");
+  }
 }
 
 TEST(ProgramOpen, DebugFileThatCannotBeWrittenGivesTheMessage) {
@@ -303,7 +323,7 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   program.write(pattern_name, "in ein _ Loch unter der _ schl\xC3\xBCpfen\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "210\t25\tin ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen\n");
+  EXPECT_EQ(run.out, line_of("210\t25", "in ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen"));
   EXPECT_EQ(run.err, "");  // the book's cut word is no reason to warn
   EXPECT_EQ(program.debug_file(), "");
 
@@ -327,8 +347,12 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, expected_line);
-  EXPECT_NE(run.err.find("\"K\xC3\xB6nig,\" als \"K\xC3\xB6nig\""), std::string::npos) << run.err;
-  EXPECT_EQ(lines_of(run.err).size(), 2u) << run.err;
+  EXPECT_EQ(run.err, "");  // the punctuation copied with the words gets no note
+  // The fourth field is the book's text as printed, the line break a space.
+  EXPECT_NE(run.out.find("\t" + sentence + " indem er an Alice herantrat und mit gro\xC3\x9F"
+                         "er Neugierde den Katzenkopf ansah.\n"),
+            std::string::npos)
+      << run.out;
 
   // The book with Russian and Greek words besides its French ones: every
   // line printed is valid UTF-8, and the lines are the reference's.
@@ -347,7 +371,10 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   for (const std::string &printed_line : lines) {
     ASSERT_EQ(utf8valid(printed_line.c_str()), nullptr) << printed_line;
   }
-  EXPECT_NE(run.out.find("\t[chatte Caf] und\n"), std::string::npos);
+  // The last gap lies past the end of the book: unfilled, in both fields.
+  EXPECT_NE(run.out.find("\t[chatte Caf] und [\xE2\x80\xA6]\t[chatte? Caf\xC3\xA9\xE2\x80\x9C] und "
+                         "[\xE2\x80\xA6]\n"),
+            std::string::npos);
   program.write(book_name, book_bytes);
 
   // Saved by an editor with a byte order mark and CR LF: 166 positions, in
@@ -377,16 +404,18 @@ struct Run_case {
   std::vector<std::string> err;
 };
 
-const char no_word[] = "Fehler: Das Muster enthaelt kein Wort";
+const char no_word[] = "Fehler: Das Muster enth\xC3\xA4lt kein Wort";
 const char not_found[] = "Hinweis: Das Muster passt an keiner Stelle des Buches.";
+const char in_order[] = "Hinweis: Jedes Wort des Musters steht im Buch, aber nirgends in dieser "
+                        "Folge mit diesen L\xC3\xBC" "cken.";
 const std::string cut_book = "ein Geburtstagsgeschenke und";
 
 TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
   const Program program = PROGRAM(cases);
   const std::vector<Run_case> cases = {
       {"LeadingGapReportsThePositionBeforeTheFirstWord", worked_example,
-       "_ den\n", 0, "3\t1\t[sie] den\n11\t2\t[dann] den\n", {}},
-      {"LeadingGapNeverBeforeTheText", worked_example, "_ _ Abend", 0, "", {not_found}},
+       "_ den\n", 0, line_of("3\t1", "[sie] den") + line_of("11\t2", "[dann] den"), {}},
+      {"LeadingGapNeverBeforeTheText", worked_example, "_ _ Abend", 0, "", {not_found, in_order}},
       {"OnlyAGap", worked_example, "_", 255, "", {no_word}},
       {"OnlyGapsSpaced", worked_example, "_ _ _\n", 255, "", {no_word}},
       {"OnlyGapsJoined", worked_example, "___", 255, "", {no_word}},
@@ -395,43 +424,69 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
       {"LineEndingOnly", worked_example, "\r\n", 255, "", {no_word}},
       {"SpacesOnly", worked_example, "  ", 255, "", {no_word}},
       {"SpacesAndLineEndsAroundAreNotPattern", worked_example, " \n bellen \r\n\n", 0,
-       "14\t2\tbellen\n", {}},
-      {"RunOfSpacesSeparatesLikeOne", worked_example, "Am  Abend", 0, "0\t1\tAm Abend\n", {}},
+       line_of("14\t2", "bellen"), {}},
+      {"RunOfSpacesSeparatesLikeOne", worked_example, "Am  Abend", 0, line_of("0\t1", "Am Abend"), {}},
       {"CopiedWordsAreReadThroughTheBooksFilter",
        "\xE2\x80\x9E" "Frosch-Lackei,\xE2\x80\x9C sagte sie. \xC2\xBBUnd", "FroschLackei sagte\tsie.\n\xC2\xBBUnd", 0,
-       "0\t1\tFroschLackei sagte sie Und\n",
-       {"Hinweis: Das Muster wird gelesen, wie das Buch gelesen wird (nur Buchstaben, "
-        "Ziffern und Umlaute zaehlen): \"sie.\" als \"sie\", \"\xC2\xBBUnd\" als \"Und\"."}},
+       "0\t1\tFroschLackei sagte sie Und\t\xE2\x80\x9E" "Frosch-Lackei,\xE2\x80\x9C sagte sie. \xC2\xBBUnd\n",
+       {}},
       {"EmphasisIsReadAsTheBookReadsIt", "Es war _sehr_ _un_wichtig.", "war _sehr_ _un_wichtig.", 0,
-       "1\t1\twar sehr unwichtig\n",
-       {"\"_sehr_\" als \"sehr\", \"_un_wichtig.\" als \"unwichtig\"."}},
+       "1\t1\twar sehr unwichtig\twar _sehr_ _un_wichtig.\n", {}},
       {"WordWithUnderscoresIsNoGap", worked_example, "nonexist_word_xyz", 0, "",
-       {"\"nonexist_word_xyz\" als \"nonexistwordxyz\".", not_found}},
+       {not_found, "\"nonexistwordxyz\" steht nicht im Buch"}},
+      {"BytesDroppedInsideAWordAreNoted", "Alice's Katze", "Alice's Katze", 0,
+       "0\t1\tAlices Katze\tAlice's Katze\n",
+       {"Hinweis: Gesucht wird \"Alice's\" als \"Alices\" (nur Buchstaben, Ziffern und "
+        "Umlaute z\xC3\xA4hlen, wie im Buch)."}},
+      {"EllipsisIsNoGap", worked_example, "sah \xE2\x80\xA6 den", 0, "",
+       {"Hinweis: Ohne Buchstaben und Ziffern f\xC3\xA4llt weg: \"\xE2\x80\xA6\"; eine L\xC3\xBC"
+        "cke schreibt man nur mit _.", not_found, in_order}},
+      {"MissingWordGetsTheBooksSpelling", "Er mu\xC3\x9F den Schl\xC3\xBCssel finden.",
+       "muss den Schl\xC3\xBCsel", 0, "",
+       {not_found, "\"muss\" steht nicht im Buch; gemeint ist vielleicht \"mu\xC3\x9F\" (1-mal).",
+        "\"Schl\xC3\xBCsel\" steht nicht im Buch; gemeint ist vielleicht \"Schl\xC3\xBCssel\" (1-mal).",
+        "Die Suche h\xC3\xA4lt ss und \xC3\x9F"}},
       {"TabsAndNoBreakSpacesSeparateWords", worked_example,
        "sah\t_\xC2\xA0" "den\xE2\x80\xAF", 0, sah_den_lines, {}},
-      {"PatternInLatin1", "K\xC3\xB6nigin und K\xC3\xB6nig", "K\xF6nigin", 0, "",
-       {"Warnung: Das Muster ist kein gueltiges UTF-8 (das erste ungueltige Byte steht "
-        "an Position 1 der Datei",
-        "\"K\\xF6nigin\" als \"Knigin\".", not_found}},
+      // A pattern that is not UTF-8 is refused, and nothing is printed for
+      // the words that its reading would leave (und da).
+      {"PatternInLatin1", "und da\xC3\x9F und da", "und da\xDF", 255, "",
+       {"kein g\xC3\xBCltiges UTF-8; das Muster wird nicht durchsucht.",
+        "Position 6 (von 0 an gez\xC3\xA4hlt).", "steht f\xC3\xBCr sich allein",
+        "Latin-1 oder Windows-1252", "mit der Kodierung UTF-8 speichern", "umwandeln:",
+        "    iconv -f WINDOWS-1252 -t UTF-8 foovandrel.txt > neu.txt",
+        "    mv neu.txt foovandrel.txt"}},
+      {"PatternInUtf16", "und da\xC3\x9F und da", std::string("\xFF\xFEu\0n\0d\0 \0d\0a\0\xDF\0", 16),
+       255, "",
+       {"kein g\xC3\xBCltiges UTF-8", "Position 0 (von 0", "Byte-Order-Mark von UTF-16",
+        "UTF-16 gespeichert.", "Kodierung UTF-8", "umwandeln:", "iconv -f UTF-16 -t UTF-8",
+        "mv neu.txt"}},
       {"ControlCharactersAreQuotedAsBytes", worked_example, "\x1B\x07" "bellen", 0,
-       "14\t2\tbellen\n", {"\"\\x1B\\x07" "bellen\" als \"bellen\"."}},
+       line_of("14\t2", "bellen"), {"\"\\x1B\\x07" "bellen\" als \"bellen\""}},
+      {"RightToLeftOverrideIsQuotedAsBytes", worked_example, "bel\xE2\x80\xAElen", 0,
+       line_of("14\t2", "bellen"), {"\"bel\\xE2\\x80\\xAElen\" als \"bellen\""}},
       {"UmlautAtTheStartAsTheBookWritesIt", "Aepfel und Birnen", "\xC3\x84pfel", 0, "",
-       {not_found, "\"Aepfel\" steht im Buch, \"\xC3\x84pfel\" nicht."}},
+       {not_found, "\"\xC3\x84pfel\" steht nicht im Buch; gemeint ist vielleicht \"Aepfel\"",
+        "Die Suche h\xC3\xA4lt"}},
       {"WordsOfOtherScriptsLeaveValidUtf8",
        "O\xC3\xB9 est ma chatte? \xD0\x93\xD0\xB4\xD0\xB5 \xCE\xB1\xCE\xB2\xCE\xB3 "
        "Caf\xC3\xA9\xE2\x80\x9C Stra\xC3\x9F" "e",
-       "_ est _ _ _", 0, "0\t1\t[O] est [ma chatte Caf]\n", {}},
+       "_ est _ _ _", 0,
+       "0\t1\t[O] est [ma chatte Caf]\t[O\xC3\xB9] est [ma chatte? \xD0\x93\xD0\xB4\xD0\xB5 "
+       "\xCE\xB1\xCE\xB2\xCE\xB3 Caf\xC3\xA9\xE2\x80\x9C]\n", {}},
       {"ZeroByteIsDroppedWithoutEndingAWord", std::string("ab\0cd \0 ef", 10), "abcd ef", 0,
-       "0\t1\tabcd ef\n", {}},
+       "0\t1\tabcd ef\tab\\x00cd \\x00 ef\n", {}},
       {"GapPastTheEndStillMatches", worked_example, "Hund _ _", 0,
-       "6\t1\tHund [im Garten]\n13\t2\tHund [bellen]\n", {}},
+       line_of("6\t1", "Hund [im Garten]") + "13\t2\tHund [bellen]\tHund [bellen \xE2\x80\xA6]\n", {}},
+      {"GapWhollyPastTheEndIsShownUnfilled", worked_example, "bellen _", 0,
+       line_of("14\t2", "bellen [\xE2\x80\xA6]"), {}},
       {"CutWordFoundByTheWholeWord", cut_book, "Geburtstagsgeschenke", 0,
-       "1\t1\tGeburtstagsgeschenk\xE2\x80\xA6\n", {"laenger als 19 Bytes"}},
+       "1\t1\tGeburtstagsgeschenk\xE2\x80\xA6\tGeburtstagsgeschenke\n", {"l\xC3\xA4nger als 19 Bytes"}},
       {"CutWordNotFoundByItsFirstNineteenBytes", cut_book, "Geburtstagsgeschenk",
-       0, "", {not_found}},
+       0, "", {not_found, "\"Geburtstagsgeschenk\" steht nicht im Buch"}},
       {"EveryPositionPrinted", repeated_words("a", 150), "a", 0, [] {
          std::string lines;
-         for (int k = 0; k < 150; k++) lines += std::to_string(k) + "\t1\ta\n";
+         for (int k = 0; k < 150; k++) lines += line_of(std::to_string(k) + "\t1", "a");
          return lines;
        }(), {}},
   };
@@ -469,6 +524,11 @@ TEST(ProgramArguments, HelpVersionAndOthers) {
         std::string(debug_name), std::string("Tabulator"), std::string("Exit-Status")}) {
     EXPECT_NE(run.out.find(piece), std::string::npos) << piece << " in\n" << run.out;
   }
+  // Real German, as the program asks of the reader: no transcribed umlauts.
+  for (const char *transcribed : {"fuer", "Woert", "Gross", "zaehl", "Luecke", "oeffne"}) {
+    EXPECT_EQ(run.out.find(transcribed), std::string::npos) << transcribed << " in\n" << run.out;
+  }
+  EXPECT_NE(run.out.find("vier Felder"), std::string::npos) << run.out;
   const std::string usage = run.out;
 
   run = program.run(untouched, with_arguments("--version"));
@@ -497,14 +557,14 @@ TEST(ProgramBinaryMode, ControlZAndCarriageReturnAreReadAsBytes) {
   program.write(pattern_name, "zwei _ vier\r\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\n");
+  EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\tzwei\\x1A [drei] vier\n");
 
   // The pattern's 0x1A is dropped as the book's is, which is noted (and
   // quoted as a control character).
   program.write(pattern_name, "zwei _ vier\x1A");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\n");
+  EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\tzwei\\x1A [drei] vier\n");
   EXPECT_NE(run.err.find("\"vier\\x1A\" als \"vier\""), std::string::npos) << run.err;
 }
 
@@ -518,12 +578,14 @@ TEST(ProgramLimits, MillionByteWordMatchesAPatternWordByTheFirstNineteenBytes) {
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");  // 19 bytes cannot tell the cut word
-  EXPECT_EQ(run.err, std::string(not_found) + "\n");
+  EXPECT_EQ(run.err, std::string(not_found) + "\nHinweis: \"" + std::string(19, 'X') +
+                         "\" steht nicht im Buch, und kein Wort des Buches ist ihm \xC3\xA4hnlich.\n");
 
   program.write(pattern_name, std::string(25, 'X') + " ende");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t1\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\n");
+  EXPECT_EQ(run.out, "0\t1\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\t" + std::string(48, 'x') +
+                         "\xE2\x80\xA6 Ende\n");
   const std::vector<std::string> warnings = lines_of(run.err);
   ASSERT_EQ(warnings.size(), 2u) << run.err;
   EXPECT_NE(warnings[0].find("19 Bytes"), std::string::npos) << run.err;
@@ -535,7 +597,7 @@ TEST(ProgramLimits, WordsAfterTheThirtyThousandthAreLeftOutWithAWarning) {
   program.write(pattern_name, "ziel _");
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "29999\t1\tziel\n");
+  EXPECT_EQ(run.out, line_of("29999\t1", "ziel [\xE2\x80\xA6]"));
   const std::vector<std::string> warnings = lines_of(run.err);
   ASSERT_EQ(warnings.size(), 2u) << run.err;
   EXPECT_NE(warnings[0].find("30000"), std::string::npos) << run.err;
@@ -548,7 +610,7 @@ TEST(ProgramLimits, PatternOfMoreThanHundredSlotsIsRefused) {
   program.write(pattern_name, repeated_words("A", 100) + "\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t1\t" + repeated_words("a", 100) + "\n");
+  EXPECT_EQ(run.out, line_of("0\t1", repeated_words("a", 100)));
   EXPECT_EQ(run.err, "");
 
   program.write(pattern_name, repeated_words("A", 101));
@@ -567,8 +629,9 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "2\t1\tsah [sie den alten Hund im Garten und sah dann den Hund bellen]\n"
-            "10\t2\tsah [dann den Hund bellen]\n");
+            "2\t1\tsah [sie den alten Hund im Garten und sah dann den Hund bellen]\t"
+            "sah [sie den alten Hund im Garten und sah dann den Hund bellen \xE2\x80\xA6]\n"
+            "10\t2\tsah [dann den Hund bellen]\tsah [dann den Hund bellen \xE2\x80\xA6]\n");
   EXPECT_EQ(run.err, "");
 
   program.write(pattern_name, "sah " + std::string(256, '_'));
@@ -591,7 +654,7 @@ TEST(ProgramLimits, MoreThanTwoGibibytesOfDroppedBytesAreReadThrough) {
   program.write(pattern_name, "ende");
   const Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t1\tEnde\n");
+  EXPECT_EQ(run.out, line_of("0\t1", "Ende"));
   EXPECT_EQ(run.err, "");
 }
 
@@ -599,17 +662,15 @@ TEST(ProgramLimits, MoreThanTwoGibibytesOfDroppedBytesAreReadThrough) {
 // Hostile conditions
 
 const char not_regular[] =
-    "Das ist keine gewoehnliche Datei (sondern etwa eine benannte Pipe oder ein Geraet).";
+    "Das ist keine gew\xC3\xB6hnliche Datei (sondern etwa eine benannte Pipe oder ein Ger\xC3\xA4t).";
 const char symbolic_link[] =
-    "Das ist eine symbolische Verknuepfung; die Debug-Datei wird nicht ueber "
-    "eine Verknuepfung geoeffnet.";
-const char output_lost[] = "Fehler: Die Ausgabe konnte nicht vollstaendig geschrieben werden";
+    "Das ist eine symbolische Verkn\xC3\xBCpfung; die Debug-Datei wird nicht \xC3\xBC" "ber "
+    "eine Verkn\xC3\xBCpfung ge\xC3\xB6" "ffnet.";
+const char output_lost[] = "Fehler: Die Ausgabe konnte nicht vollst\xC3\xA4ndig geschrieben werden";
 
 TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   POSIX_ONLY("no /dev/full");
-  const Program program = PROGRAM(output_lost);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(output_lost));
   Run_options full;
   full.stdout_redirect = ">/dev/full";
   Outcome run = program.run(all_three, full);
@@ -627,7 +688,9 @@ TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   full.arguments = "";
   run = program.run(all_three, full);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, std::string(not_found) + "\n");
+  EXPECT_EQ(run.err, std::string(not_found) +
+                         "\nHinweis: \"Katze\" steht nicht im Buch, und kein Wort des Buches ist "
+                         "ihm \xC3\xA4hnlich.\n");
 }
 
 // Output that a reader stops taking, or that a file-size limit cuts, ends
@@ -684,9 +747,7 @@ TEST(ProgramHostile, SignalsOfLostOutputEndTheProgramAsTheyEndCat) {
 // results and the warnings would land in it.
 TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   POSIX_ONLY("cmd.exe cannot close a standard descriptor (>&-)");
-  const Program program = PROGRAM(closed_streams);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(closed_streams));
 
   Run_options closed_out;
   closed_out.stdout_redirect = ">&-";
@@ -701,7 +762,7 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   run = program.run(all_three, closed_err);
   EXPECT_EQ(program.debug_file(), "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "14\t2\tbellen\n");
+  EXPECT_EQ(run.out, line_of("14\t2", "bellen"));
 
   program.write(pattern_name, "sah _ den");
   Run_options closed_in;
@@ -722,8 +783,8 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
 // The note for a debug.txt that was not a regular file and was replaced.
 std::string replaced(const Program &program, const std::string &what) {
   return "Hinweis: " + program.dir().string() + "/" + debug_name + " war " + what +
-         ", keine gewoehnliche Datei; an ihre Stelle ist eine leere Datei getreten." +
-         (what == "eine symbolische Verknuepfung"
+         ", keine gew\xC3\xB6hnliche Datei; an ihre Stelle ist eine leere Datei getreten." +
+         (what == "eine symbolische Verkn\xC3\xBCpfung"
               ? " Die Datei, auf die sie zeigte, bleibt, wie sie ist."
               : "") +
          "\n";
@@ -735,9 +796,7 @@ std::string replaced(const Program &program, const std::string &what) {
 // file created in its place.
 TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
   POSIX_ONLY("no O_NOFOLLOW, and links need privileges on Windows");
-  const Program program = PROGRAM(debug_links);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(debug_links));
   const fs::path victim = program.dir().string() + "-victim";
   const fs::path not_created = program.dir().string() + "-not-created";
   const fs::path debug = program.dir() / debug_name;
@@ -757,7 +816,7 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
     const Outcome run = program.run(all_three);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, sah_den_lines);
-    EXPECT_EQ(run.err, kind == 2 ? "" : replaced(program, "eine symbolische Verknuepfung"));
+    EXPECT_EQ(run.err, kind == 2 ? "" : replaced(program, "eine symbolische Verkn\xC3\xBCpfung"));
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(debug)));
     EXPECT_EQ(fs::hard_link_count(debug), 1u);
     EXPECT_EQ(program.debug_file(), "");
@@ -788,9 +847,7 @@ TEST(ProgramHostile, DebugFileRacedByALinkEmptiesNothingElsewhere) {
   GTEST_SKIP() << "under an emulator: a racing thread and fork hang it";
 #endif
 #if !defined(_WIN32)
-  const Program program = PROGRAM(debug_race);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(debug_race));
   const fs::path victim = program.dir().string() + "-victim";
   const fs::path debug = program.dir() / debug_name;
   write_file(victim, "wertvoll\n");
@@ -1007,6 +1064,142 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   fs::remove(program.dir() / debug_name);
 }
 
+#if !defined(_WIN32)
+// Permission bits of a file that all may read (0644), and write (0666).
+const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
+                           fs::perms::group_read | fs::perms::others_read;
+const fs::perms everyone = readable | fs::perms::group_write | fs::perms::others_write;
+#endif
+
+// A shared data directory with the sticky bit (1777), whose debug.txt is
+// root's and writable by all: another user may not rename a file over it,
+// so that user's run writes it in place, with the checks of any existing
+// debug file; root's run replaces it as everywhere.
+TEST(ProgramHostile, StickySharedDirectoryKeepsOtherUsersDebugFile) {
+  POSIX_ONLY("no sticky bit on Windows");
+#if !defined(_WIN32)
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root: another user's debug.txt must stand in the sticky directory";
+  }
+  const Program program = with_sah_den(PROGRAM(sticky_dir));
+  fs::permissions(program.dir() / book_name, readable);
+  fs::permissions(program.dir() / pattern_name, readable);
+  fs::permissions(program.dir(), fs::perms::all | fs::perms::sticky_bit);
+  auto put_debug_file = [&](fs::perms perms) {
+    program.write(debug_name, "von gestern\n");
+    fs::permissions(program.dir() / debug_name, perms);
+  };
+
+  // Root's run replaces the file, as root may in any directory.
+  put_debug_file(everyone);
+  Outcome run = program.run(all_three);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+  EXPECT_EQ(program.debug_file(), "");
+
+  const std::string prefix = non_root_prefix(GAPSEARCH_PROGRAM_sticky_dir);
+  if (prefix.empty()) {
+    fs::permissions(program.dir(), fs::perms::owner_all);
+    GTEST_SKIP() << "cannot run as nobody here to try another user's run";
+  }
+  Run_options as_user;
+  as_user.prefix = prefix;
+  struct stat before {};
+  put_debug_file(everyone);
+  ASSERT_EQ(stat((program.dir() / debug_name).c_str(), &before), 0);
+  run = program.run(all_three, as_user);  // no file of the run's own is left
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(program.debug_file(), "");
+  struct stat after {};
+  ASSERT_EQ(stat((program.dir() / debug_name).c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(after.st_uid, 0u);
+
+  // A file that user may not write, or a link, is refused as elsewhere.
+  put_debug_file(readable);
+  run = program.run(all_three, as_user);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, "Keine Berechtigung."));
+  EXPECT_EQ(program.debug_file(), "von gestern\n");
+  fs::remove(program.dir() / debug_name);
+  const fs::path victim = program.dir().string() + "-victim";
+  write_file(victim, "wertvoll\n");
+  fs::permissions(victim, everyone);
+  fs::create_symlink(victim, program.dir() / debug_name);
+  run = program.run(all_three, as_user);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, open_failure(program, debug_name, symbolic_link));
+  EXPECT_EQ(test_support::read_file(victim.string()), "wertvoll\n");
+  fs::remove(program.dir() / debug_name);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+#endif
+}
+
+// A run killed between making its own file and renaming it over debug.txt
+// leaves that file behind; the next run of the same user removes it, and
+// nothing else: not the files of live runs or of other users, not other
+// names, not what is no regular file.
+TEST(ProgramHostile, OwnFilesOfKilledRunsAreRemoved) {
+  POSIX_ONLY("Windows makes debug.txt in place, without a file of the run's own");
+#if !defined(_WIN32)
+  const Program program = with_sah_den(PROGRAM(stale_files));
+  fs::permissions(program.dir(), fs::perms::all);
+  const std::string dir = program.dir().string();
+  // A shell that makes the file a run makes, under its own process id, and
+  // is killed; returns the file's name.
+  auto killed_run = [&](const std::string &prefix) {
+    const std::string command = "(" + prefix + " sh -c 'echo $$ >\"" + dir + "/pid\"; : >\"" +
+                                dir + "/.debug.txt.$$.0\"; kill -KILL $$') 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(raw != -1 && WIFEXITED(raw)) << "the shell that ran it: " << raw;
+    const std::string pid = test_support::read_file(dir + "/pid");
+    fs::remove(dir + "/pid");
+    return ".debug.txt." + pid.substr(0, pid.find('\n')) + ".0";
+  };
+  const std::string stale = killed_run("");
+  ASSERT_TRUE(fs::exists(program.dir() / stale)) << stale;
+  const std::string dead_pid = stale.substr(11, stale.size() - 13);
+  const std::string live = ".debug.txt." + std::to_string(getpid()) + ".0";
+  std::set<std::string> kept = {live, ".debug.txt." + dead_pid, ".debug.txt.x" + dead_pid + ".0",
+                                "debug.txt." + dead_pid + ".0", stale + ".bak",
+                                ".debug.txt." + dead_pid + ".1"};
+  for (const std::string &name : kept) {
+    if (name == ".debug.txt." + dead_pid + ".1") {
+      fs::create_directory(program.dir() / name);  // no regular file
+    } else {
+      program.write(name, "");
+    }
+  }
+  std::set<std::string> after = all_three;
+  after.insert(kept.begin(), kept.end());
+  Outcome run = program.run(after);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+
+  // As another user: only that user's own file goes, root's stays.
+  const std::string prefix = non_root_prefix(GAPSEARCH_PROGRAM_stale_files);
+  if (prefix.empty() || prefix == " ") {
+    std::cout << "[ NOTE     ] not root, or cannot run as nobody: the files of "
+                 "another user are not tried\n";
+    return;
+  }
+  const std::string roots = killed_run("");
+  const std::string nobodys = killed_run(prefix);
+  ASSERT_TRUE(fs::exists(program.dir() / nobodys)) << nobodys;
+  Run_options as_user;
+  as_user.prefix = prefix;
+  after.insert(roots);
+  program.write(debug_name, "");
+  fs::permissions(program.dir() / debug_name, fs::perms::all);
+  run = program.run(after, as_user);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, sah_den_lines);
+  fs::permissions(program.dir(), fs::perms::owner_all);
+#endif
+}
+
 // Ten runs at a time on one data directory, each of which puts its own
 // fresh debug.txt there: none fails because another ran, and each prints
 // all its lines.
@@ -1017,9 +1210,7 @@ TEST(ProgramHostile, RunsAtTheSameTimeDoNotFail) {
   // every thread while one forks, and threads that fork at once hang it.
   GTEST_SKIP() << "under an emulator: threads that fork at once hang it";
 #endif
-  const Program program = PROGRAM(concurrent);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(concurrent));
   std::atomic<int> failures{0};
   std::vector<std::thread> runners;
   for (int runner = 0; runner < 10; runner++) {
@@ -1053,17 +1244,10 @@ TEST(ProgramHostile, RunAsRootKeepsTheDebugFilesPermissions) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "needs root: the test runs the program as root and then as nobody";
   }
-  const Program program = PROGRAM(root_run);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
-  fs::permissions(program.dir() / book_name, fs::perms::owner_read | fs::perms::owner_write |
-                                                 fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(program.dir() / pattern_name, fs::perms::owner_read | fs::perms::owner_write |
-                                                    fs::perms::group_read | fs::perms::others_read);
+  const Program program = with_sah_den(PROGRAM(root_run));
+  fs::permissions(program.dir() / book_name, readable);
+  fs::permissions(program.dir() / pattern_name, readable);
   program.write(debug_name, "von gestern\n");
-  const fs::perms everyone = fs::perms::owner_read | fs::perms::owner_write |
-                             fs::perms::group_read | fs::perms::group_write |
-                             fs::perms::others_read | fs::perms::others_write;
   fs::permissions(program.dir() / debug_name, everyone);
   fs::permissions(program.dir(), fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
@@ -1133,7 +1317,7 @@ TEST(ProgramHostile, DataDirectorySwitchedDuringARunIsNotMixed) {
   for (int round = 0; round < 300 && std::chrono::steady_clock::now() < give_up; round++) {
     const Outcome run = program.run(all_three, racing);
     seen.insert(run.out);
-    if (run.status != 0 || (run.out != "1\t1\talpha\n" && run.out != "1\t1\tgamma\n")) {
+    if (run.status != 0 || (run.out != line_of("1\t1", "alpha") && run.out != line_of("1\t1", "gamma"))) {
       mixed++;
     }
   }
@@ -1153,9 +1337,7 @@ TEST(ProgramHostile, DataDirectorySwitchedDuringARunIsNotMixed) {
 TEST(ProgramHostile, ReadOnlyFileSystemIsNamedAsTheReason) {
   POSIX_ONLY("no mount namespaces");
 #if !defined(_WIN32)
-  const Program program = PROGRAM(read_only);
-  program.write(book_name, worked_example);
-  program.write(pattern_name, "sah _ den");
+  const Program program = with_sah_den(PROGRAM(read_only));
   const std::string dir = program.dir().string();
   const std::string remount = "mount --bind '" + dir + "' '" + dir +
                               "' && mount -o remount,bind,ro '" + dir + "'";
@@ -1183,7 +1365,9 @@ TEST(ProgramHostile, ReadOnlyFileSystemIsNamedAsTheReason) {
 TEST(ProgramBadInput, RandomPatternBytesGiveAClearOutcome) {
   const Program program = PROGRAM(random_pattern);
   program.write(book_name, worked_example);
-  const std::string rule_bytes("a A_ _ \n\r\t\0\xFF\xC3\x84\xEF\xBB\xBF", 16);
+  // Pieces of valid UTF-8, so that rounds of them are mostly searched.
+  const std::vector<std::string> rule_pieces = {"a", "A", "_", " ", "\n", "\r", "\t",
+                                                std::string("\0", 1), "\xC3\x84", "\xEF\xBB\xBF"};
   std::mt19937 random(20261222);
   int searched = 0;
   int refused = 0;
@@ -1191,10 +1375,10 @@ TEST(ProgramBadInput, RandomPatternBytesGiveAClearOutcome) {
     const bool any_byte = round % 2 == 0;
     std::uniform_int_distribution<int> size(0, any_byte ? 4000 : 1200);
     std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<std::size_t> pick(0, rule_bytes.size() - 1);
-    std::string pattern(static_cast<std::size_t>(size(random)), '\0');
-    for (char &c : pattern) {
-      c = any_byte ? static_cast<char>(byte(random)) : rule_bytes[pick(random)];
+    std::uniform_int_distribution<std::size_t> pick(0, rule_pieces.size() - 1);
+    std::string pattern;
+    for (int k = size(random); k > 0; k--) {
+      pattern += any_byte ? std::string(1, static_cast<char>(byte(random))) : rule_pieces[pick(random)];
     }
     program.write(pattern_name, pattern);
     const Outcome run = program.run(all_three);
@@ -1217,6 +1401,7 @@ TEST(ProgramBadInput, RandomPatternBytesGiveAClearOutcome) {
       ASSERT_NE(tab, std::string::npos) << line;
       ASSERT_GT(tab, 0u) << line;
       ASSERT_EQ(line.find_first_not_of("0123456789"), tab) << line;
+      ASSERT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
       const long position = std::stol(line.substr(0, tab));
       EXPECT_GT(position, previous);
       EXPECT_LT(position, 30000);

@@ -232,34 +232,51 @@ TEST(Utf8ChrRChr, AgreeWithByteSearchOnValidText) {
 
 // ---- utf8str -------------------------------------------------------------------
 
-struct Substring_case {
+// A search of a key (a needle or a set) in a haystack, and the byte index
+// it gives (kNone for none).
+struct Search_case {
   const char *name;
   std::string haystack;
-  std::string needle;
+  std::string key;
   std::size_t expected;
 };
+using Substring_case = Search_case;
+using Set_case = Search_case;
 
 // Each case runs the terminated form and the counted form, which on bytes
-// without a zero byte must give the same.
+// without a zero byte must give the same. search(h, key) and
+// counted(h, key, key_size) return the index in h.
+template <typename Search, typename Counted_search>
+void check_search(const Search_case *cases, std::size_t count, Search search,
+                  Counted_search counted) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Search_case &c = cases[i];
+    SCOPED_TRACE(c.name);
+    Exact_buffer key = exact_string(c.key);
+    run_searched(c.haystack, c.key, [&](const Haystack &h) {
+      EXPECT_EQ(search(h, key.get()), c.expected)
+          << hex(c.haystack) << "key " << hex(c.key);
+    });
+    Exact_buffer counted_key(c.key);
+    run_counted(c.haystack, c.key, [&](const Haystack &h) {
+      EXPECT_EQ(counted(h, counted_key.get(), c.key.size()), c.expected)
+          << "counted " << hex(c.haystack) << "key " << hex(c.key);
+    });
+  }
+}
+
+// The substring searches return a pointer into the haystack.
 template <typename Search, typename Counted_search>
 void check_substring_search(const Substring_case *cases, std::size_t count,
                             Search search, Counted_search counted) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const Substring_case &c = cases[i];
-    SCOPED_TRACE(c.name);
-    Exact_buffer needle = exact_string(c.needle);
-    run_searched(c.haystack, c.needle, [&](const Haystack &h) {
-      EXPECT_EQ(h.index_of(search(h.get(), needle.get())), c.expected)
-          << hex(c.haystack) << "needle " << hex(c.needle);
-    });
-    Exact_buffer counted_needle(c.needle);
-    run_counted(c.haystack, c.needle, [&](const Haystack &h) {
-      EXPECT_EQ(h.index_of(counted(h.get(), h.size(), counted_needle.get(),
-                                   c.needle.size())),
-                c.expected)
-          << "counted " << hex(c.haystack) << "needle " << hex(c.needle);
-    });
-  }
+  check_search(
+      cases, count,
+      [&](const Haystack &h, const char *needle) {
+        return h.index_of(search(h.get(), needle));
+      },
+      [&](const Haystack &h, const char *needle, std::size_t size) {
+        return h.index_of(counted(h.get(), h.size(), needle, size));
+      });
 }
 
 TEST(Utf8Str, FindsNeedleBytesAtCharacterStarts) {
@@ -398,33 +415,6 @@ TEST(Utf8CaseStr, AgreesWithByteSearchOfLowerCasedText) {
 
 // ---- character sets: utf8pbrk, utf8cspn, utf8spn ------------------------
 
-struct Set_case {
-  const char *name;
-  std::string bytes;
-  std::string set;
-  std::size_t expected;
-};
-
-// As check_substring_search, for the set searches.
-template <typename Search, typename Counted_search>
-void check_set_search(const Set_case *cases, std::size_t count,
-                      Search search, Counted_search counted) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const Set_case &c = cases[i];
-    SCOPED_TRACE(c.name);
-    Exact_buffer set = exact_string(c.set);
-    run_searched(c.bytes, c.set, [&](const Haystack &h) {
-      EXPECT_EQ(search(h, set.get()), c.expected)
-          << hex(c.bytes) << "set " << hex(c.set);
-    });
-    Exact_buffer counted_set(c.set);
-    run_counted(c.bytes, c.set, [&](const Haystack &h) {
-      EXPECT_EQ(counted(h, counted_set.get(), c.set.size()), c.expected)
-          << "counted " << hex(c.bytes) << "set " << hex(c.set);
-    });
-  }
-}
-
 TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
   const Set_case cases[] = {
       {"first character in the set, whichever member", "abc\xC3\xA4"s,
@@ -448,7 +438,7 @@ TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
       {"member longer than the rest of the string", "\x61\xC3"s,
        "\xC3\xA4"s, kNone},
   };
-  check_set_search(cases, sizeof cases / sizeof cases[0],
+  check_search(cases, sizeof cases / sizeof cases[0],
                    [](const Haystack &h, const char *set) {
                      return h.index_of(utf8pbrk(h.get(), set));
                    },
@@ -472,7 +462,7 @@ TEST(Utf8CSpn, CountsCharactersBeforeTheFirstInTheSet) {
       {"stray byte after a character is never tested alone", "\x61\xA4\x62"s,
        "\xA4"s, 2},
   };
-  check_set_search(cases, sizeof cases / sizeof cases[0],
+  check_search(cases, sizeof cases / sizeof cases[0],
                    [](const Haystack &h, const char *set) {
                      return utf8cspn(h.get(), set);
                    },
@@ -501,7 +491,7 @@ TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
       {"longer member first moves by the whole character",
        "\xC3\xA4\xC3\xA4"s, "\xC3\xA4\xC3"s, 2},
   };
-  check_set_search(cases, sizeof cases / sizeof cases[0],
+  check_search(cases, sizeof cases / sizeof cases[0],
                    [](const Haystack &h, const char *set) {
                      return utf8spn(h.get(), set);
                    },
@@ -590,13 +580,13 @@ TEST(CountedSearches, ZeroBytesAreCharacters) {
   };
   for (const Substring_case &c : exact) {
     SCOPED_TRACE(c.name);
-    Counted h(c.haystack, ""), n(c.needle, "");
+    Counted h(c.haystack, ""), n(c.key, "");
     EXPECT_EQ(h.index_of(utf8memstr(h.get(), h.size(), n.get(), n.size())),
               c.expected);
   }
   for (const Substring_case &c : folded) {
     SCOPED_TRACE(c.name);
-    Counted h(c.haystack, ""), n(c.needle, "");
+    Counted h(c.haystack, ""), n(c.key, "");
     EXPECT_EQ(h.index_of(utf8memcasestr(h.get(), h.size(), n.get(), n.size())),
               c.expected);
   }

@@ -8,6 +8,7 @@
 #ifndef GAPSEARCH_REFERENCE_H
 #define GAPSEARCH_REFERENCE_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ inline std::string folded(const std::string &word) {
 struct Raw_word {
   std::string bytes;
   long long line;
+  bool before_line_feed;  // a line feed ends it
 };
 
 // The runs of bytes between separators, each with its line (from 1).
@@ -94,7 +96,7 @@ inline std::vector<Raw_word> split(const std::string &bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (is_separator(c)) {
       if (!current.empty()) {
-        words.push_back({current, current_line});
+        words.push_back({current, current_line, c == '\n'});
       }
       current.clear();
       line += c == '\n' ? 1 : 0;
@@ -106,9 +108,23 @@ inline std::vector<Raw_word> split(const std::string &bytes) {
     current += ch;
   }
   if (!current.empty()) {
-    words.push_back({current, current_line});
+    words.push_back({current, current_line, false});
   }
   return words;
+}
+
+const std::size_t shown_word_limit = 48;
+const std::size_t shown_between_limit = 24;
+
+// Bytes of the book kept to be shown: at most limit of them, and whether
+// there were more.
+struct Shown {
+  std::string bytes;
+  bool cut = false;
+};
+
+inline Shown shown_within(const std::string &bytes, std::size_t limit) {
+  return {bytes.substr(0, limit), bytes.size() > limit};
 }
 
 struct Text_word {
@@ -116,6 +132,10 @@ struct Text_word {
   bool cut;
   long long line;
   std::string lower;  // word in lower case, for comparing
+  Shown shown;        // the book's bytes between the separators around it
+  // The runs without a letter or digit after it, before the next word,
+  // joined by spaces (cut: one of them was longer than a word is kept).
+  Shown between;
 };
 
 struct Text {
@@ -125,9 +145,19 @@ struct Text {
 
 inline Text read_text(const std::string &bytes) {
   Text text;
-  for (const Raw_word &raw : split(bytes)) {
+  for (Raw_word raw : split(bytes)) {
     const std::string kept = kept_characters(raw.bytes);
+    // A carriage return before a line feed is part of the line break.
+    if (raw.before_line_feed && raw.bytes.back() == '\r' &&
+        raw.bytes.size() <= shown_word_limit) {
+      raw.bytes.pop_back();
+    }
     if (kept.empty()) {
+      if (!text.words.empty() && !raw.bytes.empty()) {
+        Shown &between = text.words.back().between;
+        between.bytes += (between.bytes.empty() ? "" : " ") + raw.bytes;
+        between.cut |= raw.bytes.size() > shown_word_limit;
+      }
       continue;
     }
     if (text.words.size() == word_slots) {
@@ -135,12 +165,70 @@ inline Text read_text(const std::string &bytes) {
       break;
     }
     const std::string word = cut_to(kept, text_word_limit);
-    text.words.push_back({word, word.size() < kept.size(), raw.line, folded(word)});
+    text.words.push_back({word, word.size() < kept.size(), raw.line, folded(word),
+                          shown_within(raw.bytes, shown_word_limit), {}});
   }
   return text;
 }
 
-enum class Status { ok, too_many_slots, gap_too_long, no_word };
+// In the program's order; read_error never comes up here, where nothing is
+// read from a file.
+enum class Status { ok, too_many_slots, gap_too_long, no_word, read_error, not_utf8 };
+
+// The size of the UTF-8 character (RFC 3629) at i, 0 when none begins there.
+inline std::size_t character_size(const std::string &text, std::size_t i) {
+  const unsigned char b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) {
+    return 1;
+  }
+  std::size_t size = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                   : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (size == 0 || i + size > text.size()) {
+    return 0;
+  }
+  unsigned long cp = b & (size == 2 ? 0x1Fu : size == 3 ? 0x0Fu : 0x07u);
+  for (std::size_t k = 1; k < size; k++) {
+    const unsigned char c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) {
+      return 0;
+    }
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+  return cp < least[size] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ? 0 : size;
+}
+
+// The code point of the valid character of size bytes at i.
+inline unsigned long code_point(const std::string &text, std::size_t i, std::size_t size) {
+  unsigned long cp = static_cast<unsigned char>(text[i]) & (size == 1 ? 0x7Fu : size == 2 ? 0x1Fu
+                                                             : size == 3 ? 0x0Fu : 0x07u);
+  for (std::size_t k = 1; k < size; k++) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+  }
+  return cp;
+}
+
+// Whether a pattern file is refused as not UTF-8: a byte that begins no
+// valid character, or, in a file of four bytes or more, zero bytes at three
+// in four or more of the even or of the odd positions (UTF-16).
+inline bool refused_as_not_utf8(const std::string &bytes) {
+  std::size_t zeros[2] = {0, 0};
+  for (std::size_t i = 0; i < bytes.size(); i++) {
+    zeros[i % 2] += bytes[i] == '\0' ? 1 : 0;
+  }
+  const std::size_t pairs = bytes.size() / 2;
+  if (pairs >= 2 && (zeros[0] * 4 >= pairs * 3 || zeros[1] * 4 >= pairs * 3)) {
+    return true;
+  }
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t size = character_size(bytes, i);
+    if (size == 0) {
+      return true;
+    }
+    i += size;
+  }
+  return false;
+}
 
 struct Slot {
   std::string word;  // kept bytes, cut to 49; empty for a gap
@@ -190,6 +278,10 @@ inline std::vector<std::string> pattern_words(const std::string &bytes) {
 // outside the filter (the book's emphasis, _sehr_).
 inline Pattern read_pattern(std::string bytes) {
   Pattern pattern;
+  if (refused_as_not_utf8(bytes)) {
+    pattern.status = Status::not_utf8;
+    return pattern;
+  }
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     bytes.erase(0, 3);
   }
@@ -274,29 +366,101 @@ inline std::vector<int> search(const Text &text, const Pattern &pattern) {
   return positions;
 }
 
+// Bytes as the program shows them: valid characters as they are; controls
+// (C0, DEL, C1), the format controls that reorder text and bytes that begin
+// no valid character as \xNN. Of cut bytes, a character that the cut split
+// at the end is left out, and "…" follows.
+inline std::string escaped(const Shown &shown) {
+  std::string bytes = shown.bytes;
+  if (shown.cut) {
+    std::size_t start = bytes.size();
+    while (start > 0 && bytes.size() - start < 3 &&
+           (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80) {
+      start--;
+    }
+    if (start > 0) {
+      const unsigned char lead = static_cast<unsigned char>(bytes[start - 1]);
+      const std::size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      if (lead >= 0xC0 && want > bytes.size() - (start - 1)) {
+        bytes.resize(start - 1);
+      }
+    }
+  }
+  std::string out;
+  char hex[8];
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t size = character_size(bytes, i);
+    const unsigned long cp = size == 0 ? 0 : code_point(bytes, i, size);
+    const bool control = size > 0 && (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x61C ||
+                                      cp == 0x200E || cp == 0x200F ||
+                                      (cp >= 0x202A && cp <= 0x202E) ||
+                                      (cp >= 0x2066 && cp <= 0x2069));
+    if (size == 0 || control) {
+      for (std::size_t k = 0; k < (size == 0 ? 1 : size); k++) {
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(bytes[i + k]));
+        out += hex;
+      }
+      i += size == 0 ? 1 : size;
+    } else {
+      out += bytes.substr(i, size);
+      i += size;
+    }
+  }
+  return out + (shown.cut ? "\xE2\x80\xA6" : "");
+}
+
 // The printed line for a position: position, tab, line, tab, the words the
-// pattern covers within the text, each gap's in square brackets.
+// pattern covers within the text, each gap's in square brackets ("[…]" for
+// a gap with none of its words in the text), tab, and the book's text from
+// the first covered word to the last: each word's bytes as the book has
+// them, the runs between words shown as one space with what stands there
+// without a letter or digit, each gap in square brackets, and "…" for the
+// words of a gap that the text's end leaves out.
 inline std::string line_at(const Text &text, const Pattern &pattern, int position) {
   std::string line = std::to_string(position) + "\t" +
                      std::to_string(text.words[static_cast<std::size_t>(position)].line) + "\t";
   std::vector<std::string> items;
+  std::string book;
+  const std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t previous = none;
   std::size_t at = static_cast<std::size_t>(position);
   for (const Slot &slot : pattern.slots) {
     const std::size_t width = slot.gap > 0 ? static_cast<std::size_t>(slot.gap) : 1;
     std::string item;
+    std::string before;  // what the book shows between the words before and this slot's
+    std::string book_item;
     for (std::size_t k = at; k < at + width && k < text.words.size(); k++) {
       item += (item.empty() ? "" : " ") + text.words[k].word +
               (text.words[k].cut ? "\xE2\x80\xA6" : "");
+      std::string separator;
+      if (previous != none) {
+        const Shown &between = text.words[previous].between;
+        const Shown kept = {between.bytes.substr(0, shown_between_limit),
+                            between.cut || between.bytes.size() > shown_between_limit};
+        separator = " " + (kept.bytes.empty() && !kept.cut ? "" : escaped(kept) + " ");
+      }
+      (k == at ? before : book_item) += separator;
+      book_item += escaped(text.words[k].shown);
+      previous = k;
     }
+    const bool cut_by_the_end = at + width > text.words.size();
     at += width;
-    if (!item.empty()) {
-      items.push_back(slot.gap > 0 ? "[" + item + "]" : item);
+    if (slot.gap == 0) {
+      items.push_back(item);
+      book += before + book_item;
+      continue;
+    }
+    items.push_back("[" + (item.empty() ? "\xE2\x80\xA6" : item) + "]");
+    if (item.empty()) {
+      book += (book.empty() ? "" : " ") + std::string("[\xE2\x80\xA6]");
+    } else {
+      book += before + "[" + book_item + (cut_by_the_end ? " \xE2\x80\xA6" : "") + "]";
     }
   }
   for (std::size_t k = 0; k < items.size(); k++) {
     line += (k > 0 ? " " : "") + items[k];
   }
-  return line + "\n";
+  return line + "\t" + book + "\n";
 }
 
 // Whether text is valid UTF-8 by RFC 3629 (shortest forms, no surrogates,
