@@ -172,7 +172,7 @@ inline std::size_t count_characters(bytes b) noexcept {
     std::uint64_t word;
     std::memcpy(&word, b.data + i, 8);
     const std::uint64_t marks = word & ~(word << 1) & 0x8080808080808080u;
-    continuations += static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101u) >> 56);
+    continuations += static_cast<unsigned>(((marks >> 7) * 0x0101010101010101u) >> 56);
   }
   for (; i < b.size; i++) {
     continuations += is_continuation(b.data[i]);
