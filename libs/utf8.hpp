@@ -662,11 +662,14 @@ code_point_view code_points(const std::basic_string<Char> &&) = delete;
 
 }  // namespace utf8
 
+// A view and a borrowed range for the range library.
 #if defined(__cpp_lib_ranges)
+namespace std::ranges {
 template <>
-inline constexpr bool std::ranges::enable_borrowed_range<utf8::code_point_view> = true;
+inline constexpr bool enable_borrowed_range<utf8::code_point_view> = true;
 template <>
-inline constexpr bool std::ranges::enable_view<utf8::code_point_view> = true;
+inline constexpr bool enable_view<utf8::code_point_view> = true;
+}  // namespace std::ranges
 #endif
 
 #endif  // UTF8_HPP_INCLUDED
