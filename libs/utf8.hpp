@@ -62,10 +62,6 @@
 #include <string_view>
 #include <type_traits>
 
-#if defined(__cpp_lib_ranges)
-#include <ranges>
-#endif
-
 // Marks a parameter whose referent the result keeps, so that the compiler
 // warns where it is a temporary.
 #if defined(__has_cpp_attribute)
@@ -662,7 +658,9 @@ code_point_view code_points(const std::basic_string<Char> &&) = delete;
 
 }  // namespace utf8
 
-// A view and a borrowed range for the range library.
+// A view and a borrowed range for the range library. <string_view>
+// specializes both variables for std::basic_string_view, so it declares
+// them, and the costly <ranges> need not be included here.
 #if defined(__cpp_lib_ranges)
 namespace std::ranges {
 template <>
