@@ -118,6 +118,28 @@ if utfcpp_consumer "$tmp/no-such-dir" "$checkout/consumer/utfcpp/main.cpp" >/dev
   mkdir -p "$tmp/old-layout/include" && cp "$checkout/libs/utf8.h" "$tmp/old-layout/include/"
   step "control: our header in include/ shadows utfcpp's" must_fail \
     utfcpp_consumer "$tmp/old-layout/include" "$checkout/consumer/utfcpp/main.cpp"
+  # utfcpp and our C++ layer in one program, through utf8::cpp: the target
+  # puts no directory on the path in which <utf8.h> would find ours.
+  step "find_package consumer (both: utfcpp and utf8::cpp in one unit)" configure_build_run \
+    "$checkout/consumer/both" "$tmp/package-both" consumer_both -DCMAKE_PREFIX_PATH="$lib"
+  step "add_subdirectory consumer (both: utfcpp and utf8::cpp in one unit)" configure_build_run \
+    "$checkout/consumer/both" "$tmp/subdirectory-both" consumer_both \
+    -DUTF8_CONSUMER_MODE=subdirectory -DUTF8_CHECKOUT="$checkout"
+  both_pkg_config() {
+    PKG_CONFIG_PATH="$lib/share/pkgconfig" pkg_config_consumer c++ both -std=c++17 \
+      "$checkout/consumer/both/main.cpp"
+  }
+  step "pkg-config consumer (both: utfcpp and utf8.hpp in one unit)" both_pkg_config
+  # utf8.hpp copied without its utf8.h finds utfcpp's <utf8.h> and stops
+  # with its own message.
+  copied_alone() {
+    mkdir -p "$tmp/alone" && cp "$checkout/libs/utf8.hpp" "$tmp/alone/" &&
+      printf '#include "utf8.hpp"\nint main() { return 0; }\n' >"$tmp/alone/main.cpp" &&
+      ! c++ -std=c++17 -I "$tmp/alone" -c -o "$tmp/alone/main.o" "$tmp/alone/main.cpp" \
+          2>"$tmp/alone/errors" &&
+      grep -q "utf8.hpp: the utf8.h found is not this library's" "$tmp/alone/errors"
+  }
+  step "utf8.hpp without its utf8.h stops with its own #error" copied_alone
 else
   missing "utfcpp's <utf8.h> (apt-get install libutfcpp-dev), for the utfcpp consumers" ||
     failed=$((failed + 1))
@@ -128,6 +150,9 @@ for language in c cpp cpp17; do
     "$checkout/consumer/$language" "$tmp/package-$language" "consumer_$language" \
     -DCMAKE_PREFIX_PATH="$lib"
 done
+step "find_package asks for 1.4, the version of the C++ layer's current form" configure_build_run \
+  "$checkout/consumer/cpp17" "$tmp/package-1.4" consumer_cpp17 \
+  -DCMAKE_PREFIX_PATH="$lib" -DUTF8_REQUIRED_VERSION=1.4
 step "find_package refuses another major version" must_fail \
   cmake -S "$checkout/consumer/c" -B "$tmp/package-v2" -DCMAKE_PREFIX_PATH="$lib" \
   -DUTF8_REQUIRED_VERSION=2.0
@@ -164,9 +189,11 @@ step "the pinned FetchContent commit ${pinned:-(none found)} builds the consumer
   configure_build_run "$checkout/consumer/c" "$tmp/fetchcontent-pinned" consumer_c \
   -DUTF8_CONSUMER_MODE=fetchcontent -DUTF8_CHECKOUT="$checkout" -DUTF8_GIT_TAG="$pinned"
 
-# The README's copy route: the two headers copied into a project's sources.
+# The README's copy route: the two headers copied into a gapsearch/
+# directory of a project's sources.
 copy_route() {
-  mkdir -p "$tmp/copy" && cp "$checkout/libs/utf8.h" "$checkout/libs/utf8.hpp" "$tmp/copy/" &&
+  mkdir -p "$tmp/copy/gapsearch" &&
+    cp "$checkout/libs/utf8.h" "$checkout/libs/utf8.hpp" "$tmp/copy/gapsearch/" &&
     c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -I "$tmp/copy" \
       -o "$tmp/copy/consumer_cpp17" "$checkout/consumer/cpp17/main.cpp" &&
     "$tmp/copy/consumer_cpp17"

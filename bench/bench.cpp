@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ struct Case {
   USet *icu_accept = nullptr, *icu_reject = nullptr, *icu_absent = nullptr;
   // Bytes up to where the answer of a validation or a case-insensitive
   // comparison is decided (the whole text unless it is malformed).
-  std::size_t valid_prefix = 0, casecmp_prefix = 0;
+  std::size_t valid_prefix = 0, strict_prefix = 0, casecmp_prefix = 0;
 };
 
 std::u16string to_utf16(const std::string &s) {
@@ -225,6 +226,10 @@ std::deque<Case> make_cases() {
     c.valid_prefix = invalid == nullptr
                          ? c.len
                          : std::min(c.len, static_cast<std::size_t>(invalid - c.s) + 1);
+    const char *ill_formed = utf8memstrictvalid(c.s, c.len);
+    c.strict_prefix = ill_formed == nullptr
+                          ? c.len
+                          : std::min(c.len, static_cast<std::size_t>(ill_formed - c.s) + 1);
     c.casecmp_prefix = casecmp_decided(c.s, c.flipped.c_str());
   }
   return cases;
@@ -241,6 +246,7 @@ using Examined = std::size_t (*)(const Case &);
 
 std::size_t whole(const Case &c) { return c.len; }
 std::size_t valid_prefix(const Case &c) { return c.valid_prefix; }
+std::size_t strict_prefix(const Case &c) { return c.strict_prefix; }
 std::size_t casecmp_prefix(const Case &c) { return c.casecmp_prefix; }
 
 // Registers body for every input; valid_only leaves out the malformed mix
@@ -702,10 +708,45 @@ void register_length_valid() {
   add("utf8memvalid", "utf8valid", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
   }, false, valid_prefix);
-  add("utf8memvalid", "utf8::first_invalid", [](benchmark::State &st, Case &c) {
+  // Validation by the Unicode definition, the rule of simdutf's
+  // validate_utf8 and utfcpp's find_invalid: like for like.
+  add("utf8memstrictvalid", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8memstrictvalid(c.s, c.len));
+  }, false, strict_prefix);
+  add("utf8memstrictvalid", "utf8::first_invalid", [](benchmark::State &st, Case &c) {
     const std::string_view text(c.s, c.len);
     for (auto _ : st) benchmark::DoNotOptimize(utf8::first_invalid(text));
-  }, false, valid_prefix);
+  }, false, strict_prefix);
+  add("utf8memstrictvalid", "utfcpp.find_invalid", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::find_invalid(c.s, c.s + c.len));
+  }, false, strict_prefix);
+#ifdef UTF8_BENCH_SIMDUTF
+  if (simdutf_avx2() != nullptr) {
+    add("utf8memstrictvalid", "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
+      for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+    }, false, strict_prefix);
+  }
+  if (simdutf_avx512() != nullptr) {
+    add("utf8memstrictvalid", "simdutf.icelake.validate_utf8", [](benchmark::State &st, Case &c) {
+      for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx512()->validate_utf8(c.s, c.len));
+    }, false, strict_prefix);
+  }
+#endif
+  add("utf8::make_valid", "utf8", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      std::string text(c.s, c.len);
+      utf8::make_valid(text);
+      benchmark::DoNotOptimize(text.data());
+    }
+  });
+  add("utf8::make_valid", "utfcpp.replace_invalid", [](benchmark::State &st, Case &c) {
+    for (auto _ : st) {
+      std::string text;
+      text.reserve(c.len + 8);
+      utf8::replace_invalid(c.s, c.s + c.len, std::back_inserter(text));
+      benchmark::DoNotOptimize(text.data());
+    }
+  });
 #ifdef UTF8_BENCH_SIMDUTF
   if (simdutf_avx2() != nullptr) {
     add("utf8memvalid", "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
@@ -1534,9 +1575,9 @@ void register_sets() {
   add("utf8memcspn", "utf8cspn", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8cspn(c.s, "~^"));
   });
-  add("utf8memcspn", "utf8::cspan", [](benchmark::State &st, Case &c) {
+  add("utf8memcspn", "utf8::cspan_length", [](benchmark::State &st, Case &c) {
     const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::cspan(text, std::string_view("~^")));
+    for (auto _ : st) benchmark::DoNotOptimize(utf8::cspan_length(text, std::string_view("~^")));
   });
   add("utf8mempbrk", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8mempbrk(c.s, c.len, "~^", 2));

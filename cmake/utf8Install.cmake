@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Install rules for the library, all of them the install component
 # "library": utf8.h and utf8.hpp in include/gapsearch/ (UTF8_INCLUDE_SUBDIR),
-# the exported target utf8::utf8 with a config and a version file for
+# the exported targets utf8::utf8 and utf8::cpp with a config and a version file for
 # find_package(utf8 CONFIG), and utf8.pc for pkg-config. The library is
 # header-only, so the CMake package and the pkg-config file go to the
 # architecture-independent share/.
@@ -13,7 +13,7 @@ set(UTF8_INSTALL_CMAKEDIR "${CMAKE_INSTALL_DATADIR}/cmake/utf8" CACHE STRING
 set(UTF8_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_DATADIR}/pkgconfig" CACHE STRING
     "Where utf8.pc is installed, relative to the prefix")
 
-install(TARGETS utf8 EXPORT utf8Targets COMPONENT library)
+install(TARGETS utf8 utf8_cpp EXPORT utf8Targets COMPONENT library)
 install(FILES "${PROJECT_SOURCE_DIR}/libs/utf8.h" "${PROJECT_SOURCE_DIR}/libs/utf8.hpp"
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${UTF8_INCLUDE_SUBDIR}"
         COMPONENT library)

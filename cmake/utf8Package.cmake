@@ -39,7 +39,8 @@ character, and adds decoding and encoding of code points, case mapping
 below U+0500, and validation and repair of UTF-8, on zero-terminated and
 on counted strings. utf8.hpp adds a C++17 layer (std::string_view, code
 point views). It installs as include/gapsearch/utf8.h and utf8.hpp, with
-the CMake package utf8 (target utf8::utf8) and the pkg-config file utf8.pc.")
+the CMake package utf8 (targets utf8::utf8 and, for C++17, utf8::cpp) and
+the pkg-config file utf8.pc.")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libgapsearch-utf8-dev)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libdevel)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Length, size, validation and repair: utf8len, utf8nlen, utf8size,
 // utf8size_lazy, utf8nsize_lazy, utf8valid, utf8nvalid and utf8makevalid,
-// and the counted utf8memlen, utf8memvalid and utf8memmakevalid, against
+// and the counted utf8memlen, utf8memvalid, utf8memstrictvalid,
+// utf8memstrictcodepoint and utf8memmakevalid, against
 // the reference and their own properties.
 // Input: a limit byte, a replacement byte, then the bytes of the string,
 // zero bytes included (the bounded functions see them as they stand).
@@ -74,6 +75,16 @@ void check_counted(const std::string &bytes, std::int32_t replacement) {
   FUZZ_CHECK(length <= bytes.size());
   const std::size_t invalid_at = position(utf8memvalid(buffer.get(), bytes.size()), buffer, bytes.size());
   FUZZ_CHECK(invalid_at == fuzz::offset_of(reference::memvalid(buffer.get(), bytes.size()), buffer.get()));
+  // Unicode's rule, and the walk over its maximal subparts.
+  FUZZ_CHECK(fuzz::offset_of(utf8memstrictvalid(buffer.get(), bytes.size()), buffer.get()) ==
+             fuzz::offset_of(reference::memstrictvalid(buffer.get(), bytes.size()), buffer.get()));
+  for (const char *p = buffer.get(), *end = buffer.get() + bytes.size(); p != end;) {
+    std::int32_t cp = 0, expected_cp = 0;
+    const char *next = utf8memstrictcodepoint(p, static_cast<std::size_t>(end - p), &cp);
+    FUZZ_CHECK(next == reference::memstrictcodepoint(p, static_cast<std::size_t>(end - p), &expected_cp));
+    FUZZ_CHECK(cp == expected_cp && next > p && next <= end);
+    p = next;
+  }
   const bool twin = bytes.find('\0') == none;
   if (twin) {
     fuzz::Buffer terminated = fuzz::exact_string(bytes);

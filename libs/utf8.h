@@ -101,7 +101,11 @@
  * (it cuts short a sequence whose lead byte announces more, as the
  * terminator does). On bytes without a zero byte, each mem form gives what
  * its terminated twin gives on the same bytes followed by a terminator; one
- * rule serves both. A pointer may be null where its count is 0.
+ * rule serves both.
+ * Null pointers: a counted form takes a null pointer with a count of 0 (an
+ * empty view) and no other; a null pointer with a count above 0, and a
+ * null terminated string, are not allowed (some functions crash on them).
+ * This holds for every function of the header.
  *   the text is                                          use
  *   a C string (zero-terminated)                         utf8len, utf8cmp
  *   a C string of which at most n bytes may be read      utf8nlen, utf8ncmp
@@ -221,17 +225,20 @@ UTF8_PRIV_API utf8_int32_t utf8uprcodepoint(utf8_int32_t cp);
 /* Compares two strings code point by code point without regard to case: two
  * code points agree when their lower-case or their upper-case forms are
  * equal. Returns 0 when both end together, else the lower-case form of the
- * first disagreeing code point of src1 minus that of src2. A decoded 0 (the
- * terminator, or an overlong zero) ends a string. Reads up to each
- * terminator at most. */
+ * first disagreeing code point of src1 minus that of src2. A decoded 0 ends
+ * a string: the terminator, an overlong zero (C0 80), or a lead byte C0,
+ * E0 or F0 that the terminator cuts short. Reads up to each terminator at
+ * most. */
 UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
                               const utf8_int8_t *src2);
 
 /* As utf8casecmp on size1 bytes at src1 and size2 bytes at src2, decoded by
- * utf8memcodepoint. A string ends at its size, or at a decoded 0 that is no
- * zero byte (an overlong zero); a zero byte is U+0000 and, against the end
- * of the other string, orders after it. Reads no byte at or beyond either
- * size. */
+ * utf8memcodepoint. A string ends at its size, or at any decoded 0 that is
+ * not a zero byte: an overlong zero (C0 80), or a lead byte C0, E0 or F0
+ * that the size or a zero byte cuts short (C0 00 41 ends at C0). A zero
+ * byte is the character U+0000; against the end of the other string it
+ * orders after it: -1 when src1 ends where src2 has a zero byte, 1 the
+ * other way round. Reads no byte at or beyond either size. */
 UTF8_PRIV_API int utf8memcasecmp(const utf8_int8_t *src1, size_t size1,
                                  const utf8_int8_t *src2, size_t size2);
 
@@ -286,8 +293,10 @@ UTF8_PRIV_API void utf8lwr(utf8_int8_t *str);
 UTF8_PRIV_API void utf8upr(utf8_int8_t *str);
 
 /* As utf8lwr on the size bytes at str, decoded by utf8memcodepoint: a zero
- * byte is passed over; the walk stops at size or at an overlong zero; a
- * last character cut short by size stays as it is. Reads and writes only
+ * byte is passed over; the walk stops at size or at a decoded 0 that is
+ * not a zero byte (an overlong zero, or C0, E0 or F0 cut short by the size
+ * or a zero byte: C0 00 61 stays as it is); a last character cut short by
+ * size stays as it is. Reads and writes only
  * the size bytes. */
 UTF8_PRIV_API void utf8memlwr(utf8_int8_t *str, size_t size);
 
@@ -313,8 +322,11 @@ UTF8_PRIV_API int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
 
 /* As utf8cmp on size1 bytes at src1 and size2 bytes at src2: the end of the
  * shorter string orders as the terminator would (above 0x80-0xFF, below
- * 0x01-0x7F) and just below a zero byte, so a string orders before every
- * longer string it begins. Returns -1, 0 or 1; reads no byte at or beyond
+ * 0x01-0x7F) and just below a zero byte. So a string orders before a longer
+ * string it begins when the longer one goes on with a byte 0x00-0x7F, and
+ * after it when it goes on with 0x80-0xFF: 41 against 41 80 gives 1. (The
+ * C++ layer's utf8::compare orders as std::string does, a text before every
+ * longer text it begins.) Returns -1, 0 or 1; reads no byte at or beyond
  * either size. */
 UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
                              const utf8_int8_t *src2, size_t size2);
@@ -383,8 +395,10 @@ UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
  * cuts short a sequence whose lead byte announces more. On bytes without a
  * zero byte each gives what its terminated twin gives on the same bytes
  * followed by a terminator. Each reads within its counts only, and returns
- * a position from the string's start to its end (start + size) or null. A
- * pointer may be null where its count is 0 (an empty view). */
+ * a position from the string's start to its end (start + size) or null. In
+ * the continuation walk a zero byte is a character like any other, with the
+ * continuation bytes right after it: utf8memcspn on 00 80 80 41 with the
+ * reject set "A" gives 1. */
 
 /* As utf8chr. chr 0 finds the first zero byte, or else src + size, where
  * the twin finds its terminator. */
@@ -403,7 +417,8 @@ UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
                                       size_t needle_size);
 
 /* As utf8casestr; haystack when needle_size is 0. U+0000 is a character
- * like any other; an overlong zero (C0 80) still ends its side. */
+ * like any other; a decoded 0 that is not a zero byte (C0 80, or C0, E0
+ * or F0 cut short) still ends its side. */
 UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
                                           size_t haystack_size,
                                           const utf8_int8_t *needle,
@@ -469,6 +484,32 @@ UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n);
  * first invalid sequence. Reads only the size bytes. */
 UTF8_PRIV_API utf8_int8_t *utf8memvalid(const utf8_int8_t *str, size_t size);
 
+/* Validation by the Unicode definition of well-formed UTF-8, which is
+ * stricter than utf8memvalid's rule: a sequence is well-formed when it is
+ * 00-7F; C2-DF then 80-BF; E0 then A0-BF, E1-EC or EE-EF then 80-BF, or ED
+ * then 80-9F (no surrogate), each then 80-BF; F0 then 90-BF, F1-F3 then
+ * 80-BF, or F4 then 80-8F (nothing above U+10FFFF), each then two of
+ * 80-BF. So no overlong form, no surrogate, no value above U+10FFFF, no
+ * sequence cut short by the end, no stray continuation byte and no byte
+ * C0, C1 or F5-FF is well-formed. A zero byte is the well-formed U+0000.
+ * Null when the size bytes at str are well-formed, else the first byte of
+ * the first ill-formed sequence. Reads only the size bytes. */
+UTF8_PRIV_API utf8_int8_t *utf8memstrictvalid(const utf8_int8_t *str,
+                                              size_t size);
+
+/* Decodes the character at str by the rule of utf8memstrictvalid: when the
+ * size bytes at str begin with a well-formed sequence, stores its code
+ * point and returns the position after it; else stores -1 and returns the
+ * position after the maximal subpart of the ill-formed sequence, the
+ * longest run of bytes at str that begins some well-formed sequence, or
+ * the one byte at str where there is none (so 1-3 bytes: E0 A0 41 gives 2,
+ * E0 80 gives 1, F4 90 gives 1, C0 AF gives 1). Each maximal subpart is
+ * what a decoder replaces with one U+FFFD. Size 0 stores 0 and returns
+ * str. Reads at most 4 bytes and none at or beyond size. */
+UTF8_PRIV_API utf8_int8_t *utf8memstrictcodepoint(const utf8_int8_t *str,
+                                                  size_t size,
+                                                  utf8_int32_t *out_codepoint);
+
 /* Repairs str in place in one pass: each byte of a broken sequence (a lead
  * byte without all its continuation bytes, a stray continuation byte, a byte
  * 0xF8-0xFF) becomes the low eight bits of replacement; complete sequences
@@ -485,7 +526,10 @@ UTF8_PRIV_API int utf8makevalid(utf8_int8_t *str,
  * string has (end - str) bytes, the same bytes utf8makevalid writes before
  * its terminator. Writes no terminator; the bytes from end to str + size
  * keep what they held. Returns null, with str untouched, for a replacement
- * outside 0-127. Reads and writes only the size bytes. */
+ * outside 0-127; that is its only error, known from the replacement before
+ * the call. An empty view gives str back, which for a null str (size 0) is
+ * null as well: with a replacement in 0-127 a null result means 0 bytes,
+ * never an error. Reads and writes only the size bytes. */
 UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
                                             utf8_int32_t replacement);
 
@@ -2291,6 +2335,97 @@ UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
   start = size != 0 ? str : &none;
   end = utf8_priv_makevalid(start, start + size, replacement);
   return end == UTF8_PRIV_NULL || size != 0 ? end : str;
+}
+
+/* STAND-IN for the strict block kernel, which lives with the other block
+ * kernels: it passes over no bytes (0 is always a valid answer). Drop this
+ * definition where the real utf8_kern_strict_valid_run is defined. */
+UTF8_PRIV_INLINE size_t utf8_kern_strict_valid_run(const utf8_int8_t *p,
+                                                   const utf8_int8_t *end) {
+  (void)p;
+  (void)end;
+  return 0;
+}
+
+/* The size (1-4) of the well-formed sequence (by the rule of
+ * utf8memstrictvalid) with which the avail bytes at s begin; 0 when they
+ * begin none, with the size of the maximal subpart (1-3) in *subpart. */
+UTF8_PRIV_INLINE size_t utf8_priv_strict_size(const utf8_int8_t *s,
+                                              size_t avail,
+                                              size_t *subpart) {
+  unsigned b0 = utf8_priv_byte(s);
+  unsigned low = 0x80, high = 0xBF; /* the range of the second byte */
+  size_t size, k;
+  if (b0 < 0x80) {
+    return 1;
+  }
+  if (b0 < 0xC2 || b0 > 0xF4) {
+    *subpart = 1; /* a continuation byte, C0, C1 or F5-FF */
+    return 0;
+  }
+  size = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+  if (b0 == 0xE0) {
+    low = 0xA0; /* no overlong form */
+  } else if (b0 == 0xED) {
+    high = 0x9F; /* no surrogate */
+  } else if (b0 == 0xF0) {
+    low = 0x90; /* no overlong form */
+  } else if (b0 == 0xF4) {
+    high = 0x8F; /* nothing above U+10FFFF */
+  }
+  for (k = 1; k < size && k < avail; k++) {
+    unsigned b = utf8_priv_byte(s + k);
+    if (b < low || b > high) {
+      break;
+    }
+    low = 0x80;
+    high = 0xBF;
+  }
+  if (k == size) {
+    return size;
+  }
+  *subpart = k;
+  return 0;
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memstrictvalid(const utf8_int8_t *str,
+                                              size_t size) {
+  const utf8_int8_t *p = str;
+  const utf8_int8_t *end;
+  if (str == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  end = str + size;
+  while (p != end) {
+    size_t here, subpart;
+    /* KERNEL: pass over the blocks of well-formed sequences that follow */
+    p += utf8_kern_strict_valid_run(p, end);
+    if (p == end) {
+      break;
+    }
+    here = utf8_priv_strict_size(p, UTF8_PRIV_CAST(size_t, end - p), &subpart);
+    if (here == 0) {
+      return utf8_priv_unconst(p);
+    }
+    p += here;
+  }
+  return UTF8_PRIV_NULL;
+}
+
+UTF8_PRIV_API utf8_int8_t *utf8memstrictcodepoint(const utf8_int8_t *str,
+                                                  size_t size,
+                                                  utf8_int32_t *out_codepoint) {
+  size_t here, subpart = 0;
+  if (str == UTF8_PRIV_NULL || size == 0) {
+    *out_codepoint = 0;
+    return utf8_priv_unconst(str);
+  }
+  here = utf8_priv_strict_size(str, size, &subpart);
+  if (here == 0) {
+    *out_codepoint = -1;
+    return utf8_priv_unconst(str + subpart);
+  }
+  return utf8memcodepoint(str, here, out_codepoint);
 }
 
 /* ---- Copying, concatenation and duplication ---------------------------- */

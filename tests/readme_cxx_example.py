@@ -15,7 +15,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--readme", required=True)
     parser.add_argument("--compiler", required=True)
-    parser.add_argument("--include", required=True, help="the directory of utf8.hpp")
+    parser.add_argument("--include", required=True, help="the include directory that holds gapsearch/utf8.hpp")
     args = parser.parse_args()
 
     with open(args.readme, encoding="utf-8") as f:

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "utf8.h"
+#include <gapsearch/utf8.h>
 
 size_t consumer_count(const char *str); /* count.c */
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "utf8.h"
+#include <gapsearch/utf8.h>
 
 std::string consumer_upper(std::string text);  // words.cpp
 

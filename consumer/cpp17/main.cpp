@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utf8.hpp"
+#include <gapsearch/utf8.hpp>
 
 int main() {
   const std::string line = "Gr\xC3\xBCne \xC3\x84pfel, rote Birnen";

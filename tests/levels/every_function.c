@@ -174,10 +174,15 @@ static void counted_forms(void) {
   const char bytes[6] = {'A', '\0', '\xC3', '\x84', 'b', '\xC3'};
   char text[5] = {'A', '\0', '\xC3', '\x84', 'b'};
   char broken[4] = {'a', '\xFF', '\xC0', '\x80'};
+  const char surrogate[4] = {'a', '\xED', '\xA0', '\x80'};
   utf8_int32_t cp = 0;
   utf8_int8_t *copy;
   CHECK(utf8memlen(bytes, 6) == 5 && utf8memlen(bytes, 0) == 0);
   CHECK(utf8memvalid(bytes, 5) == NO_POINTER && utf8memvalid(bytes, 6) == bytes + 5);
+  CHECK(utf8memstrictvalid(bytes, 5) == NO_POINTER && utf8memstrictvalid(bytes, 6) == bytes + 5);
+  CHECK(utf8memstrictvalid(surrogate, 4) == surrogate + 1 && utf8memvalid(surrogate, 4) == NO_POINTER);
+  CHECK(utf8memstrictcodepoint(bytes + 2, 4, &cp) == bytes + 4 && cp == 0xC4);
+  CHECK(utf8memstrictcodepoint(bytes + 5, 1, &cp) == bytes + 6 && cp == -1);
   CHECK(utf8memcodepoint(bytes + 2, 4, &cp) == bytes + 4 && cp == 0xC4);
   CHECK(utf8memcodepoint(bytes + 5, 1, &cp) == bytes + 6 && cp == 0xC0);
   CHECK(utf8memrcodepoint(bytes, 4, &cp) == bytes + 2 && cp == 0xC4);
@@ -191,6 +196,7 @@ static void counted_forms(void) {
   CHECK(utf8memmakevalid(broken, 4, 200) == NO_POINTER);
   /* A null pointer with a count of 0 is an empty string. */
   CHECK(utf8memlen(NO_POINTER, 0) == 0 && utf8memvalid(NO_POINTER, 0) == NO_POINTER);
+  CHECK(utf8memstrictvalid(NO_POINTER, 0) == NO_POINTER);
   CHECK(utf8memcmp(NO_POINTER, 0, "a", 1) == -1 && utf8memcasecmp("a", 1, NO_POINTER, 0) > 0);
   CHECK(utf8memmakevalid(NO_POINTER, 0, '?') == NO_POINTER);
   utf8memlwr(NO_POINTER, 0);

@@ -940,6 +940,76 @@ inline char *memdup_ex(const char *src, std::size_t size, Alloc alloc_func_ptr, 
 
 inline char *memdup(const char *src, std::size_t size) { return memdup_ex(src, size, nullptr, nullptr); }
 
+// ---- well-formed UTF-8 by the Unicode definition -----------------------------
+
+// The well-formed byte sequences, one row each: the range of every byte.
+struct Strict_row {
+  std::size_t size;
+  unsigned low[4], high[4];
+};
+
+inline const Strict_row strict_rows[] = {
+    {1, {0x00}, {0x7F}},
+    {2, {0xC2, 0x80}, {0xDF, 0xBF}},
+    {3, {0xE0, 0xA0, 0x80}, {0xE0, 0xBF, 0xBF}},
+    {3, {0xE1, 0x80, 0x80}, {0xEC, 0xBF, 0xBF}},
+    {3, {0xED, 0x80, 0x80}, {0xED, 0x9F, 0xBF}},
+    {3, {0xEE, 0x80, 0x80}, {0xEF, 0xBF, 0xBF}},
+    {4, {0xF0, 0x90, 0x80, 0x80}, {0xF0, 0xBF, 0xBF, 0xBF}},
+    {4, {0xF1, 0x80, 0x80, 0x80}, {0xF3, 0xBF, 0xBF, 0xBF}},
+    {4, {0xF4, 0x80, 0x80, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF}},
+};
+
+// How many of the avail bytes at p lie in the ranges of the row, from its
+// first byte on.
+inline std::size_t strict_prefix(const Strict_row &row, const char *p, std::size_t avail) {
+  std::size_t k = 0;
+  while (k < row.size && k < avail && byte(p + k) >= row.low[k] && byte(p + k) <= row.high[k]) k++;
+  return k;
+}
+
+// The size of the well-formed sequence at p, 0 for none; then *subpart is
+// the size of the maximal subpart: the longest start of a well-formed
+// sequence that stands at p, or 1.
+inline std::size_t strict_sequence(const char *p, std::size_t avail, std::size_t *subpart) {
+  std::size_t longest = 1;
+  for (const Strict_row &row : strict_rows) {
+    const std::size_t k = strict_prefix(row, p, avail);
+    if (k == row.size) return k;
+    if (k > longest) longest = k;
+  }
+  *subpart = longest;
+  return 0;
+}
+
+inline char *memstrictvalid(const char *str, std::size_t size) {
+  for (std::size_t at = 0; at < size;) {
+    std::size_t subpart = 0;
+    const std::size_t k = strict_sequence(str + at, size - at, &subpart);
+    if (k == 0) return const_cast<char *>(str + at);
+    at += k;
+  }
+  return nullptr;
+}
+
+inline char *memstrictcodepoint(const char *str, std::size_t size, std::int32_t *out_codepoint) {
+  if (size == 0) {
+    *out_codepoint = 0;
+    return const_cast<char *>(str);
+  }
+  std::size_t subpart = 0;
+  const std::size_t k = strict_sequence(str, size, &subpart);
+  if (k == 0) {
+    *out_codepoint = -1;
+    return const_cast<char *>(str + subpart);
+  }
+  static const unsigned lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  std::int32_t cp = static_cast<std::int32_t>(byte(str) & lead_bits[k]);
+  for (std::size_t i = 1; i < k; i++) cp = cp * 64 + static_cast<std::int32_t>(byte(str + i) & 0x3F);
+  *out_codepoint = cp;
+  return const_cast<char *>(str + k);
+}
+
 }  // namespace reference
 
 #endif
