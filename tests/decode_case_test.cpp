@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Decoding, case mapping and case-insensitive comparison: utf8codepoint,
-// utf8lwrcodepoint, utf8uprcodepoint, utf8casecmp.
+// Decoding and the case of code points: utf8codepoint, utf8lwrcodepoint,
+// utf8uprcodepoint, utf8islower, utf8isupper.
 //
 // Every string a function walks is a heap buffer of exactly its bytes and
 // terminator, so that the sanitizer build catches any read past the end. The
@@ -260,85 +260,67 @@ TEST(Utf8CaseMapping, MapsTheExamplesOfEachRule) {
   }
 }
 
-// ---- case-insensitive comparison -------------------------------------------------
+// ---- predicates --------------------------------------------------------------------
 
-TEST(Utf8CaseCmp, ReturnsTheDifferenceOfTheLowerCaseForms) {
+TEST(Utf8IsLowerIsUpper, ClassifyTheExamples) {
   struct Case {
     const char *name;
-    std::string a;
-    std::string b;
-    int expected;
+    utf8_int32_t cp;
+    int is_lower;
+    int is_upper;
   };
   const Case cases[] = {
-      {"two empty strings", ""s, ""s, 0},
-      {"empty against a", ""s, "\x61"s, -97},
-      {"a against empty", "\x61"s, ""s, 97},
-      {"ASCII letters of either case", "\x48\x61\x6C\x6C\x6F"s,
-       "\x68\x41\x4C\x4C\x4F"s, 0},
-      {"umlauts of either case", "\xC3\x84\xC3\x96\xC3\x9C"s,
-       "\xC3\xA4\xC3\xB6\xC3\xBC"s, 0},
-      {"shorter string first", "\x61"s, "\x61\x62"s, -98},
-      {"longer string first", "\x61\x62"s, "\x61"s, 98},
-      {"sign follows the lower-case forms", "\x5A"s, "\x61"s, 25},
-      {"bracket sorts below a", "\x5B"s, "\x61"s, -6},
-      {"sharp s is not folded into ss", "\x53\x74\x72\x61\xC3\x9F\x65"s,
-       "\x53\x54\x52\x41\x53\x53\x45"s, 108},
-      {"lone continuation byte is negative", "\x80"s, "\x61"s, -225},
-      {"bytes from 0xF8 up are negative", "\xFF"s, "\xFE"s, 1},
-      {"theta symbol and theta agree in upper case", "\xCF\x91"s, "\xCE\xB8"s,
-       0},
-      {"theta and capital theta symbol agree in lower case", "\xCE\xB8"s,
-       "\xCF\xB4"s, 0},
-      {"theta symbol against capital theta symbol", "\xCF\x91"s, "\xCF\xB4"s,
-       25},
-      {"capital theta symbol against theta symbol", "\xCF\xB4"s, "\xCF\x91"s,
-       -25},
-      {"final sigma is not sigma", "\xCF\x82"s, "\xCE\xA3"s, -1},
-      {"sigma against capital sigma", "\xCF\x83"s, "\xCE\xA3"s, 0},
-      {"cut short lead byte equals a-grave", "\x43\x61\x66\xC3"s,
-       "\x43\x61\x66\xC3\xA0"s, 0},
-      {"cut short lead byte equals A-grave", "\x43\x61\x66\xC3"s,
-       "\x43\x61\x66\xC3\x80"s, 0},
-      {"cut short lead byte against e-acute", "\x43\x61\x66\xC3"s,
-       "\x43\x61\x66\xC3\xA9"s, -9},
-      {"overlong zero ends a string early", "\x61\xC0\x80\x62"s, "\x61"s, 0},
-      {"overlong zero in the second string", "\x61"s, "\x61\xC0\x80\x62"s, 0},
+      {"a", 0x0061, 1, 0},
+      {"y-diaeresis", 0x00FF, 1, 0},
+      {"theta symbol", 0x03D1, 1, 0},
+      {"A", 0x0041, 0, 1},
+      {"capital Y-diaeresis", 0x0178, 0, 1},
+      {"capital theta symbol", 0x03F4, 0, 1},
+      {"sharp s", 0x00DF, 0, 0},
+      {"final sigma", 0x03C2, 0, 0},
+      {"dotted capital I", 0x0130, 0, 0},
+      {"dotless i", 0x0131, 0, 0},
+      {"digit zero", 0x0030, 0, 0},
+      {"zero", 0, 0, 0},
+      {"negative value", -100, 0, 0},
+      {"capital sharp s outside the tables", 0x1E9E, 0, 0},
+      {"fullwidth A outside the tables", 0xFF21, 0, 0},
+      {"Deseret capital outside the tables", 0x10400, 0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Exact_buffer a = exact_string(c.a);
-    Exact_buffer b = exact_string(c.b);
-    EXPECT_EQ(utf8casecmp(a.get(), b.get()), c.expected)
-        << hex(c.a) << "against " << hex(c.b);
+    EXPECT_EQ(utf8islower(c.cp), c.is_lower);
+    EXPECT_EQ(utf8isupper(c.cp), c.is_upper);
   }
 }
 
-TEST(Utf8CaseCmp, EveryCodePointEqualsItsLowerAndUpperCaseForms) {
-  // One-character strings built with the encoder; the decoder stress test
-  // covers malformed input.
-  for (utf8_int32_t cp = 1; cp <= 0x10FFFF; ++cp) {
-    char s[5] = {}, lower[5] = {}, upper[5] = {};
-    utf8catcodepoint(s, cp, 4);
-    utf8catcodepoint(lower, utf8lwrcodepoint(cp), 4);
-    utf8catcodepoint(upper, utf8uprcodepoint(cp), 4);
-    ASSERT_EQ(utf8casecmp(s, lower), 0) << cp;
-    ASSERT_EQ(utf8casecmp(upper, s), 0) << cp;
+TEST(Utf8IsLowerIsUpper, FollowTheMappingsForEveryCodePoint) {
+  std::vector<utf8_int32_t> cps;
+  for (utf8_int32_t cp = -300; cp <= 0x10FFFF; ++cp) {
+    cps.push_back(cp);
   }
-}
-
-TEST(Utf8CaseCmp, StaysWithinEachLineOfTheDecoderStressTest) {
-  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  const std::vector<std::string> lines =
-      lines_of(test_support::read_file(path));
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    SCOPED_TRACE(hex(lines[i]));
-    Exact_buffer a = exact_string(lines[i]);
-    Exact_buffer a_again = exact_string(lines[i]);
-    Exact_buffer b = exact_string(lines[i + 1]);
-    EXPECT_EQ(utf8casecmp(a.get(), a_again.get()), 0);
-    // Antisymmetric: swapping the strings negates the difference.
-    EXPECT_EQ(utf8casecmp(a.get(), b.get()), -utf8casecmp(b.get(), a.get()));
+  cps.push_back(INT32_MIN);
+  cps.push_back(0x7FFFFFFF);
+  cps.push_back(0x200041);
+  std::size_t lower = 0;
+  std::size_t upper = 0;
+  for (utf8_int32_t cp : cps) {
+    const int is_lower = utf8islower(cp);
+    const int is_upper = utf8isupper(cp);
+    ASSERT_EQ(is_lower, utf8uprcodepoint(cp) != cp ? 1 : 0) << cp;
+    ASSERT_EQ(is_upper, utf8lwrcodepoint(cp) != cp ? 1 : 0) << cp;
+    ASSERT_FALSE(is_lower && is_upper) << cp;
+    if (is_upper) {
+      ASSERT_EQ(utf8islower(utf8lwrcodepoint(cp)), 1) << cp;
+    }
+    if (is_lower) {
+      ASSERT_EQ(utf8isupper(utf8uprcodepoint(cp)), 1) << cp;
+    }
+    lower += static_cast<std::size_t>(is_lower);
+    upper += static_cast<std::size_t>(is_upper);
   }
+  EXPECT_EQ(lower, 379u);
+  EXPECT_EQ(upper, 379u);
 }
 
 }  // namespace
