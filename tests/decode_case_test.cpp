@@ -204,56 +204,65 @@ TEST(Utf8CaseMapping, MappingsAreDisjointIdempotentAndMapBack) {
   EXPECT_EQ(not_returning, (std::vector<utf8_int32_t>{0x03D1, 0x03F4}));
 }
 
+// Examples of each rule of the case mapping of code points: a code point
+// and its lower- and upper-case forms.
+struct Code_point_case {
+  const char *name;
+  utf8_int32_t cp;
+  utf8_int32_t lower;
+  utf8_int32_t upper;
+};
+const Code_point_case kCaseExamples[] = {
+    {"A", 0x0041, 0x0061, 0x0041},
+    {"a", 0x0061, 0x0061, 0x0041},
+    {"A-umlaut", 0x00C4, 0x00E4, 0x00C4},
+    {"O-umlaut", 0x00D6, 0x00F6, 0x00D6},
+    {"U-umlaut", 0x00DC, 0x00FC, 0x00DC},
+    {"Cyrillic A", 0x0410, 0x0430, 0x0410},
+    {"Cyrillic IE with grave, second offset", 0x0400, 0x0450, 0x0400},
+    {"Cyrillic small ie with grave", 0x0450, 0x0450, 0x0400},
+    {"first parity, even", 0x0100, 0x0101, 0x0100},
+    {"first parity, odd", 0x0101, 0x0101, 0x0100},
+    {"second parity, odd", 0x0139, 0x013A, 0x0139},
+    {"second parity, even", 0x013A, 0x013A, 0x0139},
+    {"Y-diaeresis pair", 0x0178, 0x00FF, 0x0178},
+    {"y-diaeresis pair", 0x00FF, 0x00FF, 0x0178},
+    {"parity rule applies to U+04C0", 0x04C0, 0x04C1, 0x04C0},
+    {"parity rule applies to U+04C1", 0x04C1, 0x04C1, 0x04C0},
+    {"parity rule applies to U+04C2", 0x04C2, 0x04C3, 0x04C2},
+    {"parity rule applies to U+04CF", 0x04CF, 0x04CF, 0x04CE},
+    {"theta symbol maps up only", 0x03D1, 0x03D1, 0x0398},
+    {"capital theta symbol maps down only", 0x03F4, 0x03B8, 0x03F4},
+    {"capital theta", 0x0398, 0x03B8, 0x0398},
+    {"small theta", 0x03B8, 0x03B8, 0x0398},
+    {"multiplication sign", 0x00D7, 0x00D7, 0x00D7},
+    {"division sign", 0x00F7, 0x00F7, 0x00F7},
+    {"sharp s", 0x00DF, 0x00DF, 0x00DF},
+    {"unassigned U+03A2 between the Greek ranges", 0x03A2, 0x03A2, 0x03A2},
+    {"final sigma", 0x03C2, 0x03C2, 0x03C2},
+    {"micro sign", 0x00B5, 0x00B5, 0x00B5},
+    {"dotted capital I", 0x0130, 0x0130, 0x0130},
+    {"dotless i", 0x0131, 0x0131, 0x0131},
+    {"kra", 0x0138, 0x0138, 0x0138},
+    {"n preceded by apostrophe", 0x0149, 0x0149, 0x0149},
+    {"long s", 0x017F, 0x017F, 0x017F},
+    {"title-case digraph U+01C5", 0x01C5, 0x01C5, 0x01C5},
+    {"title-case digraph U+01C8", 0x01C8, 0x01C8, 0x01C8},
+    {"title-case digraph U+01CB", 0x01CB, 0x01CB, 0x01CB},
+    {"title-case digraph U+01F2", 0x01F2, 0x01F2, 0x01F2},
+    {"first code point past the tables", 0x0500, 0x0500, 0x0500},
+    {"negative value", -1, -1, -1},
+    {"largest value", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+    {"digit zero", 0x0030, 0x0030, 0x0030},
+    {"zero", 0, 0, 0},
+    {"negative value near zero", -100, -100, -100},
+    {"capital sharp s outside the tables", 0x1E9E, 0x1E9E, 0x1E9E},
+    {"fullwidth A outside the tables", 0xFF21, 0xFF21, 0xFF21},
+    {"Deseret capital outside the tables", 0x10400, 0x10400, 0x10400},
+};
+
 TEST(Utf8CaseMapping, MapsTheExamplesOfEachRule) {
-  struct Case {
-    const char *name;
-    utf8_int32_t cp;
-    utf8_int32_t lower;
-    utf8_int32_t upper;
-  };
-  const Case cases[] = {
-      {"A", 0x0041, 0x0061, 0x0041},
-      {"a", 0x0061, 0x0061, 0x0041},
-      {"A-umlaut", 0x00C4, 0x00E4, 0x00C4},
-      {"O-umlaut", 0x00D6, 0x00F6, 0x00D6},
-      {"U-umlaut", 0x00DC, 0x00FC, 0x00DC},
-      {"Cyrillic A", 0x0410, 0x0430, 0x0410},
-      {"Cyrillic IE with grave, second offset", 0x0400, 0x0450, 0x0400},
-      {"Cyrillic small ie with grave", 0x0450, 0x0450, 0x0400},
-      {"first parity, even", 0x0100, 0x0101, 0x0100},
-      {"first parity, odd", 0x0101, 0x0101, 0x0100},
-      {"second parity, odd", 0x0139, 0x013A, 0x0139},
-      {"second parity, even", 0x013A, 0x013A, 0x0139},
-      {"Y-diaeresis pair", 0x0178, 0x00FF, 0x0178},
-      {"y-diaeresis pair", 0x00FF, 0x00FF, 0x0178},
-      {"parity rule applies to U+04C0", 0x04C0, 0x04C1, 0x04C0},
-      {"parity rule applies to U+04C1", 0x04C1, 0x04C1, 0x04C0},
-      {"parity rule applies to U+04C2", 0x04C2, 0x04C3, 0x04C2},
-      {"parity rule applies to U+04CF", 0x04CF, 0x04CF, 0x04CE},
-      {"theta symbol maps up only", 0x03D1, 0x03D1, 0x0398},
-      {"capital theta symbol maps down only", 0x03F4, 0x03B8, 0x03F4},
-      {"capital theta", 0x0398, 0x03B8, 0x0398},
-      {"small theta", 0x03B8, 0x03B8, 0x0398},
-      {"multiplication sign", 0x00D7, 0x00D7, 0x00D7},
-      {"division sign", 0x00F7, 0x00F7, 0x00F7},
-      {"sharp s", 0x00DF, 0x00DF, 0x00DF},
-      {"unassigned U+03A2 between the Greek ranges", 0x03A2, 0x03A2, 0x03A2},
-      {"final sigma", 0x03C2, 0x03C2, 0x03C2},
-      {"micro sign", 0x00B5, 0x00B5, 0x00B5},
-      {"dotted capital I", 0x0130, 0x0130, 0x0130},
-      {"dotless i", 0x0131, 0x0131, 0x0131},
-      {"kra", 0x0138, 0x0138, 0x0138},
-      {"n preceded by apostrophe", 0x0149, 0x0149, 0x0149},
-      {"long s", 0x017F, 0x017F, 0x017F},
-      {"title-case digraph U+01C5", 0x01C5, 0x01C5, 0x01C5},
-      {"title-case digraph U+01C8", 0x01C8, 0x01C8, 0x01C8},
-      {"title-case digraph U+01CB", 0x01CB, 0x01CB, 0x01CB},
-      {"title-case digraph U+01F2", 0x01F2, 0x01F2, 0x01F2},
-      {"first code point past the tables", 0x0500, 0x0500, 0x0500},
-      {"negative value", -1, -1, -1},
-      {"largest value", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
-  };
-  for (const Case &c : cases) {
+  for (const Code_point_case &c : kCaseExamples) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(utf8lwrcodepoint(c.cp), c.lower);
     EXPECT_EQ(utf8uprcodepoint(c.cp), c.upper);
@@ -262,35 +271,14 @@ TEST(Utf8CaseMapping, MapsTheExamplesOfEachRule) {
 
 // ---- predicates --------------------------------------------------------------------
 
+// A code point is lower case when it has an upper-case form other than
+// itself, and upper case when it has such a lower-case form; the predicates
+// return 1 or 0.
 TEST(Utf8IsLowerIsUpper, ClassifyTheExamples) {
-  struct Case {
-    const char *name;
-    utf8_int32_t cp;
-    int is_lower;
-    int is_upper;
-  };
-  const Case cases[] = {
-      {"a", 0x0061, 1, 0},
-      {"y-diaeresis", 0x00FF, 1, 0},
-      {"theta symbol", 0x03D1, 1, 0},
-      {"A", 0x0041, 0, 1},
-      {"capital Y-diaeresis", 0x0178, 0, 1},
-      {"capital theta symbol", 0x03F4, 0, 1},
-      {"sharp s", 0x00DF, 0, 0},
-      {"final sigma", 0x03C2, 0, 0},
-      {"dotted capital I", 0x0130, 0, 0},
-      {"dotless i", 0x0131, 0, 0},
-      {"digit zero", 0x0030, 0, 0},
-      {"zero", 0, 0, 0},
-      {"negative value", -100, 0, 0},
-      {"capital sharp s outside the tables", 0x1E9E, 0, 0},
-      {"fullwidth A outside the tables", 0xFF21, 0, 0},
-      {"Deseret capital outside the tables", 0x10400, 0, 0},
-  };
-  for (const Case &c : cases) {
+  for (const Code_point_case &c : kCaseExamples) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(utf8islower(c.cp), c.is_lower);
-    EXPECT_EQ(utf8isupper(c.cp), c.is_upper);
+    EXPECT_EQ(utf8islower(c.cp), c.upper != c.cp ? 1 : 0);
+    EXPECT_EQ(utf8isupper(c.cp), c.lower != c.cp ? 1 : 0);
   }
 }
 
