@@ -832,6 +832,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
  * mapping reads them right to left, the upper-case mapping left to right.
  * The two theta pairs hold only in one direction: UTF8_PRIV_ONE_WAY_TO_SMALL
  * and UTF8_PRIV_ONE_WAY_TO_CAPITAL. */
+/* clang-format off */
 #define UTF8_PRIV_CASE_PAIRS(X)                                               \
   X(0x0178, 0x00FF) X(0x0187, 0x0188) X(0x018B, 0x018C) X(0x018E, 0x01DD)     \
   X(0x0191, 0x0192) X(0x0198, 0x0199) X(0x01A7, 0x01A8) X(0x01AC, 0x01AD)     \
@@ -844,6 +845,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
   X(0x038E, 0x03CD) X(0x038F, 0x03CE) X(0x03CF, 0x03D7) X(0x03F7, 0x03F8)     \
   X(0x03F9, 0x03F2) X(0x03FA, 0x03FB) X(0x03FD, 0x037B) X(0x03FE, 0x037C)     \
   X(0x03FF, 0x037D)
+/* clang-format on */
 #define UTF8_PRIV_ONE_WAY_TO_SMALL(X) X(0x03F4, 0x03B8)
 #define UTF8_PRIV_ONE_WAY_TO_CAPITAL(X) X(0x0398, 0x03D1)
 
