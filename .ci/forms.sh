@@ -1,9 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the CI scripts: the one list of the forms of the header's
-# kernels (the values of UTF8_KERNELS; the header's opening has the table
-# of what each form is), and what a form needs of this machine. A new form
-# is added here and in the header, and .ci/form-faults.sh refuses to run
-# until the form has its planted fault.
+# Sourced by the CI scripts: the forms of the header's kernels (the values
+# of UTF8_KERNELS), read from cmake/kernel_forms.txt, the one list that
+# CMakeLists.txt reads too, and what a form needs of this machine.
 #   forms                 every form, in the order the scripts build them
 #   form_preset FORM      the CMake preset that builds the form
 #   form_target FORM      the toolchain (cmake/toolchains/) of a form built
@@ -11,7 +9,8 @@
 #   has_avx2, has_avx512  this processor has AVX2, AVX-512BW
 #   native_forms          the forms that build and run here, one a line; a
 #                         form left out is named on stderr with the reason
-forms=(auto plain words sse2 avx2 avx512 neon)
+mapfile -t forms < <(grep -E '^[a-z0-9]+$' \
+  "$(dirname "${BASH_SOURCE[0]}")/../cmake/kernel_forms.txt")
 
 form_preset() {
   case "$1" in

@@ -4,8 +4,9 @@
 # program, the fuzz targets, the C and C++ units that include the header and
 # the checks of the C++ layer (utf8.hpp);
 # the C unit compiles every function of the header, so the whole library is
-# analyzed. Any finding fails. Then .ci/release.sh check (the FetchContent
-# pin) and .ci/figures.sh --check (the documented costs of the header).
+# analyzed. Any finding fails. Then the formatting (.ci/format.sh --check),
+# the header compiled as the main file, .ci/release.sh check (one header per
+# version) and .ci/figures.sh --check (the documented costs of the header).
 #
 # UTF8_CI_BUILD_ROOT (default build) is where the compile database goes.
 set -euo pipefail
@@ -32,6 +33,18 @@ cppcheck "${common[@]}" --std=c++17 --language=c++ -I gapsearch \
 cppcheck "${common[@]}" --std=c99 --language=c "${c_sources[@]}"
 # Plain char unsigned, as some platforms have it.
 cppcheck "${common[@]}" --std=c99 --language=c -D__CHAR_UNSIGNED__ "${c_sources[@]}"
+echo "== formatting"
+# .clang-format over libs/, gapsearch/, tests/, fuzz/ and bench/; bash
+# .ci/format.sh formats them.
+bash .ci/format.sh --check
+
+echo "== the header as the main file"
+# As an editor parses it: the per-width part compiles once more there.
+gcc -x c -std=c99 -fsyntax-only -Wall -Wextra -Wpedantic -Werror libs/utf8.h
+g++ -x c++ -std=c++11 -fsyntax-only -Wall -Wextra -Wpedantic -Werror libs/utf8.h
+clang -x c -std=c99 -fsyntax-only -Wall -Wextra -Wpedantic -Werror libs/utf8.h
+clang++ -x c++ -std=c++11 -fsyntax-only -Wall -Wextra -Wpedantic -Werror libs/utf8.h
+
 echo "== the release and the figures"
 # The FetchContent pin holds the tree's header under one version
 # (docs/packaging.md, "Releasing the header"); the documented code bytes of

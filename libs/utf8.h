@@ -46,6 +46,11 @@
  *                    speed differs.
  *   UTF8_NO_KERNELS  the same as UTF8_KERNELS=plain (kept from earlier
  *                    versions).
+ *   UTF8_HEADER_FILE the name by which the header includes itself for its
+ *                    kernels, "utf8.h" by default: a copy under another
+ *                    name is included with it set to that name
+ *                    (#define UTF8_HEADER_FILE "my_utf8.h"); without it
+ *                    such a copy stops with an #error.
  *   UTF8_INTERFACE_ONLY  the declarations alone, no definitions, so that the
  *                    unit compiles none of the functions. Exactly one C
  *                    unit of the program includes the header without it
@@ -121,9 +126,9 @@
  * by family), the rule bodies (each function as its plain rule, in the same
  * order) and the kernels (the internal helpers that make some of the bodies
  * fast). The block kernels stand after the include guard, at the end: the
- * kernel part includes the header again, as "utf8.h", once per width of
- * block, so a copy of the header must keep that name. Names beginning with utf8_priv_ or utf8_kern_, and macros beginning
- * with UTF8_PRIV_, are internal.
+ * kernel part includes the header again, by the name UTF8_HEADER_FILE,
+ * once per width of block. Names beginning with utf8_priv_ or utf8_kern_,
+ * and macros beginning with UTF8_PRIV_, are internal.
  */
 #ifndef UTF8_H_INCLUDED
 #define UTF8_H_INCLUDED
@@ -871,6 +876,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
  * mapping reads them right to left, the upper-case mapping left to right.
  * The two theta pairs hold only in one direction: UTF8_PRIV_ONE_WAY_TO_SMALL
  * and UTF8_PRIV_ONE_WAY_TO_CAPITAL. */
+/* clang-format off */
 #define UTF8_PRIV_CASE_PAIRS(X)                                               \
   X(0x0178, 0x00FF) X(0x0187, 0x0188) X(0x018B, 0x018C) X(0x018E, 0x01DD)     \
   X(0x0191, 0x0192) X(0x0198, 0x0199) X(0x01A7, 0x01A8) X(0x01AC, 0x01AD)     \
@@ -883,6 +889,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
   X(0x038E, 0x03CD) X(0x038F, 0x03CE) X(0x03CF, 0x03D7) X(0x03F7, 0x03F8)     \
   X(0x03F9, 0x03F2) X(0x03FA, 0x03FB) X(0x03FD, 0x037B) X(0x03FE, 0x037C)     \
   X(0x03FF, 0x037D)
+/* clang-format on */
 #define UTF8_PRIV_ONE_WAY_TO_SMALL(X) X(0x03F4, 0x03B8)
 #define UTF8_PRIV_ONE_WAY_TO_CAPITAL(X) X(0x0398, 0x03D1)
 
@@ -3348,31 +3355,53 @@ UTF8_PRIV_INLINE int utf8_kern_announces(const utf8_int8_t *p) {
 
 /* Every block load lies inside a span the front bounded (see "The window");
  * gcc's warnings that cannot see that bound are silenced in the kernels
- * alone. The header includes itself by its name (the directory of the
- * including file is searched first, so another utf8.h on the include path
- * is not taken); a copy under another name stops here. */
-#if defined(__has_include)
-#if !__has_include("utf8.h")
-#error "utf8.h includes itself as \"utf8.h\" for its block kernels: keep the header's file name utf8.h"
+ * alone. The header includes itself by the name UTF8_HEADER_FILE, "utf8.h"
+ * unless the unit defines it: a copy under another name is included with
+ * that name defined first (#define UTF8_HEADER_FILE "my_utf8.h"). The
+ * directory of the including file is searched first, so another utf8.h on
+ * the include path is not taken; a copy under another name without the
+ * macro stops with the error below. utfcpp's utf8.h, which would be taken
+ * then, is C++ that compiles neither in C nor in an extern "C" block: its
+ * include guard is set around the includes, so that such a copy reports the
+ * error below rather than utfcpp's. */
+#if !defined(UTF8_HEADER_FILE)
+#define UTF8_HEADER_FILE "utf8.h"
 #endif
+#define UTF8_PRIV_SELF_FOUND 1
+#if defined(__has_include)
+#if !__has_include(UTF8_HEADER_FILE)
+#undef UTF8_PRIV_SELF_FOUND
+#define UTF8_PRIV_SELF_FOUND 0
+#endif
+#endif
+#if !defined(UTF8_FOR_CPP_2675DCD0_9480_4c0c_B92A_CC14C027B731)
+#define UTF8_FOR_CPP_2675DCD0_9480_4c0c_B92A_CC14C027B731
+#define UTF8_PRIV_HID_UTFCPP
 #endif
 UTF8_PRIV_QUIET_BEGIN
+#if UTF8_PRIV_SELF_FOUND
 #define UTF8_PRIV_W 16
-#include "utf8.h" /* IWYU pragma: keep */
+#include UTF8_HEADER_FILE /* IWYU pragma: keep */
 #undef UTF8_PRIV_W
 #if UTF8_PRIV_HAS_32
 #define UTF8_PRIV_W 32
-#include "utf8.h" /* IWYU pragma: keep */
+#include UTF8_HEADER_FILE /* IWYU pragma: keep */
 #undef UTF8_PRIV_W
 #endif
 #if UTF8_PRIV_HAS_64
 #define UTF8_PRIV_W 64
-#include "utf8.h" /* IWYU pragma: keep */
+#include UTF8_HEADER_FILE /* IWYU pragma: keep */
 #undef UTF8_PRIV_W
 #endif
+#endif
 UTF8_PRIV_QUIET_END
+#if defined(UTF8_PRIV_HID_UTFCPP)
+#undef UTF8_FOR_CPP_2675DCD0_9480_4c0c_B92A_CC14C027B731
+#undef UTF8_PRIV_HID_UTFCPP
+#endif
+#undef UTF8_PRIV_SELF_FOUND
 #if !defined(UTF8_PRIV_DONE_16)
-#error "utf8.h includes itself as \"utf8.h\" for its block kernels: keep the header's file name utf8.h"
+#error "utf8.h includes itself by the name UTF8_HEADER_FILE (\"utf8.h\") for its block kernels: a copy under another name needs #define UTF8_HEADER_FILE \"its_name.h\" before the #include"
 #endif
 
 /* ---- Length and validation ----------------------------------------------- */
@@ -4509,6 +4538,15 @@ utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
 }
 #endif
 
+/* A unit whose main file is this header (an editor's or a tool's view of
+ * it) keeps these macros for the per-width part below, which it compiles
+ * once more there, so that the part reads as live code. */
+#if defined(__INCLUDE_LEVEL__) && defined(UTF8_PRIV_DONE_16)
+#if __INCLUDE_LEVEL__ == 0
+#define UTF8_PRIV_VIEW
+#endif
+#endif
+#if !defined(UTF8_PRIV_VIEW)
 #undef UTF8_PRIV_API
 #undef UTF8_PRIV_INLINE
 #undef UTF8_PRIV_FORM_INLINE
@@ -4580,6 +4618,7 @@ utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
 #undef UTF8_PRIV_GEU
 #undef UTF8_PRIV_ANDNOT
 #undef UTF8_PRIV_SUB
+#endif
 
 #endif /* UTF8_H_INCLUDED */
 
@@ -4592,9 +4631,25 @@ utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
  * UTF8_PRIV_KATTR the target attribute of the width, and
  * UTF8_PRIV_TABLE_CHECK(q) the width's nibble check or -1 where it has
  * none. */
+/* The guard of the per-width part: it is compiled where the kernel section
+ * includes the header with UTF8_PRIV_W set, and, in a unit whose main file
+ * is this header, once more as 16-byte kernels named utf8_kern_<what>_view,
+ * which nothing calls: an editor shows the part as live code. */
+#if defined(UTF8_PRIV_VIEW) && !defined(UTF8_PRIV_W)
+#define UTF8_PRIV_W 16
+#define UTF8_PRIV_VIEW_PASS
+#define utf8_kern_mask_view utf8_kern_mask_16 /* the width's helpers */
+#define utf8_kern_sum_view utf8_kern_sum_16
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
 #if defined(UTF8_PRIV_W)
 #if UTF8_PRIV_W == 16
+#if defined(UTF8_PRIV_VIEW_PASS)
+#define UTF8_PRIV_K(what) utf8_kern_##what##_view
+#else
 #define UTF8_PRIV_K(what) utf8_kern_##what##_16
+#endif
 #define UTF8_PRIV_V utf8_kern_v16
 #define UTF8_PRIV_KATTR
 #if UTF8_PRIV_TABLE_16
@@ -5017,4 +5072,11 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(ends)(const utf8_int8_t *p,
 #undef UTF8_PRIV_V
 #undef UTF8_PRIV_KATTR
 #undef UTF8_PRIV_TABLE_CHECK
+#if defined(UTF8_PRIV_VIEW_PASS)
+#undef UTF8_PRIV_W
+#undef UTF8_PRIV_VIEW_PASS
+#undef utf8_kern_mask_view
+#undef utf8_kern_sum_view
+#pragma GCC diagnostic pop
+#endif
 #endif /* UTF8_PRIV_W */

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Ordering comparisons: utf8cmp, utf8ncmp, utf8ncasecmp.
+// Ordering comparisons: utf8cmp, utf8ncmp, utf8casecmp, utf8ncasecmp.
 //
 // Strings are run from heap buffers of exactly their bytes and terminator;
 // the bounded comparisons also from buffers of exactly n bytes with no
@@ -23,6 +23,7 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
+using test_support::lines_of;
 using test_support::bounded_buffer;
 using test_support::run_bounded;
 
@@ -392,6 +393,81 @@ TEST(Utf8CaseCmp, ByteEdgesOfTheCaseRuleAfterPrefixesOfEveryBlockWidth) {
         }
       }
     }
+  }
+}
+
+// ---- case-insensitive comparison -------------------------------------------------
+
+TEST(Utf8CaseCmp, ReturnsTheDifferenceOfTheLowerCaseForms) {
+  const Byte_case cases[] = {
+      {"two empty strings", ""s, ""s, 0},
+      {"empty against a", ""s, "\x61"s, -97},
+      {"a against empty", "\x61"s, ""s, 97},
+      {"ASCII letters of either case", "\x48\x61\x6C\x6C\x6F"s,
+       "\x68\x41\x4C\x4C\x4F"s, 0},
+      {"umlauts of either case", "\xC3\x84\xC3\x96\xC3\x9C"s,
+       "\xC3\xA4\xC3\xB6\xC3\xBC"s, 0},
+      {"shorter string first", "\x61"s, "\x61\x62"s, -98},
+      {"longer string first", "\x61\x62"s, "\x61"s, 98},
+      {"sign follows the lower-case forms", "\x5A"s, "\x61"s, 25},
+      {"bracket sorts below a", "\x5B"s, "\x61"s, -6},
+      {"sharp s is not folded into ss", "\x53\x74\x72\x61\xC3\x9F\x65"s,
+       "\x53\x54\x52\x41\x53\x53\x45"s, 108},
+      {"lone continuation byte is negative", "\x80"s, "\x61"s, -225},
+      {"bytes from 0xF8 up are negative", "\xFF"s, "\xFE"s, 1},
+      {"theta symbol and theta agree in upper case", "\xCF\x91"s, "\xCE\xB8"s,
+       0},
+      {"theta and capital theta symbol agree in lower case", "\xCE\xB8"s,
+       "\xCF\xB4"s, 0},
+      {"theta symbol against capital theta symbol", "\xCF\x91"s, "\xCF\xB4"s,
+       25},
+      {"capital theta symbol against theta symbol", "\xCF\xB4"s, "\xCF\x91"s,
+       -25},
+      {"final sigma is not sigma", "\xCF\x82"s, "\xCE\xA3"s, -1},
+      {"sigma against capital sigma", "\xCF\x83"s, "\xCE\xA3"s, 0},
+      {"cut short lead byte equals a-grave", "\x43\x61\x66\xC3"s,
+       "\x43\x61\x66\xC3\xA0"s, 0},
+      {"cut short lead byte equals A-grave", "\x43\x61\x66\xC3"s,
+       "\x43\x61\x66\xC3\x80"s, 0},
+      {"cut short lead byte against e-acute", "\x43\x61\x66\xC3"s,
+       "\x43\x61\x66\xC3\xA9"s, -9},
+      {"overlong zero ends a string early", "\x61\xC0\x80\x62"s, "\x61"s, 0},
+      {"overlong zero in the second string", "\x61"s, "\x61\xC0\x80\x62"s, 0},
+  };
+  for (const Byte_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer a = exact_string(c.a);
+    Exact_buffer b = exact_string(c.b);
+    EXPECT_EQ(utf8casecmp(a.get(), b.get()), c.expected)
+        << hex(c.a) << "against " << hex(c.b);
+  }
+}
+
+TEST(Utf8CaseCmp, EveryCodePointEqualsItsLowerAndUpperCaseForms) {
+  // One-character strings built with the encoder; the decoder stress test
+  // covers malformed input.
+  for (utf8_int32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+    char s[5] = {}, lower[5] = {}, upper[5] = {};
+    utf8catcodepoint(s, cp, 4);
+    utf8catcodepoint(lower, utf8lwrcodepoint(cp), 4);
+    utf8catcodepoint(upper, utf8uprcodepoint(cp), 4);
+    ASSERT_EQ(utf8casecmp(s, lower), 0) << cp;
+    ASSERT_EQ(utf8casecmp(upper, s), 0) << cp;
+  }
+}
+
+TEST(Utf8CaseCmp, StaysWithinEachLineOfTheDecoderStressTest) {
+  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
+  const std::vector<std::string> lines =
+      lines_of(test_support::read_file(path));
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    SCOPED_TRACE(hex(lines[i]));
+    Exact_buffer a = exact_string(lines[i]);
+    Exact_buffer a_again = exact_string(lines[i]);
+    Exact_buffer b = exact_string(lines[i + 1]);
+    EXPECT_EQ(utf8casecmp(a.get(), a_again.get()), 0);
+    // Antisymmetric: swapping the strings negates the difference.
+    EXPECT_EQ(utf8casecmp(a.get(), b.get()), -utf8casecmp(b.get(), a.get()));
   }
 }
 

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// In-place case conversion and case predicates: utf8lwr, utf8upr,
-// utf8islower, utf8isupper.
+// In-place case conversion: utf8lwr, utf8upr.
 //
 // Each conversion runs twice: on a heap buffer of exactly the string and its
 // terminator, so that the sanitizer build catches any access past the end,
@@ -193,69 +192,6 @@ TEST(Utf8LwrUpr, StayWithinEachLineOfTheDecoderStressTest) {
     EXPECT_EQ(std::strlen(convert(utf8upr, line).c_str()),
               std::strlen(line.c_str()));
   }
-}
-
-// ---- predicates --------------------------------------------------------------------
-
-TEST(Utf8IsLowerIsUpper, ClassifyTheExamples) {
-  struct Case {
-    const char *name;
-    utf8_int32_t cp;
-    int is_lower;
-    int is_upper;
-  };
-  const Case cases[] = {
-      {"a", 0x0061, 1, 0},
-      {"y-diaeresis", 0x00FF, 1, 0},
-      {"theta symbol", 0x03D1, 1, 0},
-      {"A", 0x0041, 0, 1},
-      {"capital Y-diaeresis", 0x0178, 0, 1},
-      {"capital theta symbol", 0x03F4, 0, 1},
-      {"sharp s", 0x00DF, 0, 0},
-      {"final sigma", 0x03C2, 0, 0},
-      {"dotted capital I", 0x0130, 0, 0},
-      {"dotless i", 0x0131, 0, 0},
-      {"digit zero", 0x0030, 0, 0},
-      {"zero", 0, 0, 0},
-      {"negative value", -100, 0, 0},
-      {"capital sharp s outside the tables", 0x1E9E, 0, 0},
-      {"fullwidth A outside the tables", 0xFF21, 0, 0},
-      {"Deseret capital outside the tables", 0x10400, 0, 0},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(utf8islower(c.cp), c.is_lower);
-    EXPECT_EQ(utf8isupper(c.cp), c.is_upper);
-  }
-}
-
-TEST(Utf8IsLowerIsUpper, FollowTheMappingsForEveryCodePoint) {
-  std::vector<utf8_int32_t> cps;
-  for (utf8_int32_t cp = -300; cp <= 0x10FFFF; ++cp) {
-    cps.push_back(cp);
-  }
-  cps.push_back(INT32_MIN);
-  cps.push_back(0x7FFFFFFF);
-  cps.push_back(0x200041);
-  std::size_t lower = 0;
-  std::size_t upper = 0;
-  for (utf8_int32_t cp : cps) {
-    const int is_lower = utf8islower(cp);
-    const int is_upper = utf8isupper(cp);
-    ASSERT_EQ(is_lower, utf8uprcodepoint(cp) != cp ? 1 : 0) << cp;
-    ASSERT_EQ(is_upper, utf8lwrcodepoint(cp) != cp ? 1 : 0) << cp;
-    ASSERT_FALSE(is_lower && is_upper) << cp;
-    if (is_upper) {
-      ASSERT_EQ(utf8islower(utf8lwrcodepoint(cp)), 1) << cp;
-    }
-    if (is_lower) {
-      ASSERT_EQ(utf8isupper(utf8uprcodepoint(cp)), 1) << cp;
-    }
-    lower += static_cast<std::size_t>(is_lower);
-    upper += static_cast<std::size_t>(is_upper);
-  }
-  EXPECT_EQ(lower, 379u);
-  EXPECT_EQ(upper, 379u);
 }
 
 }  // namespace

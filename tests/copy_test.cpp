@@ -134,14 +134,17 @@ std::string ncpy_result(const Exact_buffer &src, std::size_t n) {
   return written.substr(0, n);
 }
 
+// A source, a byte limit and the bytes a bounded copy writes for them.
+struct Limit_case {
+  const char *name;
+  std::string src;
+  std::size_t n;
+  std::string expected;
+};
+
+// The expected bytes are exactly n bytes.
 TEST(Utf8NCpy, WritesExactlyNBytesAndDropsATrailingPartialCharacter) {
-  struct Case {
-    const char *name;
-    std::string src;
-    std::size_t n;
-    std::string expected;  // exactly n bytes
-  };
-  const Case cases[] = {
+  const Limit_case cases[] = {
       {"n = 1 on ASCII leaves no terminator", "\x61"s, 1, "\x61"s},
       {"n = 1 inside a two-byte character", "\xC3\xA4"s, 1, "\x00"s},
       {"n = 1 on the empty string", ""s, 1, "\x00"s},
@@ -176,7 +179,7 @@ TEST(Utf8NCpy, WritesExactlyNBytesAndDropsATrailingPartialCharacter) {
        "\x61\x80\x00"s},
       {"bytes of no form announce one byte", "\xF8\xFF"s, 2, "\xF8\xFF"s},
   };
-  for (const Case &c : cases) {
+  for (const Limit_case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.expected.size(), c.n);
     for (Exact_buffer &source : bounded_sources(c.src, c.n)) {
@@ -279,14 +282,9 @@ TEST(Utf8DupEx, CallsTheHookOnceWithUserDataAndTheSize) {
   }
 }
 
+// The expected bytes are the copy without its terminator.
 TEST(Utf8NDupEx, CopiesAtMostNBytesAndAsksForOneMore) {
-  struct Case {
-    const char *name;
-    std::string src;
-    std::size_t n;
-    std::string expected;  // without the terminator
-  };
-  const Case cases[] = {
+  const Limit_case cases[] = {
       {"limit cuts a character, the partial sequence stays", "\xC3\xA4"s, 1,
        "\xC3"s},
       {"limit past the terminator", "\xC3\xA4"s, 10, "\xC3\xA4"s},
@@ -294,7 +292,7 @@ TEST(Utf8NDupEx, CopiesAtMostNBytesAndAsksForOneMore) {
       {"limit 0", "\x61\x62\x63"s, 0, ""s},
       {"empty string", ""s, 5, ""s},
   };
-  for (const Case &c : cases) {
+  for (const Limit_case &c : cases) {
     SCOPED_TRACE(c.name);
     for (Exact_buffer &source : bounded_sources(c.src, c.n)) {
       Recorder r;

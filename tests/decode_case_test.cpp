@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Decoding, case mapping and case-insensitive comparison: utf8codepoint,
-// utf8lwrcodepoint, utf8uprcodepoint, utf8casecmp.
+// Decoding and the case of code points: utf8codepoint, utf8lwrcodepoint,
+// utf8uprcodepoint, utf8islower, utf8isupper.
 //
 // Every string a function walks is a heap buffer of exactly its bytes and
 // terminator, so that the sanitizer build catches any read past the end. The
@@ -204,141 +204,111 @@ TEST(Utf8CaseMapping, MappingsAreDisjointIdempotentAndMapBack) {
   EXPECT_EQ(not_returning, (std::vector<utf8_int32_t>{0x03D1, 0x03F4}));
 }
 
+// Examples of each rule of the case mapping of code points: a code point
+// and its lower- and upper-case forms.
+struct Code_point_case {
+  const char *name;
+  utf8_int32_t cp;
+  utf8_int32_t lower;
+  utf8_int32_t upper;
+};
+const Code_point_case kCaseExamples[] = {
+    {"A", 0x0041, 0x0061, 0x0041},
+    {"a", 0x0061, 0x0061, 0x0041},
+    {"A-umlaut", 0x00C4, 0x00E4, 0x00C4},
+    {"O-umlaut", 0x00D6, 0x00F6, 0x00D6},
+    {"U-umlaut", 0x00DC, 0x00FC, 0x00DC},
+    {"Cyrillic A", 0x0410, 0x0430, 0x0410},
+    {"Cyrillic IE with grave, second offset", 0x0400, 0x0450, 0x0400},
+    {"Cyrillic small ie with grave", 0x0450, 0x0450, 0x0400},
+    {"first parity, even", 0x0100, 0x0101, 0x0100},
+    {"first parity, odd", 0x0101, 0x0101, 0x0100},
+    {"second parity, odd", 0x0139, 0x013A, 0x0139},
+    {"second parity, even", 0x013A, 0x013A, 0x0139},
+    {"Y-diaeresis pair", 0x0178, 0x00FF, 0x0178},
+    {"y-diaeresis pair", 0x00FF, 0x00FF, 0x0178},
+    {"parity rule applies to U+04C0", 0x04C0, 0x04C1, 0x04C0},
+    {"parity rule applies to U+04C1", 0x04C1, 0x04C1, 0x04C0},
+    {"parity rule applies to U+04C2", 0x04C2, 0x04C3, 0x04C2},
+    {"parity rule applies to U+04CF", 0x04CF, 0x04CF, 0x04CE},
+    {"theta symbol maps up only", 0x03D1, 0x03D1, 0x0398},
+    {"capital theta symbol maps down only", 0x03F4, 0x03B8, 0x03F4},
+    {"capital theta", 0x0398, 0x03B8, 0x0398},
+    {"small theta", 0x03B8, 0x03B8, 0x0398},
+    {"multiplication sign", 0x00D7, 0x00D7, 0x00D7},
+    {"division sign", 0x00F7, 0x00F7, 0x00F7},
+    {"sharp s", 0x00DF, 0x00DF, 0x00DF},
+    {"unassigned U+03A2 between the Greek ranges", 0x03A2, 0x03A2, 0x03A2},
+    {"final sigma", 0x03C2, 0x03C2, 0x03C2},
+    {"micro sign", 0x00B5, 0x00B5, 0x00B5},
+    {"dotted capital I", 0x0130, 0x0130, 0x0130},
+    {"dotless i", 0x0131, 0x0131, 0x0131},
+    {"kra", 0x0138, 0x0138, 0x0138},
+    {"n preceded by apostrophe", 0x0149, 0x0149, 0x0149},
+    {"long s", 0x017F, 0x017F, 0x017F},
+    {"title-case digraph U+01C5", 0x01C5, 0x01C5, 0x01C5},
+    {"title-case digraph U+01C8", 0x01C8, 0x01C8, 0x01C8},
+    {"title-case digraph U+01CB", 0x01CB, 0x01CB, 0x01CB},
+    {"title-case digraph U+01F2", 0x01F2, 0x01F2, 0x01F2},
+    {"first code point past the tables", 0x0500, 0x0500, 0x0500},
+    {"negative value", -1, -1, -1},
+    {"largest value", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+    {"digit zero", 0x0030, 0x0030, 0x0030},
+    {"zero", 0, 0, 0},
+    {"negative value near zero", -100, -100, -100},
+    {"capital sharp s outside the tables", 0x1E9E, 0x1E9E, 0x1E9E},
+    {"fullwidth A outside the tables", 0xFF21, 0xFF21, 0xFF21},
+    {"Deseret capital outside the tables", 0x10400, 0x10400, 0x10400},
+};
+
 TEST(Utf8CaseMapping, MapsTheExamplesOfEachRule) {
-  struct Case {
-    const char *name;
-    utf8_int32_t cp;
-    utf8_int32_t lower;
-    utf8_int32_t upper;
-  };
-  const Case cases[] = {
-      {"A", 0x0041, 0x0061, 0x0041},
-      {"a", 0x0061, 0x0061, 0x0041},
-      {"A-umlaut", 0x00C4, 0x00E4, 0x00C4},
-      {"O-umlaut", 0x00D6, 0x00F6, 0x00D6},
-      {"U-umlaut", 0x00DC, 0x00FC, 0x00DC},
-      {"Cyrillic A", 0x0410, 0x0430, 0x0410},
-      {"Cyrillic IE with grave, second offset", 0x0400, 0x0450, 0x0400},
-      {"Cyrillic small ie with grave", 0x0450, 0x0450, 0x0400},
-      {"first parity, even", 0x0100, 0x0101, 0x0100},
-      {"first parity, odd", 0x0101, 0x0101, 0x0100},
-      {"second parity, odd", 0x0139, 0x013A, 0x0139},
-      {"second parity, even", 0x013A, 0x013A, 0x0139},
-      {"Y-diaeresis pair", 0x0178, 0x00FF, 0x0178},
-      {"y-diaeresis pair", 0x00FF, 0x00FF, 0x0178},
-      {"parity rule applies to U+04C0", 0x04C0, 0x04C1, 0x04C0},
-      {"parity rule applies to U+04C1", 0x04C1, 0x04C1, 0x04C0},
-      {"parity rule applies to U+04C2", 0x04C2, 0x04C3, 0x04C2},
-      {"parity rule applies to U+04CF", 0x04CF, 0x04CF, 0x04CE},
-      {"theta symbol maps up only", 0x03D1, 0x03D1, 0x0398},
-      {"capital theta symbol maps down only", 0x03F4, 0x03B8, 0x03F4},
-      {"capital theta", 0x0398, 0x03B8, 0x0398},
-      {"small theta", 0x03B8, 0x03B8, 0x0398},
-      {"multiplication sign", 0x00D7, 0x00D7, 0x00D7},
-      {"division sign", 0x00F7, 0x00F7, 0x00F7},
-      {"sharp s", 0x00DF, 0x00DF, 0x00DF},
-      {"unassigned U+03A2 between the Greek ranges", 0x03A2, 0x03A2, 0x03A2},
-      {"final sigma", 0x03C2, 0x03C2, 0x03C2},
-      {"micro sign", 0x00B5, 0x00B5, 0x00B5},
-      {"dotted capital I", 0x0130, 0x0130, 0x0130},
-      {"dotless i", 0x0131, 0x0131, 0x0131},
-      {"kra", 0x0138, 0x0138, 0x0138},
-      {"n preceded by apostrophe", 0x0149, 0x0149, 0x0149},
-      {"long s", 0x017F, 0x017F, 0x017F},
-      {"title-case digraph U+01C5", 0x01C5, 0x01C5, 0x01C5},
-      {"title-case digraph U+01C8", 0x01C8, 0x01C8, 0x01C8},
-      {"title-case digraph U+01CB", 0x01CB, 0x01CB, 0x01CB},
-      {"title-case digraph U+01F2", 0x01F2, 0x01F2, 0x01F2},
-      {"first code point past the tables", 0x0500, 0x0500, 0x0500},
-      {"negative value", -1, -1, -1},
-      {"largest value", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
-  };
-  for (const Case &c : cases) {
+  for (const Code_point_case &c : kCaseExamples) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(utf8lwrcodepoint(c.cp), c.lower);
     EXPECT_EQ(utf8uprcodepoint(c.cp), c.upper);
   }
 }
 
-// ---- case-insensitive comparison -------------------------------------------------
+// ---- predicates --------------------------------------------------------------------
 
-TEST(Utf8CaseCmp, ReturnsTheDifferenceOfTheLowerCaseForms) {
-  struct Case {
-    const char *name;
-    std::string a;
-    std::string b;
-    int expected;
-  };
-  const Case cases[] = {
-      {"two empty strings", ""s, ""s, 0},
-      {"empty against a", ""s, "\x61"s, -97},
-      {"a against empty", "\x61"s, ""s, 97},
-      {"ASCII letters of either case", "\x48\x61\x6C\x6C\x6F"s,
-       "\x68\x41\x4C\x4C\x4F"s, 0},
-      {"umlauts of either case", "\xC3\x84\xC3\x96\xC3\x9C"s,
-       "\xC3\xA4\xC3\xB6\xC3\xBC"s, 0},
-      {"shorter string first", "\x61"s, "\x61\x62"s, -98},
-      {"longer string first", "\x61\x62"s, "\x61"s, 98},
-      {"sign follows the lower-case forms", "\x5A"s, "\x61"s, 25},
-      {"bracket sorts below a", "\x5B"s, "\x61"s, -6},
-      {"sharp s is not folded into ss", "\x53\x74\x72\x61\xC3\x9F\x65"s,
-       "\x53\x54\x52\x41\x53\x53\x45"s, 108},
-      {"lone continuation byte is negative", "\x80"s, "\x61"s, -225},
-      {"bytes from 0xF8 up are negative", "\xFF"s, "\xFE"s, 1},
-      {"theta symbol and theta agree in upper case", "\xCF\x91"s, "\xCE\xB8"s,
-       0},
-      {"theta and capital theta symbol agree in lower case", "\xCE\xB8"s,
-       "\xCF\xB4"s, 0},
-      {"theta symbol against capital theta symbol", "\xCF\x91"s, "\xCF\xB4"s,
-       25},
-      {"capital theta symbol against theta symbol", "\xCF\xB4"s, "\xCF\x91"s,
-       -25},
-      {"final sigma is not sigma", "\xCF\x82"s, "\xCE\xA3"s, -1},
-      {"sigma against capital sigma", "\xCF\x83"s, "\xCE\xA3"s, 0},
-      {"cut short lead byte equals a-grave", "\x43\x61\x66\xC3"s,
-       "\x43\x61\x66\xC3\xA0"s, 0},
-      {"cut short lead byte equals A-grave", "\x43\x61\x66\xC3"s,
-       "\x43\x61\x66\xC3\x80"s, 0},
-      {"cut short lead byte against e-acute", "\x43\x61\x66\xC3"s,
-       "\x43\x61\x66\xC3\xA9"s, -9},
-      {"overlong zero ends a string early", "\x61\xC0\x80\x62"s, "\x61"s, 0},
-      {"overlong zero in the second string", "\x61"s, "\x61\xC0\x80\x62"s, 0},
-  };
-  for (const Case &c : cases) {
+// A code point is lower case when it has an upper-case form other than
+// itself, and upper case when it has such a lower-case form; the predicates
+// return 1 or 0.
+TEST(Utf8IsLowerIsUpper, ClassifyTheExamples) {
+  for (const Code_point_case &c : kCaseExamples) {
     SCOPED_TRACE(c.name);
-    Exact_buffer a = exact_string(c.a);
-    Exact_buffer b = exact_string(c.b);
-    EXPECT_EQ(utf8casecmp(a.get(), b.get()), c.expected)
-        << hex(c.a) << "against " << hex(c.b);
+    EXPECT_EQ(utf8islower(c.cp), c.upper != c.cp ? 1 : 0);
+    EXPECT_EQ(utf8isupper(c.cp), c.lower != c.cp ? 1 : 0);
   }
 }
 
-TEST(Utf8CaseCmp, EveryCodePointEqualsItsLowerAndUpperCaseForms) {
-  // One-character strings built with the encoder; the decoder stress test
-  // covers malformed input.
-  for (utf8_int32_t cp = 1; cp <= 0x10FFFF; ++cp) {
-    char s[5] = {}, lower[5] = {}, upper[5] = {};
-    utf8catcodepoint(s, cp, 4);
-    utf8catcodepoint(lower, utf8lwrcodepoint(cp), 4);
-    utf8catcodepoint(upper, utf8uprcodepoint(cp), 4);
-    ASSERT_EQ(utf8casecmp(s, lower), 0) << cp;
-    ASSERT_EQ(utf8casecmp(upper, s), 0) << cp;
+TEST(Utf8IsLowerIsUpper, FollowTheMappingsForEveryCodePoint) {
+  std::vector<utf8_int32_t> cps;
+  for (utf8_int32_t cp = -300; cp <= 0x10FFFF; ++cp) {
+    cps.push_back(cp);
   }
-}
-
-TEST(Utf8CaseCmp, StaysWithinEachLineOfTheDecoderStressTest) {
-  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  const std::vector<std::string> lines =
-      lines_of(test_support::read_file(path));
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    SCOPED_TRACE(hex(lines[i]));
-    Exact_buffer a = exact_string(lines[i]);
-    Exact_buffer a_again = exact_string(lines[i]);
-    Exact_buffer b = exact_string(lines[i + 1]);
-    EXPECT_EQ(utf8casecmp(a.get(), a_again.get()), 0);
-    // Antisymmetric: swapping the strings negates the difference.
-    EXPECT_EQ(utf8casecmp(a.get(), b.get()), -utf8casecmp(b.get(), a.get()));
+  cps.push_back(INT32_MIN);
+  cps.push_back(0x7FFFFFFF);
+  cps.push_back(0x200041);
+  std::size_t lower = 0;
+  std::size_t upper = 0;
+  for (utf8_int32_t cp : cps) {
+    const int is_lower = utf8islower(cp);
+    const int is_upper = utf8isupper(cp);
+    ASSERT_EQ(is_lower, utf8uprcodepoint(cp) != cp ? 1 : 0) << cp;
+    ASSERT_EQ(is_upper, utf8lwrcodepoint(cp) != cp ? 1 : 0) << cp;
+    ASSERT_FALSE(is_lower && is_upper) << cp;
+    if (is_upper) {
+      ASSERT_EQ(utf8islower(utf8lwrcodepoint(cp)), 1) << cp;
+    }
+    if (is_lower) {
+      ASSERT_EQ(utf8isupper(utf8uprcodepoint(cp)), 1) << cp;
+    }
+    lower += static_cast<std::size_t>(is_lower);
+    upper += static_cast<std::size_t>(is_upper);
   }
+  EXPECT_EQ(lower, 379u);
+  EXPECT_EQ(upper, 379u);
 }
 
 }  // namespace

@@ -35,6 +35,25 @@ std::size_t reference_invalid_at(const std::string &s, std::size_t n) {
   return offset_of(reference::nvalid(buf.get(), n), buf.get());
 }
 
+// A string, a byte limit and what a bounded function gives for them.
+struct Bounded_case {
+  const char *name;
+  std::string bytes;
+  std::size_t n;
+  std::size_t expected;
+};
+
+// Checks result(s, n) on every case, in each of run_bounded's buffers.
+template <std::size_t N, typename Result>
+void check_bounded(const Bounded_case (&cases)[N], Result result) {
+  for (const Bounded_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_bounded(c.bytes, c.n, [&](const char *s, std::size_t n) {
+      EXPECT_EQ(result(s, n), c.expected) << hex(c.bytes) << " n=" << n;
+    });
+  }
+}
+
 // ---- counting code points ---------------------------------------------------
 
 TEST(Utf8Len, CountsOneCharacterPerAnnouncedSequence) {
@@ -65,13 +84,7 @@ TEST(Utf8Len, CountsOneCharacterPerAnnouncedSequence) {
 }
 
 TEST(Utf8NLen, DoesNotCountACharacterThatRunsPastTheLimit) {
-  struct Case {
-    const char *name;
-    std::string bytes;
-    std::size_t n;
-    std::size_t expected;
-  };
-  const Case cases[] = {
+  const Bounded_case cases[] = {
       {"limit 0 on ASCII", "\x61\x62"s, 0, 0},
       {"limit 0 on a stray byte", "\x80"s, 0, 0},
       {"limit inside a two-byte character", "\xC3\xA4"s, 1, 0},
@@ -93,12 +106,7 @@ TEST(Utf8NLen, DoesNotCountACharacterThatRunsPastTheLimit) {
       {"limit just below the largest size_t", "\x41\xC3\xA4"s, SIZE_MAX - 1,
        2},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    run_bounded(c.bytes, c.n, [&](const char *s, std::size_t n) {
-      EXPECT_EQ(utf8nlen(s, n), c.expected) << hex(c.bytes) << " n=" << n;
-    });
-  }
+  check_bounded(cases, [](const char *s, std::size_t n) { return utf8nlen(s, n); });
 }
 
 // ---- counting bytes ------------------------------------------------------------
@@ -126,13 +134,7 @@ TEST(Utf8Size, CountsBytesBeforeAndWithTheTerminator) {
 }
 
 TEST(Utf8NSizeLazy, StopsAtTheTerminatorOrTheLimit) {
-  struct Case {
-    const char *name;
-    std::string bytes;
-    std::size_t n;
-    std::size_t expected;
-  };
-  const Case cases[] = {
+  const Bounded_case cases[] = {
       {"limit 0", "\x61\x62\x63"s, 0, 0},
       {"limit inside the string", "\x61\x62\x63"s, 2, 2},
       {"limit at the terminator", "\x61\x62\x63"s, 3, 3},
@@ -145,12 +147,7 @@ TEST(Utf8NSizeLazy, StopsAtTheTerminatorOrTheLimit) {
       {"limit above half the largest size_t", "\x61\x62\x63"s,
        SIZE_MAX / 2 + 1, 3},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    run_bounded(c.bytes, c.n, [&](const char *s, std::size_t n) {
-      EXPECT_EQ(utf8nsize_lazy(s, n), c.expected);
-    });
-  }
+  check_bounded(cases, [](const char *s, std::size_t n) { return utf8nsize_lazy(s, n); });
 }
 
 // ---- finding the first invalid sequence ----------------------------------------
@@ -206,14 +203,10 @@ TEST(Utf8Valid, PointsAtTheFirstByteOfTheFirstInvalidSequence) {
   }
 }
 
+// The offset of the first invalid sequence, kNone when the bytes up to the
+// limit are valid.
 TEST(Utf8NValid, ExaminesOnlyTheFirstNBytes) {
-  struct Case {
-    const char *name;
-    std::string bytes;
-    std::size_t n;
-    std::size_t invalid_at;  // kNone: valid
-  };
-  const Case cases[] = {
+  const Bounded_case cases[] = {
       {"limit 0 on a stray byte", "\x80"s, 0, kNone},
       {"limit 0 on an overlong", "\xC0\x80"s, 0, kNone},
       {"byte after the sequence lies at the limit", "\xC3\xA4\xA4"s, 2, kNone},
@@ -232,13 +225,7 @@ TEST(Utf8NValid, ExaminesOnlyTheFirstNBytes) {
       {"limit just below the largest size_t", "\x41\xC3\xA4\x80"s,
        SIZE_MAX - 1, 1},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    run_bounded(c.bytes, c.n, [&](const char *s, std::size_t n) {
-      EXPECT_EQ(offset_of(utf8nvalid(s, n), s), c.invalid_at)
-          << hex(c.bytes) << " n=" << n;
-    });
-  }
+  check_bounded(cases, [](const char *s, std::size_t n) { return offset_of(utf8nvalid(s, n), s); });
 }
 
 TEST(Utf8NValid, AgreesWithTheReferenceOnTheDecoderStressTest) {

@@ -748,14 +748,19 @@ inline char *ncat(char *dst, const char *src, std::size_t n) {
 
 using Alloc = char *(*)(char *, std::size_t);
 
-inline char *ndup_ex(const char *src, std::size_t n, Alloc alloc_func_ptr, char *user_data) {
-  const std::size_t bytes = nsize_lazy(src, n);
-  char *copy = alloc_func_ptr != nullptr ? alloc_func_ptr(user_data, bytes + 1)
-                                         : static_cast<char *>(std::malloc(bytes + 1));
+// The size bytes at src and a terminator, in memory from the hook (malloc
+// without one).
+inline char *memdup_ex(const char *src, std::size_t size, Alloc alloc_func_ptr, char *user_data) {
+  char *copy = alloc_func_ptr != nullptr ? alloc_func_ptr(user_data, size + 1)
+                                         : static_cast<char *>(std::malloc(size + 1));
   if (copy == nullptr) return nullptr;
-  for (std::size_t i = 0; i < bytes; i++) copy[i] = src[i];
-  copy[bytes] = 0;
+  for (std::size_t i = 0; i < size; i++) copy[i] = src[i];
+  copy[size] = 0;
   return copy;
+}
+
+inline char *ndup_ex(const char *src, std::size_t n, Alloc alloc_func_ptr, char *user_data) {
+  return memdup_ex(src, nsize_lazy(src, n), alloc_func_ptr, user_data);
 }
 
 inline char *ndup(const char *src, std::size_t n) { return ndup_ex(src, n, nullptr, nullptr); }
@@ -928,15 +933,6 @@ inline void mem_convert_case(char *str, std::size_t size, std::int32_t (*map)(st
 inline void memlwr(char *str, std::size_t size) { mem_convert_case(str, size, lwrcodepoint); }
 
 inline void memupr(char *str, std::size_t size) { mem_convert_case(str, size, uprcodepoint); }
-
-inline char *memdup_ex(const char *src, std::size_t size, Alloc alloc_func_ptr, char *user_data) {
-  char *copy = alloc_func_ptr != nullptr ? alloc_func_ptr(user_data, size + 1)
-                                         : static_cast<char *>(std::malloc(size + 1));
-  if (copy == nullptr) return nullptr;
-  for (std::size_t i = 0; i < size; i++) copy[i] = src[i];
-  copy[size] = 0;
-  return copy;
-}
 
 inline char *memdup(const char *src, std::size_t size) { return memdup_ex(src, size, nullptr, nullptr); }
 
