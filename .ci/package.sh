@@ -105,7 +105,7 @@ find_package_consumer() {  # LANGUAGE
 run_program() {
   mkdir -p "$(dirname "$data")" && ln -s "$unpacked$data" "$data" &&
     "$unpacked/usr/bin/gapsearch" >"$tmp/gapsearch.out" &&
-    grep -q "^210	25	in ein \[großes\] Loch unter der \[Hecke\] schlüpfen$" "$tmp/gapsearch.out"
+    grep -q "^210	25	in ein \[großes\] Loch unter der \[Hecke\] schlüpfen	" "$tmp/gapsearch.out"
 }
 
 library_alone() {  # no compiler language enabled, one package
