@@ -3275,7 +3275,7 @@ UTF8_PRIV_INLINE unsigned utf8_kern_width(size_t avail) {
  * run of blocks), the offset before which the kernel does not try again
  * (retry: first after 16 bytes, so that short strings never pay; SIZE_MAX
  * once the end is too near), and for the comparisons how far to stay away
- * after a block that failed at once (gap: doubled at each such block, 0
+ * after a block that failed at once (gap: longer at each such block, 0
  * after a block passed, so that text in which every character differs in
  * more than ASCII case costs the plain loop and little more). A counted
  * string's window starts with end at its size and reach 0: its bytes are
@@ -3441,9 +3441,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
     *chars += counted;
   }
   /* A run that passed less than a block keeps the blocks away for the
-   * window's gap, doubled at each such run (text in which every block
-   * fails costs the plain loop and little more). */
-  window->gap = passed >= 16 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
+   * window's gap, four times longer at each such run (text in which every
+   * block fails costs the plain loop and little more). */
+  window->gap = passed >= 16 ? 0 : window->gap < 4096 ? 4 * window->gap + 64
                                                       : window->gap;
   window->retry = at + passed + window->gap;
   return passed;
@@ -4826,7 +4826,8 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(tally)(UTF8_PRIV_V *lanes,
  * to *chars. Where the structure holds the characters are the bytes that
  * are no continuation byte: the continuation bytes are summed in byte
  * lanes, added up before a lane can pass 127. A run of ASCII passes four
- * blocks at a time. Where the width has the nibble check, it checks both
+ * blocks at a time, and the bytes left after the last whole block are
+ * checked by one block ending at avail. Where the width has the nibble check, it checks both
  * always: utf8nlen then leaves a block with an overlong form to the rule
  * body, which counts it. */
 UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(lead)(const utf8_int8_t *p,
@@ -4862,6 +4863,32 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(lead)(const utf8_int8_t *p,
   if (done == 0) {
     return 0;
   }
+  if (avail - done < UTF8_PRIV_W && avail != done) {
+    /* The bytes left, less than a block: one block ending at avail, its
+     * lanes before done not counted again (keep is 0xFF in the last
+     * avail - done lanes). */
+    static const signed char fresh[128] = {
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const size_t last = avail - UTF8_PRIV_W;
+    UTF8_PRIV_V cur, p1, p2, p3, keep;
+    UTF8_PRIV_LOAD(cur, p + last);
+    UTF8_PRIV_LOAD(p1, p + last - 1);
+    UTF8_PRIV_LOAD(p2, p + last - 2);
+    UTF8_PRIV_LOAD(p3, p + last - 3);
+    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(bad)(cur, p1, p2, p3, check, tables)) == 0) {
+      UTF8_PRIV_LOAD(keep, fresh + 64 - UTF8_PRIV_W + (avail - done));
+      UTF8_PRIV_K(tally)(&lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep),
+                         &rounds, &conts);
+      done = avail;
+    }
+  }
   conts += UTF8_PRIV_K(sum)(lanes);
   *chars += done - conts - 1;
   return done - UTF8_PRIV_W + UTF8_PRIV_K(last_start)(p + done - UTF8_PRIV_W);
@@ -4881,35 +4908,41 @@ UTF8_PRIV_BODY size_t utf8_kern_short_lead(const utf8_int8_t *p,
   static const signed char fresh[32] = {
       0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  size_t n = UTF8_PRIV_CAST(size_t, end - p), at = 0;
-  utf8_kern_v16 cur, p1, p2, p3, lanes, tables[3], keep, bad;
+  const size_t n = UTF8_PRIV_CAST(size_t, end - p);
+  size_t at = 0, next = 0;
+  utf8_kern_v16 cur, p1, p2, p3, lanes, tables[3], keep;
   uint64_t starts;
   utf8_kern_tables_16(0, tables);
-  UTF8_PRIV_LOAD(cur, p);
-  p1 = utf8_kern_prev_16(cur, 1);
-  p2 = utf8_kern_prev_16(cur, 2);
-  p3 = utf8_kern_prev_16(cur, 3);
-  bad = utf8_kern_bad_16(cur, p1, p2, p3, check, tables);
   UTF8_PRIV_ZERO(lanes);
-  lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(cur, -64));
-  for (;;) {
-    size_t next;
-    if (n - at == 16) {
-      break;
+  UTF8_PRIV_LOAD(cur, p);
+  if (utf8_kern_mask_16(cur) != 0) { /* else ASCII: nothing to check */
+    p1 = utf8_kern_prev_16(cur, 1);
+    p2 = utf8_kern_prev_16(cur, 2);
+    p3 = utf8_kern_prev_16(cur, 3);
+    if (utf8_kern_mask_16(utf8_kern_bad_16(cur, p1, p2, p3, check, tables)) !=
+        0) {
+      return 0; /* at once: the rule body's loop is as fast */
     }
+    lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(cur, -64));
+  }
+  while (n - at > 16) {
     next = n - at >= 32 ? at + 16 : n - 16;
     UTF8_PRIV_LOAD(cur, p + next);
-    UTF8_PRIV_LOAD(p1, p + next - 1);
-    UTF8_PRIV_LOAD(p2, p + next - 2);
     UTF8_PRIV_LOAD(p3, p + next - 3);
-    bad = UTF8_PRIV_OR(bad, utf8_kern_bad_16(cur, p1, p2, p3, check, tables));
-    /* only the bytes no block before counted */
-    UTF8_PRIV_LOAD(keep, fresh + (next - at));
-    lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep));
+    /* A block that is ASCII, with the three bytes before it, has nothing
+     * to check and no continuation byte. */
+    if (utf8_kern_mask_16(UTF8_PRIV_OR(cur, p3)) != 0) {
+      UTF8_PRIV_LOAD(p1, p + next - 1);
+      UTF8_PRIV_LOAD(p2, p + next - 2);
+      if (utf8_kern_mask_16(
+              utf8_kern_bad_16(cur, p1, p2, p3, check, tables)) != 0) {
+        return 0;
+      }
+      /* only the bytes no block before counted */
+      UTF8_PRIV_LOAD(keep, fresh + (next - at));
+      lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep));
+    }
     at = next;
-  }
-  if (utf8_kern_mask_16(bad) != 0) {
-    return 0;
   }
   starts = ~utf8_kern_mask_16(UTF8_PRIV_LTC(cur, -64)) & 0xFFFF;
   if (starts == 0) {
