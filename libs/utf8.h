@@ -4929,6 +4929,14 @@ UTF8_PRIV_BODY size_t utf8_kern_short_lead(const utf8_int8_t *p,
     next = n - at >= 32 ? at + 16 : n - 16;
     UTF8_PRIV_LOAD(cur, p + next);
     UTF8_PRIV_LOAD(p3, p + next - 3);
+    /* Four ASCII blocks at a time after an ASCII block. */
+    while (n - at >= 80 && utf8_kern_mask_16(UTF8_PRIV_OR(cur, p3)) == 0 &&
+           utf8_kern_ascii4_16(p + next)) {
+      at += 64;
+      next = n - at >= 32 ? at + 16 : n - 16;
+      UTF8_PRIV_LOAD(cur, p + next);
+      UTF8_PRIV_LOAD(p3, p + next - 3);
+    }
     /* A block that is ASCII, with the three bytes before it, has nothing
      * to check and no continuation byte. */
     if (utf8_kern_mask_16(UTF8_PRIV_OR(cur, p3)) != 0) {
