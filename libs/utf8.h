@@ -4914,8 +4914,27 @@ UTF8_PRIV_BODY size_t utf8_kern_short_lead(const utf8_int8_t *p,
   uint64_t starts;
   utf8_kern_tables_16(0, tables);
   UTF8_PRIV_ZERO(lanes);
-  UTF8_PRIV_LOAD(cur, p);
-  if (utf8_kern_mask_16(cur) != 0) { /* else ASCII: nothing to check */
+  { /* The first 64 bytes (or all, when fewer) ASCII: nothing to check. */
+    const size_t last = n < 64 ? n - 16 : 48;
+    utf8_kern_v16 b1, b2;
+    UTF8_PRIV_LOAD(cur, p);
+    UTF8_PRIV_LOAD(b1, p + (last < 16 ? last : 16));
+    UTF8_PRIV_LOAD(b2, p + (last < 32 ? last : 32));
+    UTF8_PRIV_LOAD(p1, p + last);
+    if (utf8_kern_mask_16(cur) == 0 &&
+        utf8_kern_mask_16(
+            UTF8_PRIV_OR(UTF8_PRIV_OR(cur, b1), UTF8_PRIV_OR(b2, p1))) == 0) {
+      if (n <= 64) {
+        if (chars != UTF8_PRIV_NULL) {
+          *chars += n - 1;
+        }
+        return n - 1;
+      }
+      at = 48;
+      cur = p1;
+    }
+  }
+  if (at == 0 && utf8_kern_mask_16(cur) != 0) { /* else ASCII */
     p1 = utf8_kern_prev_16(cur, 1);
     p2 = utf8_kern_prev_16(cur, 2);
     p3 = utf8_kern_prev_16(cur, 3);
