@@ -3270,12 +3270,12 @@ UTF8_PRIV_INLINE unsigned utf8_kern_width(size_t avail) {
  * the limit. The window holds how far that is known from start (end), how
  * far the next bound looks (reach: from 64 bytes, four times more each
  * time, up to 16 KiB, so that a function that stops early does not bound a
- * long string it never reads; from 4 KiB in length and validation, which
- * read to the end, so that a string of a few KiB takes one bound and one
- * run of blocks), the offset before which the kernel does not try again
- * (retry: first after 16 bytes, so that short strings never pay; SIZE_MAX
- * once the end is too near), and for the comparisons how far to stay away
- * after a block that failed at once (gap: longer at each such block, 0
+ * long string it never reads; length and validation, which read to the
+ * end, take their end from one bound and a counted window), the offset
+ * before which the kernel does not try again (retry: first after 16 bytes,
+ * so that short strings never pay; SIZE_MAX once the end is too near), and
+ * how far to stay away after a block that failed at once (gap: longer at
+ * each such block, 0
  * after a block passed, so that text in which every character differs in
  * more than ASCII case costs the plain loop and little more). A counted
  * string's window starts with end at its size and reach 0: its bytes are
