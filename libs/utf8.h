@@ -2248,9 +2248,39 @@ UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_valid(const utf8_int8_t *str,
   return UTF8_PRIV_NULL;
 }
 
+/* utf8nvalid bounds the terminator a piece at a time (256 bytes, 4 KiB,
+ * then 64 KiB each), so that a string found invalid early
+ * is not read to its end, and checks each piece as a counted string from a
+ * character start. A piece with no terminator ends where the string does
+ * not: the next piece starts again at its last character (whose byte after
+ * lies in the next piece), or at an invalid sequence that runs past it. */
 UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
-  /* KERNEL: the one terminator bound */
-  return utf8_priv_valid(str, str + utf8_kern_strnlen(str, n));
+  size_t done = 0, piece = 256;
+  for (;;) {
+    const size_t want = n - done < piece ? n - done : piece;
+    /* KERNEL: the terminator bound of this piece */
+    const size_t got = utf8_kern_strnlen(str + done, want);
+    const utf8_int8_t *end = str + done + got;
+    utf8_int8_t *invalid = utf8_priv_valid(str + done, end);
+    size_t last;
+    if (got < want || got == n - done) {
+      return invalid; /* the string's own end */
+    }
+    if (invalid != UTF8_PRIV_NULL) {
+      if (utf8_priv_lead_size(utf8_priv_byte(invalid)) <=
+          UTF8_PRIV_CAST(size_t, end - invalid)) {
+        return invalid; /* whatever follows the piece */
+      }
+      last = UTF8_PRIV_CAST(size_t, invalid - str);
+    } else {
+      last = done + got - 1;
+      while (utf8_priv_is_continuation(utf8_priv_byte(str + last))) {
+        last--; /* at most three: the piece is valid */
+      }
+    }
+    done = last;
+    piece = piece < 65536 ? 16 * piece : piece;
+  }
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memvalid(const utf8_int8_t *str, size_t size) {
