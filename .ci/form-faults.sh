@@ -33,10 +33,10 @@ pattern[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs \* UINT64_C(0x00010001000
 replacement[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48) + 1;'
 pattern[plain]='^  while (i < n \&\& str\[i\] != 0) { \/\* plain \*\/$'
 replacement[plain]='  while (i + 1 < n \&\& str[i] != 0) {'
-# NEON's nibble check stops seeing a lead byte before a byte that is no
-# continuation byte when that is the block's only error.
-pattern[neon]='return vmaxvq_u8(error) != 0;'
-replacement[neon]='return vmaxvq_u8(error) > 1;'
+# NEON's table lookup, which its nibble check takes, reads only the low
+# three bits of each index.
+pattern[neon]='x = vqtbl1q_u8(x, vandq_u8(y, vdupq_n_u8(0x0F)));'
+replacement[neon]='x = vqtbl1q_u8(x, vandq_u8(y, vdupq_n_u8(0x07)));'
 # auto: the widest blocks this processor runs.
 if has_avx512; then
   pattern[auto]="${pattern[avx512]}"; replacement[auto]="${replacement[avx512]}"

@@ -735,9 +735,15 @@ UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii(const utf8_int8_t *src,
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_pbrk_ascii(const utf8_int8_t *str, const utf8_kern_set *set);
 UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
-                                           size_t limit,
+                                           const utf8_int8_t *end,
                                            utf8_kern_window *window,
                                            int check, size_t *chars);
+UTF8_PRIV_INLINE size_t utf8_kern_short_run(const utf8_int8_t *p,
+                                            const utf8_int8_t *end,
+                                            utf8_kern_window *window,
+                                            int check, size_t *chars);
+UTF8_PRIV_INLINE size_t utf8_kern_strict_valid_run(const utf8_int8_t *p,
+                                                   const utf8_int8_t *end);
 UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             const utf8_int8_t *src,
                                             size_t n);
@@ -785,9 +791,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
 
 /* The state of a block kernel over one string (or, for the comparisons, two
  * strings at the same offsets): see "The window" in the kernel section.
- * A rule body starts it as {str, 0, 64, 16, 0}, or with a reach of 4096
- * where it reads every byte up to the end unless the text is invalid
- * (length and validation). */
+ * A rule body starts it by one of the two constructors below. */
 struct utf8_kern_window {
   const utf8_int8_t *start;
   size_t end;
@@ -795,6 +799,33 @@ struct utf8_kern_window {
   size_t retry;
   size_t gap;
 };
+
+/* The window over a terminated string from str: nothing known yet, the
+ * first bound 64 bytes ahead, no block before 16 bytes. */
+UTF8_PRIV_INLINE utf8_kern_window
+utf8_kern_window_terminated(const utf8_int8_t *str) {
+  utf8_kern_window window;
+  window.start = str;
+  window.end = 0;
+  window.reach = 64;
+  window.retry = 16;
+  window.gap = 0;
+  return window;
+}
+
+/* The window over the size bytes of a counted string from str: all known,
+ * never bounded, blocks from where the three bytes before them lie inside
+ * the string (the plain form's kernel puts them out of reach at once). */
+UTF8_PRIV_INLINE utf8_kern_window
+utf8_kern_window_counted(const utf8_int8_t *str, size_t size) {
+  utf8_kern_window window;
+  window.start = str;
+  window.end = size;
+  window.reach = 0;
+  window.retry = 3;
+  window.gap = 0;
+  return window;
+}
 
 /* What utf8casestr's search for attempts learnt from the needle (see
  * utf8_kern_casestr_init), and its window over the haystack. */
@@ -2149,52 +2180,51 @@ UTF8_PRIV_API size_t utf8len(const utf8_int8_t *str) {
   return utf8nlen(str, SIZE_MAX);
 }
 
-/* The count of utf8nlen (end null) and utf8memlen (end at n). A counted
- * string's window knows all its bytes from the start (reach 0: never
- * bounded), so that the blocks need no bound and start once the three bytes
- * before them lie inside the string. */
-UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str, size_t n,
-                                      const utf8_int8_t *end) {
-  utf8_kern_window window = {str, 0, 4096, 16, 0}; /* kernel state */
-  size_t length = 0;
-  size_t i = 0;
-  if (end != UTF8_PRIV_NULL) {
-    window.end = n;
-    window.reach = 0;
-    window.retry = 3;
-  }
-  while (i < n && !utf8_priv_at_end(str + i, end)) {
-    size_t size, k;
+/* The count of utf8nlen and utf8memlen over the bytes from str to end: a
+ * sequence cut short by end or by a zero byte counts, except that the last
+ * character does not count where the length its lead byte announces
+ * carries it beyond limit bytes from str (utf8nlen's limit; utf8memlen
+ * gives SIZE_MAX). The blocks are asked for where the window allows, and
+ * between them the loop takes one character a step. */
+UTF8_PRIV_SHARED size_t utf8_priv_len(const utf8_int8_t *str,
+                                      const utf8_int8_t *end, size_t limit) {
+  const size_t n = UTF8_PRIV_CAST(size_t, end - str);
+  utf8_kern_window window = utf8_kern_window_counted(str, n);
+  size_t length = 0, last = 0;
+  /* KERNEL: a short string in a few blocks, up to its last character. */
+  size_t i = utf8_kern_short_run(str, end, &window, 0, &length);
+  while (i < n) {
+    const size_t stop = window.retry < n ? window.retry : n;
+    size_t counted = 0; /* not length, whose address the kernel takes */
+    while (i < stop) {
+      size_t size = utf8_priv_lead_size(utf8_priv_byte(str + i));
+      size_t k = 1;
+      last = i + size;
+      counted++;
+      while (k < size && i + k < n && str[i + k] != 0) {
+        k++;
+      }
+      i += k;
+    }
+    length += counted;
     /* KERNEL: count the whole characters of blocks before the end; it
-     * stops at a character start that lies before the end. A counted
-     * string asks only where a block fits and the window allows one, so
-     * that its last bytes cost no call each. */
-    if (end == UTF8_PRIV_NULL || (n - i >= 16 && i >= window.retry)) {
-      i += utf8_kern_lead_run(str + i, n - i, &window, 0, &length);
+     * stops at a character start that lies before the end. */
+    if (i < n) {
+      i += utf8_kern_lead_run(str + i, end, &window, 0, &length);
     }
-    size = utf8_priv_lead_size(utf8_priv_byte(str + i));
-    if (end == UTF8_PRIV_NULL && size > n - i) {
-      break; /* runs past the limit: not counted */
-    }
-    length++;
-    /* Cut short by the terminator (which then ends the string), by a
-     * counted string's end or by a zero byte in it: counted. */
-    for (k = 1;
-         k < size && !utf8_priv_cut(str + i, k, end ? n - i : SIZE_MAX);
-         k++) {
-    }
-    i += k;
   }
-  return length;
+  return last > limit ? length - 1 : length; /* the last runs past limit */
 }
 
 UTF8_PRIV_API size_t utf8nlen(const utf8_int8_t *str, size_t n) {
-  return utf8_priv_len(str, n, UTF8_PRIV_NULL);
+  /* KERNEL: the one terminator bound */
+  return utf8_priv_len(str, str + utf8_kern_strnlen(str, n), n);
 }
 
 UTF8_PRIV_API size_t utf8memlen(const utf8_int8_t *str, size_t size) {
-  return str != UTF8_PRIV_NULL && size != 0 ? utf8_priv_len(str, size, str + size)
-                                            : 0;
+  return str != UTF8_PRIV_NULL && size != 0
+             ? utf8_priv_len(str, str + size, SIZE_MAX)
+             : 0;
 }
 
 UTF8_PRIV_API size_t utf8size(const utf8_int8_t *str) {
@@ -2222,66 +2252,91 @@ UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1,
          (size == 4 && (b0 & 0x07) == 0 && (b1 & 0x30) == 0);
 }
 
-/* The check of utf8nvalid (end null) and utf8memvalid (end at n); the
- * window as in utf8_priv_len. */
+/* The check of utf8nvalid and utf8memvalid over the bytes from str to end
+ * (a zero byte is an ASCII character there); the blocks as in
+ * utf8_priv_len. */
 UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_valid(const utf8_int8_t *str,
-                                              size_t n,
                                               const utf8_int8_t *end) {
-  utf8_kern_window window = {str, 0, 4096, 16, 0}; /* kernel state */
-  size_t consumed = 0;
-  if (end != UTF8_PRIV_NULL) {
-    window.end = n;
-    window.reach = 0;
-    window.retry = 3;
-  }
-  while (consumed < n && !utf8_priv_at_end(str + consumed, end)) {
-    const utf8_int8_t *s;
-    size_t remaining, size, k;
-    unsigned b0;
-
-    /* KERNEL: pass over the blocks of valid sequences that follow (in a
-     * counted string only where a block fits, as in utf8_priv_len). */
-    if (end == UTF8_PRIV_NULL ||
-        (n - consumed >= 16 && consumed >= window.retry)) {
-      consumed += utf8_kern_lead_run(str + consumed, n - consumed, &window,
-                                     1, UTF8_PRIV_NULL);
-    }
-    s = str + consumed;
-    remaining = n - consumed;
-    b0 = utf8_priv_byte(s);
-    size = utf8_priv_lead_size(b0);
-    if (b0 < 0x80) {
-      consumed++;
-      continue;
-    }
-    if (size == 1 || remaining < size) {
-      return utf8_priv_unconst(s); /* begins nothing, or does not fit */
-    }
-    for (k = 1; k < size; k++) {
-      if (!utf8_priv_is_continuation(utf8_priv_byte(s + k))) {
+  const size_t n = UTF8_PRIV_CAST(size_t, end - str);
+  utf8_kern_window window = utf8_kern_window_counted(str, n);
+  /* KERNEL: a short string in a few blocks, up to its last character. */
+  size_t consumed = utf8_kern_short_run(str, end, &window, 1, UTF8_PRIV_NULL);
+  while (consumed < n) {
+    const size_t stop = window.retry < n ? window.retry : n;
+    while (consumed < stop) {
+      const utf8_int8_t *s = str + consumed;
+      const size_t remaining = n - consumed;
+      const unsigned b0 = utf8_priv_byte(s);
+      const size_t size = utf8_priv_lead_size(b0);
+      size_t k;
+      if (b0 < 0x80) {
+        consumed++;
+        continue;
+      }
+      if (size == 1 || remaining < size) {
+        return utf8_priv_unconst(s); /* begins nothing, or does not fit */
+      }
+      for (k = 1; k < size; k++) {
+        if (!utf8_priv_is_continuation(utf8_priv_byte(s + k))) {
+          return utf8_priv_unconst(s);
+        }
+      }
+      if (remaining > size &&
+          utf8_priv_is_continuation(utf8_priv_byte(s + size))) {
+        return utf8_priv_unconst(s); /* a continuation byte follows */
+      }
+      if (utf8_priv_overlong(b0, utf8_priv_byte(s + 1), size)) {
         return utf8_priv_unconst(s);
       }
+      consumed += size;
     }
-    if (remaining > size &&
-        utf8_priv_is_continuation(utf8_priv_byte(s + size))) {
-      return utf8_priv_unconst(s); /* a continuation byte follows */
+    /* KERNEL: pass over the blocks of valid sequences that follow. */
+    if (consumed < n) {
+      consumed += utf8_kern_lead_run(str + consumed, end, &window, 1,
+                                     UTF8_PRIV_NULL);
     }
-    if (utf8_priv_overlong(b0, utf8_priv_byte(s + 1), size)) {
-      return utf8_priv_unconst(s);
-    }
-    consumed += size;
   }
   return UTF8_PRIV_NULL;
 }
 
+/* utf8nvalid bounds the terminator a piece at a time (256 bytes, 4 KiB,
+ * then 64 KiB each), so that a string found invalid early
+ * is not read to its end, and checks each piece as a counted string from a
+ * character start. A piece with no terminator ends where the string does
+ * not: the next piece starts again at its last character (whose byte after
+ * lies in the next piece), or at an invalid sequence that runs past it. */
 UTF8_PRIV_API utf8_int8_t *utf8nvalid(const utf8_int8_t *str, size_t n) {
-  return utf8_priv_valid(str, n, UTF8_PRIV_NULL);
+  size_t done = 0, piece = 256;
+  for (;;) {
+    const size_t want = n - done < piece ? n - done : piece;
+    /* KERNEL: the terminator bound of this piece */
+    const size_t got = utf8_kern_strnlen(str + done, want);
+    const utf8_int8_t *end = str + done + got;
+    utf8_int8_t *invalid = utf8_priv_valid(str + done, end);
+    size_t last;
+    if (got < want || got == n - done) {
+      return invalid; /* the string's own end */
+    }
+    if (invalid != UTF8_PRIV_NULL) {
+      if (utf8_priv_lead_size(utf8_priv_byte(invalid)) <=
+          UTF8_PRIV_CAST(size_t, end - invalid)) {
+        return invalid; /* whatever follows the piece */
+      }
+      last = UTF8_PRIV_CAST(size_t, invalid - str);
+    } else {
+      last = done + got - 1;
+      while (utf8_priv_is_continuation(utf8_priv_byte(str + last))) {
+        last--; /* at most three: the piece is valid */
+      }
+    }
+    done = last;
+    piece = piece < 65536 ? 16 * piece : piece;
+  }
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memvalid(const utf8_int8_t *str, size_t size) {
-  return str != UTF8_PRIV_NULL && size != 0
-             ? utf8_priv_valid(str, size, str + size)
-             : UTF8_PRIV_NULL;
+  return str != UTF8_PRIV_NULL && size != 0 ? utf8_priv_valid(str, str + size)
+                                            : UTF8_PRIV_NULL;
 }
 
 /* The repair of utf8makevalid (end null) and utf8memmakevalid: returns the
@@ -2342,16 +2397,6 @@ UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
   start = size != 0 ? str : &none;
   end = utf8_priv_makevalid(start, start + size, replacement);
   return end == UTF8_PRIV_NULL || size != 0 ? end : str;
-}
-
-/* STAND-IN for the strict block kernel, which lives with the other block
- * kernels: it passes over no bytes (0 is always a valid answer). Drop this
- * definition where the real utf8_kern_strict_valid_run is defined. */
-UTF8_PRIV_INLINE size_t utf8_kern_strict_valid_run(const utf8_int8_t *p,
-                                                   const utf8_int8_t *end) {
-  (void)p;
-  (void)end;
-  return 0;
 }
 
 /* The size (1-4) of the well-formed sequence (by the rule of
@@ -2811,6 +2856,8 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 #endif
 #if UTF8_PRIV_HAS_32 || UTF8_PRIV_HAS_64
 #include <immintrin.h>
+#elif UTF8_PRIV_VECTORS && UTF8_PRIV_HAS_X86 && defined(__SSSE3__)
+#include <tmmintrin.h>
 #elif UTF8_PRIV_VECTORS && UTF8_PRIV_HAS_X86
 #include <emmintrin.h>
 #elif UTF8_PRIV_VECTORS
@@ -2928,6 +2975,176 @@ UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY size_t utf8_kern_sum_64(utf8_kern_v64 v) {
 }
 #endif
 
+/* The operations of the nibble check, per width: utf8_kern_lookup_W(t, i)
+ * byte t[i & 15] in each lane of 16 bytes (SSSE3's shuffle and its wider
+ * forms, NEON's table lookup; SSE2 alone has none, and takes the bytes one
+ * by one: UTF8_PRIV_FAST_LOOKUP_16 is 0 there), utf8_kern_high_W(v) each
+ * byte's high nibble, utf8_kern_subs_W(a, b) the unsigned difference of
+ * bytes, 0 where b is larger, utf8_kern_table_W(t) a table of 16 bytes in
+ * every lane of 16 bytes (t holds it four times over), and utf8_kern_prev_16(v, k) (k 1 to 3) v's bytes
+ * moved up by k lanes, zeros moved in. */
+#if UTF8_PRIV_HAS_NEON || defined(__SSSE3__)
+#define UTF8_PRIV_FAST_LOOKUP_16 1
+#else
+#define UTF8_PRIV_FAST_LOOKUP_16 0
+#endif
+#if UTF8_PRIV_HAS_X86
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_lookup_16(utf8_kern_v16 t,
+                                                 utf8_kern_v16 i) {
+#if UTF8_PRIV_FAST_LOOKUP_16
+  __m128i x, y;
+  memcpy(&x, &t, 16);
+  memcpy(&y, &i, 16);
+  x = _mm_shuffle_epi8(x, _mm_and_si128(y, _mm_set1_epi8(0x0F)));
+  memcpy(&t, &x, 16);
+  return t;
+#else
+  signed char table[16], index[16], out[16];
+  unsigned k;
+  memcpy(table, &t, 16);
+  memcpy(index, &i, 16);
+  for (k = 0; k < 16; k++) {
+    out[k] = table[index[k] & 15];
+  }
+  memcpy(&t, out, 16);
+  return t;
+#endif
+}
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_high_16(utf8_kern_v16 v) {
+  __m128i x;
+  memcpy(&x, &v, 16);
+  x = _mm_and_si128(_mm_srli_epi16(x, 4), _mm_set1_epi8(0x0F));
+  memcpy(&v, &x, 16);
+  return v;
+}
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_subs_16(utf8_kern_v16 a,
+                                               utf8_kern_v16 b) {
+  __m128i x, y;
+  memcpy(&x, &a, 16);
+  memcpy(&y, &b, 16);
+  x = _mm_subs_epu8(x, y);
+  memcpy(&a, &x, 16);
+  return a;
+}
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_prev_16(utf8_kern_v16 v, int k) {
+  __m128i x;
+  memcpy(&x, &v, 16);
+  x = k == 1 ? _mm_slli_si128(x, 1) : k == 2 ? _mm_slli_si128(x, 2)
+                                             : _mm_slli_si128(x, 3);
+  memcpy(&v, &x, 16);
+  return v;
+}
+#else /* NEON */
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_lookup_16(utf8_kern_v16 t,
+                                                 utf8_kern_v16 i) {
+  uint8x16_t x, y;
+  memcpy(&x, &t, 16);
+  memcpy(&y, &i, 16);
+  x = vqtbl1q_u8(x, vandq_u8(y, vdupq_n_u8(0x0F)));
+  memcpy(&t, &x, 16);
+  return t;
+}
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_high_16(utf8_kern_v16 v) {
+  uint8x16_t x;
+  memcpy(&x, &v, 16);
+  x = vshrq_n_u8(x, 4);
+  memcpy(&v, &x, 16);
+  return v;
+}
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_subs_16(utf8_kern_v16 a,
+                                               utf8_kern_v16 b) {
+  uint8x16_t x, y;
+  memcpy(&x, &a, 16);
+  memcpy(&y, &b, 16);
+  x = vqsubq_u8(x, y);
+  memcpy(&a, &x, 16);
+  return a;
+}
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_prev_16(utf8_kern_v16 v, int k) {
+  uint8x16_t x, zero = vdupq_n_u8(0);
+  memcpy(&x, &v, 16);
+  x = k == 1 ? vextq_u8(zero, x, 15) : k == 2 ? vextq_u8(zero, x, 14)
+                                              : vextq_u8(zero, x, 13);
+  memcpy(&v, &x, 16);
+  return v;
+}
+#endif
+UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_table_16(const unsigned char *t) {
+  utf8_kern_v16 v;
+  memcpy(&v, t, 16);
+  return v;
+}
+
+#if UTF8_PRIV_HAS_32
+UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY utf8_kern_v32
+utf8_kern_lookup_32(utf8_kern_v32 t, utf8_kern_v32 i) {
+  __m256i x, y;
+  memcpy(&x, &t, 32);
+  memcpy(&y, &i, 32);
+  x = _mm256_shuffle_epi8(x, _mm256_and_si256(y, _mm256_set1_epi8(0x0F)));
+  memcpy(&t, &x, 32);
+  return t;
+}
+UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY utf8_kern_v32
+utf8_kern_high_32(utf8_kern_v32 v) {
+  __m256i x;
+  memcpy(&x, &v, 32);
+  x = _mm256_and_si256(_mm256_srli_epi16(x, 4), _mm256_set1_epi8(0x0F));
+  memcpy(&v, &x, 32);
+  return v;
+}
+UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY utf8_kern_v32
+utf8_kern_subs_32(utf8_kern_v32 a, utf8_kern_v32 b) {
+  __m256i x, y;
+  memcpy(&x, &a, 32);
+  memcpy(&y, &b, 32);
+  x = _mm256_subs_epu8(x, y);
+  memcpy(&a, &x, 32);
+  return a;
+}
+UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY utf8_kern_v32
+utf8_kern_table_32(const unsigned char *t) {
+  utf8_kern_v32 v;
+  memcpy(&v, t, 32);
+  return v;
+}
+#endif
+
+#if UTF8_PRIV_HAS_64
+UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY utf8_kern_v64
+utf8_kern_lookup_64(utf8_kern_v64 t, utf8_kern_v64 i) {
+  __m512i x, y;
+  memcpy(&x, &t, 64);
+  memcpy(&y, &i, 64);
+  x = _mm512_shuffle_epi8(x, _mm512_and_si512(y, _mm512_set1_epi8(0x0F)));
+  memcpy(&t, &x, 64);
+  return t;
+}
+UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY utf8_kern_v64
+utf8_kern_high_64(utf8_kern_v64 v) {
+  __m512i x;
+  memcpy(&x, &v, 64);
+  x = _mm512_and_si512(_mm512_srli_epi16(x, 4), _mm512_set1_epi8(0x0F));
+  memcpy(&v, &x, 64);
+  return v;
+}
+UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY utf8_kern_v64
+utf8_kern_subs_64(utf8_kern_v64 a, utf8_kern_v64 b) {
+  __m512i x, y;
+  memcpy(&x, &a, 64);
+  memcpy(&y, &b, 64);
+  x = _mm512_subs_epu8(x, y);
+  memcpy(&a, &x, 64);
+  return a;
+}
+UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY utf8_kern_v64
+utf8_kern_table_64(const unsigned char *t) {
+  utf8_kern_v64 v;
+  memcpy(&v, t, 64);
+  return v;
+}
+#endif
+
 #else /* the word form: two words of eight bytes, bytes in lanes */
 
 typedef struct {
@@ -3017,6 +3234,46 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum_16(utf8_kern_v16 v) {
 #define UTF8_PRIV_SUB(a, b) utf8_kern_w_op(a, b, 6)
 #define UTF8_PRIV_ZERO(v) ((v) = utf8_kern_w_const(0))
 
+/* The nibble check's operations (see the vector forms) in words: the
+ * lookup a byte at a time, the rest in word arithmetic. */
+#define UTF8_PRIV_FAST_LOOKUP_16 0
+UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_lookup_16(utf8_kern_v16 t,
+                                                   utf8_kern_v16 i) {
+  unsigned char table[16], index[16], out[16];
+  unsigned k;
+  memcpy(table, &t, 16);
+  memcpy(index, &i, 16);
+  for (k = 0; k < 16; k++) {
+    out[k] = table[index[k] & 15];
+  }
+  memcpy(&t, out, 16);
+  return t;
+}
+UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_high_16(utf8_kern_v16 v) {
+  v.w[0] = (v.w[0] >> 4) & UINT64_C(0x0F0F0F0F0F0F0F0F);
+  v.w[1] = (v.w[1] >> 4) & UINT64_C(0x0F0F0F0F0F0F0F0F);
+  return v;
+}
+/* a - b where a is at least b (unsigned, bit 7 flipped to compare them as
+ * signed), else 0. */
+UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_subs_16(utf8_kern_v16 a,
+                                                 utf8_kern_v16 b) {
+  utf8_kern_v16 below = utf8_kern_w_op(UTF8_PRIV_XORC(b, -128),
+                                       UTF8_PRIV_XORC(a, -128), 1);
+  return UTF8_PRIV_ANDNOT(UTF8_PRIV_SUB(a, b), below);
+}
+UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_prev_16(utf8_kern_v16 v, int k) {
+  unsigned bits = 8u * UTF8_PRIV_CAST(unsigned, k);
+  v.w[1] = (v.w[1] << bits) | (v.w[0] >> (64 - bits));
+  v.w[0] <<= bits;
+  return v;
+}
+UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_table_16(const unsigned char *t) {
+  utf8_kern_v16 v;
+  memcpy(&v, t, 16);
+  return v;
+}
+
 #endif /* forms of the vector layer */
 
 /* Bytes of a that are c (0x80-0xFF) or above, read as unsigned: with bit 7
@@ -3050,147 +3307,75 @@ UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint64_t x) {
 
 /* ---- Nibble check --------------------------------------------------------
  * The table check of a block (the published vector validation, three
- * lookups a block), where the form has a byte shuffle (AVX2, AVX-512,
- * NEON): 1 when the block at q, read with the three bytes before it, breaks
- * the lead structure or holds what utf8nvalid rejects. Each pair of bytes
- * (prev, cur) is looked up by prev's high nibble, prev's low nibble and
- * cur's high nibble in the three tables below, and an error is a bit all
- * three share: 0x01 a lead byte before a byte that is no continuation byte,
- * 0x02 a continuation byte after an ASCII byte, 0x04 E0 before 80-9F, 0x08
- * F8-FF before anything, 0x20 C0 or C1 before a continuation byte, 0x40 F0
- * before 80-8F, 0x80 a continuation byte after a continuation byte, which
- * is right exactly where the byte two before is E0 or above or the byte
- * three before F0 or above. So surrogates and F4-F7 pass, as this
- * library's rules want. A fault at the block's last byte shows in the next
- * block, and the kernels go on from the last character start they passed,
- * so the rule body sees it. UTF8_PRIV_TABLE_16, _32 and _64 are 1 where the
- * width has the check (utf8_kern_table_check_16, _32, _64); elsewhere the
- * comparisons decide. */
-#if UTF8_PRIV_VECTORS && !UTF8_PRIV_HAS_X86
-#define UTF8_PRIV_TABLE_16 1
-#else
-#define UTF8_PRIV_TABLE_16 0
-#endif
-#define UTF8_PRIV_TABLE_32 1
-#define UTF8_PRIV_TABLE_64 1
+ * lookups a block): each pair of bytes (prev, cur) is looked up by prev's
+ * high nibble, prev's low nibble and cur's high nibble in three tables of
+ * 16 bytes, and an error is a bit all three share. The check is written
+ * once, over the vector layer, in the block kernels (utf8_kern_nibble_W);
+ * a width takes it where its lookup is fast (UTF8_PRIV_FAST_LOOKUP_W: AVX2,
+ * AVX-512, NEON and SSSE3; SSE2 and the word form check by comparisons,
+ * which cost fewer steps than a lookup a byte at a time). This library's
+ * rules (utf8nvalid) have a table, and the Unicode definition another:
+ *   TOO_SHORT   a lead byte before a byte that is no continuation byte;
+ *   TOO_LONG    a continuation byte after an ASCII byte;
+ *   OVERLONG_2  C0 or C1 before a continuation byte;
+ *   OVERLONG_3  E0 before 80-9F;
+ *   OVERLONG_4  F0 before 80-8F;
+ *   TWO_CONTS   a continuation byte after a continuation byte, which is
+ *               right exactly where a lead two or three bytes before
+ *               announces it (the one "must be a continuation" expression,
+ *               utf8_kern_far_lead_W, flips this bit there);
+ *   NO_FORM     F8-FF before anything (this library's rules);
+ *   SURROGATE   ED before A0-BF, TOO_LARGE F4 before 90-BF or F5-FF before
+ *               a continuation byte, TOO_LARGE_1000 F5-FF before 80-8F (the
+ *               Unicode definition; TOO_LARGE_1000 shares its bit with
+ *               OVERLONG_4, which only F0 sets).
+ * So under this library's table surrogates and F4-F7 pass, as its rules
+ * want. A fault at the block's last byte shows in the next block, and the
+ * kernels go on from the last character start they passed, so the rule
+ * body sees it. */
+#define UTF8_PRIV_TOO_SHORT 0x01
+#define UTF8_PRIV_TOO_LONG 0x02
+#define UTF8_PRIV_OVERLONG_3 0x04
+#define UTF8_PRIV_NO_FORM 0x08
+#define UTF8_PRIV_TOO_LARGE 0x08
+#define UTF8_PRIV_SURROGATE 0x10
+#define UTF8_PRIV_OVERLONG_2 0x20
+#define UTF8_PRIV_OVERLONG_4 0x40
+#define UTF8_PRIV_TOO_LARGE_1000 0x40
+#define UTF8_PRIV_TWO_CONTS 0x80
+#define UTF8_PRIV_CARRY                                                       \
+  (UTF8_PRIV_TOO_SHORT | UTF8_PRIV_TOO_LONG | UTF8_PRIV_TWO_CONTS)
 
-UTF8_PRIV_INLINE const unsigned char (*utf8_kern_nibble_tables(void))[16] {
-  static const unsigned char tables[3][16] = {
-      /* prev's high nibble */
-      {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80,
-       0x21, 0x01, 0x05, 0x49},
-      /* prev's low nibble */
-      {0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B,
-       0x8B, 0x8B, 0x8B, 0x8B},
-      /* cur's high nibble */
-      {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA,
-       0x09, 0x09, 0x09, 0x09}};
-  return tables;
+/* The three tables (prev's high nibble, prev's low nibble, cur's high
+ * nibble) of this library's rules (strict 0) or of the Unicode definition
+ * (strict 1), each of 16 bytes written four times, so that a vector of any
+ * width loads it in every lane (utf8_kern_table_W). */
+#define UTF8_PRIV_X4(b) b, b, b, b
+#define UTF8_PRIV_X8(b) UTF8_PRIV_X4(b), UTF8_PRIV_X4(b)
+#define UTF8_PRIV_LAX_PREV_HIGH UTF8_PRIV_X8(UTF8_PRIV_TOO_LONG), UTF8_PRIV_X4(UTF8_PRIV_TWO_CONTS), UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_TOO_SHORT, UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_3, UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM | UTF8_PRIV_OVERLONG_4
+#define UTF8_PRIV_LAX_PREV_LOW UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_OVERLONG_4, UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_CARRY, UTF8_PRIV_CARRY, UTF8_PRIV_X4(UTF8_PRIV_CARRY), UTF8_PRIV_X8(UTF8_PRIV_CARRY | UTF8_PRIV_NO_FORM)
+#define UTF8_PRIV_LAX_CUR_HIGH UTF8_PRIV_X8(UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM), UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_OVERLONG_4 | UTF8_PRIV_NO_FORM, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_NO_FORM, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_NO_FORM, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_NO_FORM, UTF8_PRIV_X4(UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM)
+#define UTF8_PRIV_STRICT_PREV_HIGH UTF8_PRIV_X8(UTF8_PRIV_TOO_LONG), UTF8_PRIV_X4(UTF8_PRIV_TWO_CONTS), UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_TOO_SHORT, UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_SURROGATE, UTF8_PRIV_TOO_SHORT | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000 | UTF8_PRIV_OVERLONG_4
+#define UTF8_PRIV_STRICT_PREV_LOW UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_OVERLONG_4, UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_CARRY, UTF8_PRIV_CARRY, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_X4(UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000), UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000 | UTF8_PRIV_SURROGATE, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000
+#define UTF8_PRIV_STRICT_CUR_HIGH UTF8_PRIV_X8(UTF8_PRIV_TOO_SHORT), UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_TOO_LARGE_1000 | UTF8_PRIV_OVERLONG_4, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_TOO_LARGE, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_SURROGATE | UTF8_PRIV_TOO_LARGE, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_SURROGATE | UTF8_PRIV_TOO_LARGE, UTF8_PRIV_X4(UTF8_PRIV_TOO_SHORT)
+#define UTF8_PRIV_ROW(t) {UTF8_PRIV_X4(UTF8_PRIV_##t)}
+UTF8_PRIV_INLINE const unsigned char (*utf8_kern_nibble_tables(int strict))[64] {
+  static const unsigned char tables[2][3][64] = {
+      {UTF8_PRIV_ROW(LAX_PREV_HIGH), UTF8_PRIV_ROW(LAX_PREV_LOW),
+       UTF8_PRIV_ROW(LAX_CUR_HIGH)},
+      {UTF8_PRIV_ROW(STRICT_PREV_HIGH), UTF8_PRIV_ROW(STRICT_PREV_LOW),
+       UTF8_PRIV_ROW(STRICT_CUR_HIGH)}};
+  return tables[strict];
 }
-
-#if UTF8_PRIV_TABLE_16
-UTF8_PRIV_BODY int utf8_kern_table_check_16(const utf8_int8_t *q) {
-  const unsigned char(*tables)[16] = utf8_kern_nibble_tables();
-  uint8x16_t cur, p1, p2, p3, error, must;
-  memcpy(&cur, q, 16);
-  memcpy(&p1, q - 1, 16);
-  memcpy(&p2, q - 2, 16);
-  memcpy(&p3, q - 3, 16);
-  error = vandq_u8(
-      vandq_u8(vqtbl1q_u8(vld1q_u8(tables[0]), vshrq_n_u8(p1, 4)),
-               vqtbl1q_u8(vld1q_u8(tables[1]), vandq_u8(p1, vdupq_n_u8(0x0F)))),
-      vqtbl1q_u8(vld1q_u8(tables[2]), vshrq_n_u8(cur, 4)));
-  must = vorrq_u8(vqsubq_u8(p2, vdupq_n_u8(0x60)), vqsubq_u8(p3, vdupq_n_u8(0x70)));
-  error = veorq_u8(error, vandq_u8(must, vdupq_n_u8(0x80)));
-  return vmaxvq_u8(error) != 0;
-}
-#endif
-
-#if UTF8_PRIV_HAS_32
-UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY int
-utf8_kern_table_check_32(const utf8_int8_t *q) {
-  const unsigned char(*tables)[16] = utf8_kern_nibble_tables();
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  __m256i prev_high, prev_low, cur_high, cur, p1, p2, p3, error, must;
-  __m128i t;
-  memcpy(&t, tables[0], 16);
-  prev_high = _mm256_broadcastsi128_si256(t);
-  memcpy(&t, tables[1], 16);
-  prev_low = _mm256_broadcastsi128_si256(t);
-  memcpy(&t, tables[2], 16);
-  cur_high = _mm256_broadcastsi128_si256(t);
-  memcpy(&cur, q, 32);
-  memcpy(&p1, q - 1, 32);
-  memcpy(&p2, q - 2, 32);
-  memcpy(&p3, q - 3, 32);
-  error = _mm256_and_si256(
-      _mm256_and_si256(
-          _mm256_shuffle_epi8(prev_high,
-                              _mm256_and_si256(_mm256_srli_epi16(p1, 4), nibble)),
-          _mm256_shuffle_epi8(prev_low, _mm256_and_si256(p1, nibble))),
-      _mm256_shuffle_epi8(cur_high,
-                          _mm256_and_si256(_mm256_srli_epi16(cur, 4), nibble)));
-  /* Top bit set where the byte two before is E0 or above, or the byte
-   * three before F0 or above. */
-  must = _mm256_or_si256(_mm256_subs_epu8(p2, _mm256_set1_epi8(0x60)),
-                         _mm256_subs_epu8(p3, _mm256_set1_epi8(0x70)));
-  error = _mm256_xor_si256(
-      error, _mm256_and_si256(must, _mm256_set1_epi8(UTF8_PRIV_SC(0x80))));
-  return !_mm256_testz_si256(error, error);
-}
-#endif
-
-#if UTF8_PRIV_HAS_64
-UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY int
-utf8_kern_table_check_64(const utf8_int8_t *q) {
-  const __m512i nibble = _mm512_set1_epi8(0x0F);
-  /* The three tables in every lane of 16 bytes (the broadcast intrinsics
-   * trip gcc's -Wmaybe-uninitialized in its own header, and tables copied
-   * into lanes at each call are not always hoisted out of the loop). */
-  static const unsigned char tables[3][64] = {
-      /* prev's high nibble, in each lane of 16 bytes */
-      {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80,
-       0x21, 0x01, 0x05, 0x49, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
-       0x80, 0x80, 0x80, 0x80, 0x21, 0x01, 0x05, 0x49, 0x02, 0x02, 0x02, 0x02,
-       0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80, 0x21, 0x01, 0x05, 0x49,
-       0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x80, 0x80, 0x80, 0x80,
-       0x21, 0x01, 0x05, 0x49},
-      /* prev's low nibble, in each lane of 16 bytes */
-      {0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B,
-       0x8B, 0x8B, 0x8B, 0x8B, 0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83,
-       0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0xE7, 0xA3, 0x83, 0x83,
-       0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B, 0x8B,
-       0xE7, 0xA3, 0x83, 0x83, 0x83, 0x83, 0x83, 0x83, 0x8B, 0x8B, 0x8B, 0x8B,
-       0x8B, 0x8B, 0x8B, 0x8B},
-      /* cur's high nibble, in each lane of 16 bytes */
-      {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA,
-       0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
-       0xEE, 0xAE, 0xAA, 0xAA, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
-       0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA, 0x09, 0x09, 0x09, 0x09,
-       0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0xEE, 0xAE, 0xAA, 0xAA,
-       0x09, 0x09, 0x09, 0x09}};
-  __m512i prev_high, prev_low, cur_high, cur, p1, p2, p3, error, must;
-  memcpy(&prev_high, tables[0], 64);
-  memcpy(&prev_low, tables[1], 64);
-  memcpy(&cur_high, tables[2], 64);
-  memcpy(&cur, q, 64);
-  memcpy(&p1, q - 1, 64);
-  memcpy(&p2, q - 2, 64);
-  memcpy(&p3, q - 3, 64);
-  error = _mm512_and_si512(
-      _mm512_and_si512(
-          _mm512_shuffle_epi8(prev_high,
-                              _mm512_and_si512(_mm512_srli_epi16(p1, 4), nibble)),
-          _mm512_shuffle_epi8(prev_low, _mm512_and_si512(p1, nibble))),
-      _mm512_shuffle_epi8(cur_high,
-                          _mm512_and_si512(_mm512_srli_epi16(cur, 4), nibble)));
-  must = _mm512_or_si512(_mm512_subs_epu8(p2, _mm512_set1_epi8(0x60)),
-                         _mm512_subs_epu8(p3, _mm512_set1_epi8(0x70)));
-  error = _mm512_xor_si512(
-      error, _mm512_and_si512(must, _mm512_set1_epi8(UTF8_PRIV_SC(0x80))));
-  return _mm512_test_epi8_mask(error, error) != 0;
-}
-#endif
+#undef UTF8_PRIV_ROW
+#undef UTF8_PRIV_LAX_PREV_HIGH
+#undef UTF8_PRIV_LAX_PREV_LOW
+#undef UTF8_PRIV_LAX_CUR_HIGH
+#undef UTF8_PRIV_STRICT_PREV_HIGH
+#undef UTF8_PRIV_STRICT_PREV_LOW
+#undef UTF8_PRIV_STRICT_CUR_HIGH
+#undef UTF8_PRIV_X4
+#undef UTF8_PRIV_X8
 
 /* ---- Dispatch ------------------------------------------------------------
  * The width of blocks an input takes, asked by each family's front where a
@@ -3247,12 +3432,12 @@ UTF8_PRIV_INLINE unsigned utf8_kern_width(size_t avail) {
  * the limit. The window holds how far that is known from start (end), how
  * far the next bound looks (reach: from 64 bytes, four times more each
  * time, up to 16 KiB, so that a function that stops early does not bound a
- * long string it never reads; from 4 KiB in length and validation, which
- * read to the end, so that a string of a few KiB takes one bound and one
- * run of blocks), the offset before which the kernel does not try again
- * (retry: first after 16 bytes, so that short strings never pay; SIZE_MAX
- * once the end is too near), and for the comparisons how far to stay away
- * after a block that failed at once (gap: doubled at each such block, 0
+ * long string it never reads; length and validation, which read to the
+ * end, take their end from one bound and a counted window), the offset
+ * before which the kernel does not try again (retry: first after 16 bytes,
+ * so that short strings never pay; SIZE_MAX once the end is too near), and
+ * how far to stay away after a block that failed at once (gap: longer at
+ * each such block, 0
  * after a block passed, so that text in which every character differs in
  * more than ASCII case costs the plain loop and little more). A counted
  * string's window starts with end at its size and reach 0: its bytes are
@@ -3406,23 +3591,28 @@ UTF8_PRIV_QUIET_END
 
 /* ---- Length and validation ----------------------------------------------- */
 
-/* For utf8nlen (check 0) and utf8nvalid (check 1): the bytes from p on (a
- * position the lead step reaches, limit bytes before the limit) that the
- * blocks pass over, ending at a character start; for utf8nlen the
- * characters before it are added to *chars (chars is null for utf8nvalid).
- * A block in which the check finds anything leaves the exact position to
- * the rule body. Safe: the window bounds the blocks before a byte is
- * loaded. Faster: a block is counted and checked in a few vector steps,
- * with no step per character. */
+/* For utf8nlen (check 0) and utf8nvalid (check 1) over a counted window:
+ * the bytes from p on (a position the lead step reaches, before end) that
+ * the blocks pass over, ending at a character start; for utf8nlen the
+ * characters before it are added to *chars (chars is null for
+ * utf8nvalid). A block in which the check finds anything leaves the exact
+ * position to the rule body. Safe: the blocks and the three bytes before
+ * them lie inside the window. Faster: a block is counted and checked in a
+ * few vector steps, with no step per character. */
 UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
-                                           size_t limit,
+                                           const utf8_int8_t *end,
                                            utf8_kern_window *window,
                                            int check, size_t *chars) {
   size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
   size_t left, passed, counted; /* not *chars: the caller's count stays in a
                                    register */
-  if (!UTF8_PRIV_BLOCKS || at < window->retry ||
-      (left = utf8_kern_window_left(window, p, UTF8_PRIV_NULL, limit, 16)) ==
+  if (!UTF8_PRIV_BLOCKS || end - p < 16) {
+    window->retry = SIZE_MAX; /* the plain form, or no block left */
+    return 0;
+  }
+  if (at < window->retry ||
+      (left = utf8_kern_window_left(window, p, UTF8_PRIV_NULL,
+                                    UTF8_PRIV_CAST(size_t, end - p), 16)) ==
           0) {
     return 0;
   }
@@ -3435,12 +3625,70 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
     *chars += counted;
   }
   /* A run that passed less than a block keeps the blocks away for the
-   * window's gap, doubled at each such run (text in which every block
-   * fails costs the plain loop and little more). */
-  window->gap = passed >= 16 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
+   * window's gap, four times longer at each such run (text in which every
+   * block fails costs the plain loop and little more). */
+  window->gap = passed >= 16 ? 0 : window->gap < 4096 ? 4 * window->gap + 64
                                                       : window->gap;
   window->retry = at + passed + window->gap;
   return passed;
+}
+
+/* The short path of length and validation: for a counted string of 16 to
+ * UTF8_PRIV_SHORT_TO bytes from p (the string's first byte) to end, what
+ * utf8_kern_lead_run does, in a few blocks of 16 bytes that cover the
+ * string (utf8_kern_short_lead), with no choice of width and no window
+ * bound. The window's blocks are then out of reach: what is left is the
+ * last character, or, where a block failed, a string the rule body's loop
+ * walks as fast as the blocks would. Below 19 bytes (where the last
+ * block's three bytes before it would lie before p) the loop alone runs. */
+#define UTF8_PRIV_SHORT_TO 256
+UTF8_PRIV_INLINE size_t utf8_kern_short_run(const utf8_int8_t *p,
+                                            const utf8_int8_t *end,
+                                            utf8_kern_window *window,
+                                            int check, size_t *chars) {
+  size_t n = UTF8_PRIV_CAST(size_t, end - p);
+  if (!UTF8_PRIV_BLOCKS || n > UTF8_PRIV_SHORT_TO) {
+    return 0;
+  }
+  window->retry = SIZE_MAX;
+  if (n < 19) {
+    return 0;
+  }
+  return utf8_kern_short_lead(p, end, check, chars);
+}
+
+/* For the validation by the Unicode definition (no surrogates, nothing
+ * above U+10FFFF, no overlong form, no cut or stray byte): k, at most end -
+ * p, such that the bytes [p, p + k) are well-formed and p + k begins a
+ * character (0 in the plain form and below 16 bytes). The first block
+ * takes the bytes before p for ASCII (shifted in, not loaded), so a
+ * continuation byte at p fails it; the blocks after it are of the width the
+ * length allows, the last one ending at end. Where all pass, k is end - p
+ * unless the last character is cut; else k is the last character start
+ * before the first block that failed. Safe: every load lies in [p, end). */
+UTF8_PRIV_INLINE size_t utf8_kern_strict_valid_run(const utf8_int8_t *p,
+                                                   const utf8_int8_t *end) {
+  size_t n = UTF8_PRIV_CAST(size_t, end - p), done;
+  utf8_kern_v16 cur, tables[3];
+  if (!UTF8_PRIV_BLOCKS || n < 16) {
+    return 0;
+  }
+  utf8_kern_tables_16(1, tables);
+  UTF8_PRIV_LOAD(cur, p);
+  if (utf8_kern_mask_16(utf8_kern_strict_bad_16(
+          cur, utf8_kern_prev_16(cur, 1), utf8_kern_prev_16(cur, 2),
+          utf8_kern_prev_16(cur, 3), tables)) != 0) {
+    return 0;
+  }
+  done = UTF8_PRIV_BY_WIDTH(utf8_kern_width(n), utf8_kern_strict, (p, 16, n));
+  if (done == n && utf8_priv_byte(end - 1) < 0xC0 &&
+      utf8_priv_byte(end - 2) < 0xE0 && utf8_priv_byte(end - 3) < 0xF0) {
+    return n; /* the last character ends at end */
+  }
+  while (utf8_priv_is_continuation(utf8_priv_byte(p + done - 1))) {
+    done--; /* at most three, all inside the checked bytes */
+  }
+  return done - 1;
 }
 
 /* ---- Case-insensitive comparison ----------------------------------------- */
@@ -4597,9 +4845,18 @@ utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
 #undef UTF8_PRIV_DONE_64
 #undef UTF8_PRIV_LANES
 #undef UTF8_PRIV_ROUNDS
-#undef UTF8_PRIV_TABLE_16
-#undef UTF8_PRIV_TABLE_32
-#undef UTF8_PRIV_TABLE_64
+#undef UTF8_PRIV_FAST_LOOKUP_16
+#undef UTF8_PRIV_TOO_SHORT
+#undef UTF8_PRIV_TOO_LONG
+#undef UTF8_PRIV_OVERLONG_3
+#undef UTF8_PRIV_NO_FORM
+#undef UTF8_PRIV_TOO_LARGE
+#undef UTF8_PRIV_SURROGATE
+#undef UTF8_PRIV_OVERLONG_2
+#undef UTF8_PRIV_OVERLONG_4
+#undef UTF8_PRIV_TOO_LARGE_1000
+#undef UTF8_PRIV_TWO_CONTS
+#undef UTF8_PRIV_CARRY
 #undef UTF8_PRIV_AS
 #undef UTF8_PRIV_BODY
 #undef UTF8_PRIV_OUTLINE
@@ -4629,8 +4886,8 @@ utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
  * 16, 32 or 64, outside the include guard. UTF8_PRIV_K(what) names the
  * kernel utf8_kern_<what>_W, UTF8_PRIV_V is the vector of W bytes,
  * UTF8_PRIV_KATTR the target attribute of the width, and
- * UTF8_PRIV_TABLE_CHECK(q) the width's nibble check or -1 where it has
- * none. */
+ * UTF8_PRIV_FAST_LOOKUP 1 where the width's lookup is fast (the nibble
+ * check decides there, comparisons elsewhere). */
 /* The guard of the per-width part: it is compiled where the kernel section
  * includes the header with UTF8_PRIV_W set, and, in a unit whose main file
  * is this header, once more as 16-byte kernels named utf8_kern_<what>_view,
@@ -4638,8 +4895,12 @@ utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
 #if defined(UTF8_PRIV_VIEW) && !defined(UTF8_PRIV_W)
 #define UTF8_PRIV_W 16
 #define UTF8_PRIV_VIEW_PASS
-#define utf8_kern_mask_view utf8_kern_mask_16 /* the width's helpers */
+#define utf8_kern_high_view utf8_kern_high_16 /* the width's helpers */
+#define utf8_kern_lookup_view utf8_kern_lookup_16
+#define utf8_kern_mask_view utf8_kern_mask_16
+#define utf8_kern_subs_view utf8_kern_subs_16
 #define utf8_kern_sum_view utf8_kern_sum_16
+#define utf8_kern_table_view utf8_kern_table_16
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #endif
@@ -4652,43 +4913,88 @@ utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
 #endif
 #define UTF8_PRIV_V utf8_kern_v16
 #define UTF8_PRIV_KATTR
-#if UTF8_PRIV_TABLE_16
-#define UTF8_PRIV_TABLE_CHECK(q) utf8_kern_table_check_16(q)
-#else
-#define UTF8_PRIV_TABLE_CHECK(q) (-1)
-#endif
+#define UTF8_PRIV_FAST_LOOKUP UTF8_PRIV_FAST_LOOKUP_16
 #define UTF8_PRIV_DONE_16
 #elif UTF8_PRIV_W == 32
 #define UTF8_PRIV_K(what) utf8_kern_##what##_32
 #define UTF8_PRIV_V utf8_kern_v32
 #define UTF8_PRIV_KATTR UTF8_PRIV_TARGET_32
-#define UTF8_PRIV_TABLE_CHECK(q) utf8_kern_table_check_32(q)
+#define UTF8_PRIV_FAST_LOOKUP 1
 #define UTF8_PRIV_DONE_32
 #elif UTF8_PRIV_W == 64
 #define UTF8_PRIV_K(what) utf8_kern_##what##_64
 #define UTF8_PRIV_V utf8_kern_v64
 #define UTF8_PRIV_KATTR UTF8_PRIV_TARGET_64
-#define UTF8_PRIV_TABLE_CHECK(q) utf8_kern_table_check_64(q)
+#define UTF8_PRIV_FAST_LOOKUP 1
 #define UTF8_PRIV_DONE_64
 #else
 #error "utf8.h: no block kernels of this width"
 #endif
 
-/* The block at q (and the three bytes before it): cur, its continuation
- * bytes (cont), the bytes a lead byte announces (must), and the bytes that
- * break the structure or are 0xF8-0xFF (bad). */
-UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(structure)(
-    const utf8_int8_t *q, UTF8_PRIV_V *cur, UTF8_PRIV_V *cont,
-    UTF8_PRIV_V *must, UTF8_PRIV_V *bad) {
-  UTF8_PRIV_V p1, p2, p3;
-  UTF8_PRIV_LOAD(*cur, q);
-  UTF8_PRIV_LOAD(p1, q - 1);
-  UTF8_PRIV_LOAD(p2, q - 2);
-  UTF8_PRIV_LOAD(p3, q - 3);
-  *cont = UTF8_PRIV_LTC(*cur, -64); /* 0x80-0xBF */
-  *must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
-                       UTF8_PRIV_GEU(p3, 0xF0));
-  *bad = UTF8_PRIV_OR(UTF8_PRIV_XOR(*must, *cont), UTF8_PRIV_GEU(*cur, 0xF8));
+/* Must be a continuation byte, announced from afar: top bit set in each
+ * byte whose byte two before (p2) is E0 or above or whose byte three
+ * before (p3) is F0 or above (saturating differences, which keep bit 7
+ * exactly there). */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(far_lead)(UTF8_PRIV_V p2,
+                                                                UTF8_PRIV_V p3) {
+  UTF8_PRIV_V c60, c70;
+  UTF8_PRIV_ZERO(c60);
+  UTF8_PRIV_ZERO(c70);
+  c60 = UTF8_PRIV_ORC(c60, 0x60);
+  c70 = UTF8_PRIV_ORC(c70, 0x70);
+  return UTF8_PRIV_OR(UTF8_PRIV_K(subs)(p2, c60), UTF8_PRIV_K(subs)(p3, c70));
+}
+
+/* The nibble check of the block cur with the three bytes before it (p1,
+ * p2, p3) against tables (utf8_kern_nibble_tables, each in every lane):
+ * nonzero bytes where it finds an error. */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(nibble)(
+    UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2, UTF8_PRIV_V p3,
+    const UTF8_PRIV_V tables[3]) {
+  UTF8_PRIV_V error = UTF8_PRIV_AND(
+      UTF8_PRIV_AND(UTF8_PRIV_K(lookup)(tables[0], UTF8_PRIV_K(high)(p1)),
+                    UTF8_PRIV_K(lookup)(tables[1], p1)),
+      UTF8_PRIV_K(lookup)(tables[2], UTF8_PRIV_K(high)(cur)));
+  return UTF8_PRIV_XOR(error,
+                       UTF8_PRIV_ANDC(UTF8_PRIV_K(far_lead)(p2, p3), -128));
+}
+
+/* The tables of the nibble check for this width. */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(tables)(int strict,
+                                                     UTF8_PRIV_V tables[3]) {
+  const unsigned char(*t)[64] = utf8_kern_nibble_tables(strict);
+  tables[0] = UTF8_PRIV_K(table)(t[0]);
+  tables[1] = UTF8_PRIV_K(table)(t[1]);
+  tables[2] = UTF8_PRIV_K(table)(t[2]);
+}
+
+/* The block cur with the three bytes before it: the bytes that break the
+ * lead structure or are 0xF8-0xFF (top bit set), with check also those
+ * utf8nvalid rejects (C0, C1, E0 before a byte below A0, F0 before a byte
+ * below 90): the nibble check where the lookup is fast, else comparisons. */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(bad)(
+    UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2, UTF8_PRIV_V p3,
+    int check, const UTF8_PRIV_V tables[3]) {
+  UTF8_PRIV_V must, bad;
+  if (UTF8_PRIV_FAST_LOOKUP) {
+    bad = UTF8_PRIV_K(nibble)(cur, p1, p2, p3, tables);
+    /* any nonzero byte: its top bit */
+    return UTF8_PRIV_XORC(UTF8_PRIV_EQC(bad, 0), -1);
+  }
+  must = UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_K(far_lead)(p2, p3));
+  bad = UTF8_PRIV_OR(UTF8_PRIV_XOR(must, UTF8_PRIV_LTC(cur, -64)),
+                     UTF8_PRIV_GEU(cur, 0xF8));
+  if (check) {
+    bad = UTF8_PRIV_OR(
+        bad,
+        UTF8_PRIV_OR(
+            UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),
+            UTF8_PRIV_OR(
+                UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)),
+                UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16),
+                              UTF8_PRIV_LTC(cur, -112)))));
+  }
+  return bad;
 }
 
 /* The offset of the last byte of the block at q that is no continuation
@@ -4728,66 +5034,213 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(tally)(UTF8_PRIV_V *lanes,
 
 /* For utf8nlen and utf8nvalid: passes over blocks from p (where the lead
  * step arrives, with nothing announced into it) whose structure holds and,
- * with check, that hold nothing utf8nvalid rejects (C0, C1, E0 before a
- * byte below A0, F0 before a byte below 90); avail bytes from p lie before
- * the terminator and the limit. Returns the offset of the last character
- * start in the blocks passed (where the rule body goes on) and adds the
- * characters before it to *chars. Where the structure holds the characters
- * are the bytes that are no continuation byte: the continuation bytes are
- * summed in byte lanes, added up before a lane can pass 127. A run of
- * ASCII passes four blocks at a time. Where the form has the table check,
- * it checks both always: utf8nlen then leaves a block with an overlong
- * form to the rule body, which counts it. */
+ * with check, that hold nothing utf8nvalid rejects; avail bytes from p may
+ * be read. Returns the offset of the last character start in the blocks
+ * passed (where the rule body goes on) and adds the characters before it
+ * to *chars. Where the structure holds the characters are the bytes that
+ * are no continuation byte: the continuation bytes are summed in byte
+ * lanes, added up before a lane can pass 127. A run of ASCII passes four
+ * blocks at a time, and the bytes left after the last whole block are
+ * checked by one block ending at avail. Where the width has the nibble check, it checks both
+ * always: utf8nlen then leaves a block with an overlong form to the rule
+ * body, which counts it. */
 UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(lead)(const utf8_int8_t *p,
                                                size_t avail, int check,
                                                size_t *chars) {
   size_t done = 0, conts = 0;
   unsigned rounds = 0;
   int ascii = 1;
-  UTF8_PRIV_V lanes;
+  UTF8_PRIV_V lanes, tables[3];
   UTF8_PRIV_ZERO(lanes);
   if (utf8_kern_announces(p)) {
     return 0;
   }
+  UTF8_PRIV_K(tables)(0, tables);
   while (avail - done >= UTF8_PRIV_W) {
-    UTF8_PRIV_V cur, cont, must, bad;
-    int table;
+    UTF8_PRIV_V cur, p1, p2, p3;
     /* After an ASCII block (or at p) nothing is announced into the next. */
     if (ascii && avail - done >= 4 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W) && UTF8_PRIV_K(ascii4)(p + done)) {
       done += 4 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W);
       continue;
     }
-    table = UTF8_PRIV_TABLE_CHECK(p + done);
     UTF8_PRIV_LOAD(cur, p + done);
-    cont = UTF8_PRIV_LTC(cur, -64);
-    if (table > 0) {
+    UTF8_PRIV_LOAD(p1, p + done - 1);
+    UTF8_PRIV_LOAD(p2, p + done - 2);
+    UTF8_PRIV_LOAD(p3, p + done - 3);
+    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(bad)(cur, p1, p2, p3, check, tables)) != 0) {
       break;
-    }
-    if (table < 0) {
-      UTF8_PRIV_K(structure)(p + done, &cur, &cont, &must, &bad);
-      if (check) {
-        UTF8_PRIV_V p1;
-        UTF8_PRIV_LOAD(p1, p + done - 1);
-        bad = UTF8_PRIV_OR(
-            bad, UTF8_PRIV_OR(
-                     UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),
-                     UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)),
-                                  UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16), UTF8_PRIV_LTC(cur, -112)))));
-      }
-      if (UTF8_PRIV_K(mask)(bad) != 0) {
-        break;
-      }
     }
     ascii = UTF8_PRIV_K(mask)(cur) == 0;
     done += UTF8_PRIV_W;
-    UTF8_PRIV_K(tally)(&lanes, cont, &rounds, &conts);
+    UTF8_PRIV_K(tally)(&lanes, UTF8_PRIV_LTC(cur, -64), &rounds, &conts);
   }
   if (done == 0) {
     return 0;
   }
+  if (avail - done < UTF8_PRIV_W && avail != done) {
+    /* The bytes left, less than a block: one block ending at avail, its
+     * lanes before done not counted again (keep is 0xFF in the last
+     * avail - done lanes). */
+    static const signed char fresh[128] = {
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const size_t last = avail - UTF8_PRIV_W;
+    UTF8_PRIV_V cur, p1, p2, p3, keep;
+    UTF8_PRIV_LOAD(cur, p + last);
+    UTF8_PRIV_LOAD(p1, p + last - 1);
+    UTF8_PRIV_LOAD(p2, p + last - 2);
+    UTF8_PRIV_LOAD(p3, p + last - 3);
+    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(bad)(cur, p1, p2, p3, check, tables)) == 0) {
+      UTF8_PRIV_LOAD(keep, fresh + 64 - UTF8_PRIV_W + (avail - done));
+      UTF8_PRIV_K(tally)(&lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep),
+                         &rounds, &conts);
+      done = avail;
+    }
+  }
   conts += UTF8_PRIV_K(sum)(lanes);
   *chars += done - conts - 1;
   return done - UTF8_PRIV_W + UTF8_PRIV_K(last_start)(p + done - UTF8_PRIV_W);
+}
+
+#if UTF8_PRIV_W == 16 && !defined(UTF8_PRIV_VIEW_PASS)
+/* For a short counted string (p to end, 19 bytes at least and at most
+ * UTF8_PRIV_SHORT_TO): what utf8_kern_lead_16 does from p, in blocks that
+ * cover the string, the last one overlapping the one before, and the bytes
+ * before the first block taken for ASCII (shifted in, not loaded). Returns
+ * the offset of the last character start, the characters before it added
+ * to *chars, or 0 where a block fails. Safe: every load lies inside the
+ * string. */
+UTF8_PRIV_BODY size_t utf8_kern_short_lead(const utf8_int8_t *p,
+                                           const utf8_int8_t *end, int check,
+                                           size_t *chars) {
+  static const signed char fresh[32] = {
+      0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  const size_t n = UTF8_PRIV_CAST(size_t, end - p);
+  size_t at = 0, next = 0;
+  utf8_kern_v16 cur, p1, p2, p3, lanes, tables[3], keep;
+  uint64_t starts;
+  utf8_kern_tables_16(0, tables);
+  UTF8_PRIV_ZERO(lanes);
+  { /* The first 64 bytes (or all, when fewer) ASCII: nothing to check. */
+    const size_t last = n < 64 ? n - 16 : 48;
+    utf8_kern_v16 b1, b2;
+    UTF8_PRIV_LOAD(cur, p);
+    UTF8_PRIV_LOAD(b1, p + (last < 16 ? last : 16));
+    UTF8_PRIV_LOAD(b2, p + (last < 32 ? last : 32));
+    UTF8_PRIV_LOAD(p1, p + last);
+    if (utf8_kern_mask_16(cur) == 0 &&
+        utf8_kern_mask_16(
+            UTF8_PRIV_OR(UTF8_PRIV_OR(cur, b1), UTF8_PRIV_OR(b2, p1))) == 0) {
+      if (n <= 64) {
+        if (chars != UTF8_PRIV_NULL) {
+          *chars += n - 1;
+        }
+        return n - 1;
+      }
+      at = 48;
+      cur = p1;
+    }
+  }
+  if (at == 0 && utf8_kern_mask_16(cur) != 0) { /* else ASCII */
+    p1 = utf8_kern_prev_16(cur, 1);
+    p2 = utf8_kern_prev_16(cur, 2);
+    p3 = utf8_kern_prev_16(cur, 3);
+    if (utf8_kern_mask_16(utf8_kern_bad_16(cur, p1, p2, p3, check, tables)) !=
+        0) {
+      return 0; /* at once: the rule body's loop is as fast */
+    }
+    lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_LTC(cur, -64));
+  }
+  while (n - at > 16) {
+    next = n - at >= 32 ? at + 16 : n - 16;
+    UTF8_PRIV_LOAD(cur, p + next);
+    UTF8_PRIV_LOAD(p3, p + next - 3);
+    /* Four ASCII blocks at a time after an ASCII block. */
+    while (n - at >= 80 && utf8_kern_mask_16(UTF8_PRIV_OR(cur, p3)) == 0 &&
+           utf8_kern_ascii4_16(p + next)) {
+      at += 64;
+      next = n - at >= 32 ? at + 16 : n - 16;
+      UTF8_PRIV_LOAD(cur, p + next);
+      UTF8_PRIV_LOAD(p3, p + next - 3);
+    }
+    /* A block that is ASCII, with the three bytes before it, has nothing
+     * to check and no continuation byte. */
+    if (utf8_kern_mask_16(UTF8_PRIV_OR(cur, p3)) != 0) {
+      UTF8_PRIV_LOAD(p1, p + next - 1);
+      UTF8_PRIV_LOAD(p2, p + next - 2);
+      if (utf8_kern_mask_16(
+              utf8_kern_bad_16(cur, p1, p2, p3, check, tables)) != 0) {
+        return 0;
+      }
+      /* only the bytes no block before counted */
+      UTF8_PRIV_LOAD(keep, fresh + (next - at));
+      lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep));
+    }
+    at = next;
+  }
+  starts = ~utf8_kern_mask_16(UTF8_PRIV_LTC(cur, -64)) & 0xFFFF;
+  if (starts == 0) {
+    return 0;
+  }
+  if (chars != UTF8_PRIV_NULL) {
+    *chars += n - utf8_kern_sum_16(lanes) - 1;
+  }
+  return n - 16 + utf8_kern_highest(starts);
+}
+#endif
+
+/* The bytes of the block cur (with the three before it) that the Unicode
+ * definition rejects (top bit set): the nibble check with its table where
+ * the lookup is fast; else this library's check by comparisons, and what
+ * that lets pass: ED before A0-BF (a surrogate), F4 before 90-BF and
+ * F5-F7 (above U+10FFFF). */
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(strict_bad)(
+    UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2, UTF8_PRIV_V p3,
+    const UTF8_PRIV_V tables[3]) {
+  if (UTF8_PRIV_FAST_LOOKUP) {
+    return UTF8_PRIV_K(bad)(cur, p1, p2, p3, 1, tables);
+  }
+  return UTF8_PRIV_OR(
+      UTF8_PRIV_OR(UTF8_PRIV_K(bad)(cur, p1, p2, p3, 1, tables),
+                   UTF8_PRIV_GEU(cur, 0xF5)),
+      UTF8_PRIV_OR(
+          UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -19), UTF8_PRIV_GTC(cur, -97)),
+          UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -12), UTF8_PRIV_GTC(cur, -113))));
+}
+
+/* For utf8_kern_strict_valid_run: the blocks from offset done of p (n
+ * bytes, done at least 3) that the Unicode definition accepts, then one
+ * block ending at n where it lies after the three bytes before done.
+ * Returns the end of the bytes checked (n when all were). Safe: each block
+ * and the three bytes before it lie inside the n bytes. */
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(strict)(const utf8_int8_t *p,
+                                                           size_t done,
+                                                           size_t n) {
+  UTF8_PRIV_V tables[3];
+  UTF8_PRIV_K(tables)(1, tables);
+  while (done < n) {
+    UTF8_PRIV_V cur, p1, p2, p3;
+    size_t at = n - done >= UTF8_PRIV_W ? done : n - UTF8_PRIV_W;
+    if (at < 3) {
+      break;
+    }
+    UTF8_PRIV_LOAD(cur, p + at);
+    UTF8_PRIV_LOAD(p1, p + at - 1);
+    UTF8_PRIV_LOAD(p2, p + at - 2);
+    UTF8_PRIV_LOAD(p3, p + at - 3);
+    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(strict_bad)(cur, p1, p2, p3, tables)) != 0) {
+      break;
+    }
+    done = at + UTF8_PRIV_W;
+  }
+  return done;
 }
 
 /* The bytes of the block at a that agree with those at b: equal, or ASCII
@@ -5071,12 +5524,16 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(ends)(const utf8_int8_t *p,
 #undef UTF8_PRIV_K
 #undef UTF8_PRIV_V
 #undef UTF8_PRIV_KATTR
-#undef UTF8_PRIV_TABLE_CHECK
+#undef UTF8_PRIV_FAST_LOOKUP
 #if defined(UTF8_PRIV_VIEW_PASS)
 #undef UTF8_PRIV_W
 #undef UTF8_PRIV_VIEW_PASS
+#undef utf8_kern_high_view
+#undef utf8_kern_lookup_view
 #undef utf8_kern_mask_view
+#undef utf8_kern_subs_view
 #undef utf8_kern_sum_view
+#undef utf8_kern_table_view
 #pragma GCC diagnostic pop
 #endif
 #endif /* UTF8_PRIV_W */
