@@ -3281,6 +3281,150 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
 
 /* ---- Case-insensitive comparison ----------------------------------------- */
 
+/* Comparisons of short strings take a short path before any window is set
+ * up: up to UTF8_PRIV_SHORT_UPTO bytes known to lie before both ends are
+ * compared in words of eight bytes and blocks of 16, with no dispatch. */
+#define UTF8_PRIV_SHORT_UPTO 256
+
+/* The bytes of the word at src (at most 8, the rest 0): loads of eight,
+ * four or single bytes that stay inside the bytes bytes at src. */
+UTF8_PRIV_BODY uint64_t utf8_kern_word_of(const utf8_int8_t *src,
+                                            size_t bytes) {
+  uint64_t w = 0;
+  uint32_t lo, hi;
+  if (bytes >= 8) {
+    memcpy(&w, src, 8);
+  } else if (bytes >= 4) {
+    memcpy(&lo, src, 4);
+    memcpy(&hi, src + bytes - 4, 4); /* overlaps lo by the same bytes */
+    w = lo | (UTF8_PRIV_CAST(uint64_t, hi) << (8 * (bytes - 4)));
+  } else if (bytes != 0) {
+    w = utf8_priv_byte(src) |
+        (UTF8_PRIV_CAST(uint64_t, utf8_priv_byte(src + bytes / 2))
+         << (8 * (bytes / 2))) |
+        (UTF8_PRIV_CAST(uint64_t, utf8_priv_byte(src + bytes - 1))
+         << (8 * (bytes - 1)));
+  }
+  return w;
+}
+
+/* Bit 7 of each byte of w that is 0, exactly. */
+UTF8_PRIV_BODY uint64_t utf8_kern_word_zero(uint64_t w) {
+  const uint64_t low7 = UINT64_C(0x7F7F7F7F7F7F7F7F);
+  return ~(((w & low7) + low7) | w) & ~low7;
+}
+
+/* Bit 7 of each byte of w from 0xC0 (two top bits set), 0xE0, 0xF0 and
+ * 0xF8 on. */
+#define UTF8_PRIV_TOP2(w) ((w) & ((w) << 1) & UINT64_C(0x8080808080808080))
+#define UTF8_PRIV_TOP3(w) (UTF8_PRIV_TOP2(w) & ((w) << 2))
+#define UTF8_PRIV_TOP4(w) (UTF8_PRIV_TOP3(w) & ((w) << 3))
+#define UTF8_PRIV_TOP5(w) (UTF8_PRIV_TOP4(w) & ((w) << 4))
+
+/* The block rule of utf8_kern_agree_16 on one word: bit 7 of each byte of
+ * a (wa) against b (wb) that does not agree. before holds the three bytes
+ * before the word in its top bytes (0 where there are none). */
+UTF8_PRIV_BODY uint64_t utf8_kern_word_refused(uint64_t wa, uint64_t wb,
+                                                 uint64_t before, int sized,
+                                                 uint64_t *must) {
+  const uint64_t ones = UINT64_C(0x0101010101010101);
+  const uint64_t high = UINT64_C(0x8080808080808080);
+  uint64_t x = wa ^ wb;
+  uint64_t folded = (wa | 0x20 * ones) & ~high;
+  uint64_t letter = ((folded + 0x1F * ones) ^ (folded + 0x05 * ones)) & ~wa &
+                    high; /* a to z, with bit 5 set */
+  uint64_t equal = utf8_kern_word_zero(x);
+  uint64_t pair = utf8_kern_word_zero(x ^ 0x20 * ones) & letter;
+  uint64_t p1 = (wa << 8) | (before >> 56);
+  uint64_t p2 = (wa << 16) | (before >> 48);
+  uint64_t p3 = (wa << 24) | (before >> 40);
+  uint64_t zero = utf8_kern_word_zero((p1 & 0xCF * ones) ^ 0xC0 * ones) &
+                  utf8_kern_word_zero(wa & 0x3F * ones);
+  uint64_t refused;
+  *must = UTF8_PRIV_TOP2(p1) | UTF8_PRIV_TOP3(p2) | UTF8_PRIV_TOP4(p3);
+  refused = (~(equal | pair) & high) | zero | (pair & *must);
+  if (sized) {
+    uint64_t cont = wa & ~(wa << 1) & high;
+    refused |= (cont ^ *must) | UTF8_PRIV_TOP5(wa);
+  }
+  return refused;
+}
+
+/* 1 when a lead byte among the three before offset i of a announces it. */
+UTF8_PRIV_BODY int utf8_kern_announced_at(const utf8_int8_t *a, size_t i) {
+  return (i >= 1 && utf8_priv_byte(a + i - 1) >= 0xC0) ||
+         (i >= 2 && utf8_priv_byte(a + i - 2) >= 0xE0) ||
+         (i >= 3 && utf8_priv_byte(a + i - 3) >= 0xF0);
+}
+
+/* The short path of the comparisons without regard to case: as
+ * utf8_kern_agree_16 on the known bytes of a and b from from (a character
+ * start in both; 0, or 8 or more), with nothing before a: words of eight
+ * bytes for the first 16 and the last bytes, blocks of 16 between. Returns the bytes passed, which
+ * end where characters begin in both; *stop is the first byte not passed,
+ * or known. Safe: every load lies inside the known bytes (the last word
+ * overlaps the one before it). Faster: no window, no dispatch, a word's
+ * rule in a few steps. */
+UTF8_PRIV_INLINE size_t utf8_kern_agree_short(const utf8_int8_t *a,
+                                              const utf8_int8_t *b,
+                                              size_t from, size_t known,
+                                              int sized, size_t *stop) {
+  size_t o = from;
+  int blocks = 1;
+  uint64_t first = from != 0 ? utf8_kern_word_of(a, 8) : 0;
+  while (o < known) {
+    size_t at = o, bytes = known - o;
+    uint64_t wa, before, refused, must;
+    if (blocks && o >= 8 && known - o >= 16) {
+      size_t from = o, block_stop;
+      while (from > 3 && utf8_kern_announced_at(a, from)) {
+        from--; /* the blocks start where a character begins */
+      }
+      block_stop = known - from;
+      o = from + utf8_kern_agree_16(a + from, b + from, known - from, sized,
+                                    &block_stop);
+      blocks = 0;
+      if (block_stop != known - from) {
+        *stop = from + block_stop;
+        break;
+      }
+      continue;
+    }
+    if (bytes > 8) {
+      bytes = 8;
+    } else if (o != 0) {
+      at = known - 8; /* the last word, over bytes already passed */
+      bytes = 8;
+    }
+    wa = utf8_kern_word_of(a + at, bytes);
+    before = at >= 8   ? utf8_kern_word_of(a + at - 8, 8)
+             : at != 0 ? first << (64 - 8 * at)
+                       : 0;
+    refused = utf8_kern_word_refused(wa, utf8_kern_word_of(b + at, bytes),
+                                     before, sized, &must);
+    if (bytes < 8) {
+      refused &= (UINT64_C(1) << (8 * bytes)) - 1;
+    }
+    first = at == 0 ? wa : first;
+    if (refused != 0) {
+      unsigned bit = utf8_kern_lowest(refused);
+      uint64_t starts = ~must & UINT64_C(0x8080808080808080) &
+                        (bit >= 63 ? ~UINT64_C(0) : (UINT64_C(2) << bit) - 1);
+      *stop = at + bit / 8;
+      o = starts != 0 ? at + utf8_kern_highest(starts) / 8 : at;
+      break;
+    }
+    o = at + bytes;
+  }
+  if (o >= known) {
+    *stop = known;
+  }
+  while (o > 0 && utf8_kern_announced_at(a, o)) {
+    o--; /* back to where a character begins */
+  }
+  return o;
+}
+
 /* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
  * src2 (the same in both) at which the two agree without regard to case,
  * within n, ending where characters begin in both. Up to 16 bytes, and near
@@ -3378,6 +3522,48 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
   return i;
 }
 
+/* The first call of a comparison without regard to case (src1 at the
+ * window's start): the pairs over the first 16 bytes, as the later calls
+ * walk them (a word ends there, at no more cost than the walk); where they
+ * agree, both strings bounded up to UTF8_PRIV_SHORT_UPTO bytes (a counted
+ * pair's window knows its bytes) and the short path over them, leaving the
+ * window as the blocks would: the known bytes in end, retry after them or
+ * after the first difference and the gap. Safe: strnlen reads no byte past
+ * a terminator or the bound, and the short path reads only the bytes it
+ * found. */
+UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
+                                              const utf8_int8_t *src2,
+                                              size_t n, int sized,
+                                              utf8_kern_window *window) {
+  size_t head = n < 16 ? n : 16;
+  size_t known = window->end, i, stop;
+  i = utf8_kern_agree_pairs(src1, src2, head, sized);
+  if (i + 4 <= head || head < 16) {
+    return i; /* a difference or the end within the first bytes */
+  }
+  if (window->reach != 0) { /* a terminated pair: bound both */
+    known = utf8_kern_strnlen(src1, n < UTF8_PRIV_SHORT_UPTO
+                                        ? n
+                                        : UTF8_PRIV_SHORT_UPTO);
+    known = utf8_kern_strnlen(src2, known);
+    window->end = known;
+  }
+  known = known < UTF8_PRIV_SHORT_UPTO ? known : UTF8_PRIV_SHORT_UPTO;
+  known = known < n ? known : n;
+  if (known <= i) {
+    window->retry = i;
+    return i;
+  }
+  i = utf8_kern_agree_short(src1, src2, i, known, sized, &stop);
+  if (stop == known) {
+    window->retry = i; /* only the known bytes stopped the short path */
+    return i;
+  }
+  window->gap = i > 16 ? 0 : 16;
+  window->retry = stop + 1 + window->gap;
+  return i;
+}
+
 UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
                                            const utf8_int8_t *src2, size_t n,
                                            int sized,
@@ -3387,6 +3573,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
   size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
   if (!UTF8_PRIV_ON) {
     return 0;
+  }
+  if (UTF8_PRIV_BLOCKS && UTF8_PRIV_HAS_WORDS && at == 0) {
+    return utf8_kern_agree_start(src1, src2, n, sized, window);
   }
   if (UTF8_PRIV_BLOCKS && at >= window->retry) {
     i = utf8_kern_agree_blocks(src1, src2, n, sized, window);
