@@ -3372,6 +3372,11 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_short(const utf8_int8_t *a,
   size_t o = from;
   int blocks = 1;
   uint64_t first = from != 0 ? utf8_kern_word_of(a, 8) : 0;
+  if (sized && utf8_kern_announced_at(a, from)) {
+    *stop = from; /* the structure check would take from for inside a
+                     character that an earlier lead took */
+    return from;
+  }
   while (o < known) {
     size_t at = o, bytes = known - o;
     uint64_t wa, before, refused, must;
@@ -3458,9 +3463,10 @@ UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
     window->retry = at + i; /* only the known bytes stopped the blocks */
     return i;
   }
-  /* The rule body passes the difference. */
-  window->gap = i != 0 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
-                                                : window->gap;
+  /* The rule body passes the difference. A run that passed less than a
+   * block keeps the blocks away for the gap, doubled at each such run. */
+  window->gap = i >= 16 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
+                                                 : window->gap;
   window->retry = at + stop + 1 + window->gap;
   return i;
 }
@@ -3492,11 +3498,23 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
       continue;
     }
     if (b1 - 0xC1 < 0x1F) { /* a lead of two bytes, first: the most common */
-      if (i + 1 < n && src1[i + 1] == src2[i + 1] && src1[i + 1] != 0) {
-        i += 2;
-        continue;
+      unsigned c1, c2;
+      if (i + 1 >= n || src1[i + 1] == 0 || src2[i + 1] == 0) {
+        break;
       }
-      break;
+      c1 = utf8_priv_byte(src1 + i + 1);
+      c2 = utf8_priv_byte(src2 + i + 1);
+      /* Two characters of two bytes that differ: they agree where their
+       * code points do without regard to case (C3 41 and C3 61). */
+      if (c1 != c2 &&
+          utf8_priv_case_diff(
+              UTF8_PRIV_CAST(utf8_int32_t, ((b1 & 0x1F) << 6) | (c1 & 0x3F)),
+              UTF8_PRIV_CAST(utf8_int32_t, ((b1 & 0x1F) << 6) | (c2 & 0x3F))) !=
+              0) {
+        break;
+      }
+      i += 2;
+      continue;
     }
     if (b1 == 0 || b1 == 0xC0 || b1 == 0xE0 || b1 == 0xF0) {
       break; /* the end, or maybe an overlong zero */
