@@ -653,6 +653,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
                                            int sized,
                                            utf8_kern_window *window);
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
+                                                 const utf8_int8_t *end,
                                                  int to_upper);
 UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
                                                const utf8_int8_t *src2,
@@ -694,9 +695,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             size_t n);
 /* The same steps over counted strings: p (or str) to end, the needle or
  * set to its own end; a zero byte is a byte like any other. */
-UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
-                                                     size_t size,
-                                                     int to_upper);
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
                            const utf8_int8_t *needle,
@@ -1005,6 +1003,9 @@ UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
     if (diff != 0 || next1 == UTF8_PRIV_NULL || next2 == UTF8_PRIV_NULL) {
       return diff;
     }
+    if (next1 - src1 != next2 - src2) {
+      window.end = 0; /* the offsets part: what the window knew is void */
+    }
     src1 = next1;
     src2 = next2;
   }
@@ -1110,25 +1111,22 @@ UTF8_PRIV_API utf8_int8_t *utf8memrcodepoint(const utf8_int8_t *str,
 
 /* ---- In-place case conversion and case predicates ---------------------- */
 
-/* The walk of utf8lwr and utf8upr (end null) and of utf8memlwr and
- * utf8memupr. */
-UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
+/* The walk of utf8lwr and utf8upr (to the terminator, which the front
+ * bounds, so that the bytes before end hold no zero byte) and of utf8memlwr
+ * and utf8memupr, in which a zero byte is U+0000. */
+UTF8_PRIV_INLINE void utf8_priv_convert_case(utf8_int8_t *str,
                                              const utf8_int8_t *end,
                                              int to_upper) {
-  for (;;) {
+  while (str < end) {
     utf8_int32_t cp, mapped;
     utf8_int8_t *next;
 
-    if (end == UTF8_PRIV_NULL && utf8_priv_byte(str) < 0x80) {
-      str += utf8_kern_ascii_case_run(str, to_upper); /* KERNEL: ASCII run */
-    } else if (end != UTF8_PRIV_NULL && str < end &&
-               utf8_priv_byte(str) < 0x80) {
+    if (utf8_priv_byte(str) < 0x80) {
       /* KERNEL: the ASCII run before the end */
-      str += utf8_kern_ascii_case_run_mem(
-          str, UTF8_PRIV_CAST(size_t, end - str), to_upper);
+      str += utf8_kern_ascii_case_run(str, end, to_upper);
     }
     /* ASCII maps within its byte: no decoding or encoding. */
-    while (end != UTF8_PRIV_NULL && str < end && utf8_priv_byte(str) < 0x80) {
+    while (str < end && utf8_priv_byte(str) < 0x80) {
       utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str));
       utf8_int32_t mapped_byte =
           to_upper ? utf8_priv_ascii_upper(b) : utf8_priv_ascii_lower(b);
@@ -1137,15 +1135,15 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
       }
       str++;
     }
-    if (utf8_priv_at_end(str, end)) {
+    if (str >= end) {
       return;
     }
     next = str + (utf8_priv_decode(str, end, &cp) - str);
-    if (cp == 0 && *str != 0) {
+    if (cp == 0) {
       return; /* an overlong zero */
     }
     mapped = to_upper ? utf8uprcodepoint(cp) : utf8lwrcodepoint(cp);
-    /* A character that the terminator cuts short stays as it is, so the
+    /* A character that the end cuts short stays as it is, so the
      * terminator is never written; an overlong form is rewritten over its
      * first bytes. */
     if (mapped != cp &&
@@ -1158,21 +1156,23 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
 }
 
 UTF8_PRIV_API void utf8lwr(utf8_int8_t *str) {
-  utf8_priv_convert_case(str, UTF8_PRIV_NULL, 0);
+  /* KERNEL: the one bound of the terminator */
+  utf8_priv_convert_case(str, str + utf8_kern_strnlen(str, SIZE_MAX), 0);
 }
 
 UTF8_PRIV_API void utf8upr(utf8_int8_t *str) {
-  utf8_priv_convert_case(str, UTF8_PRIV_NULL, 1);
+  /* KERNEL: the one bound of the terminator */
+  utf8_priv_convert_case(str, str + utf8_kern_strnlen(str, SIZE_MAX), 1);
 }
 
 UTF8_PRIV_API void utf8memlwr(utf8_int8_t *str, size_t size) {
-  if (str != UTF8_PRIV_NULL && size != 0) {
+  if (str != UTF8_PRIV_NULL) {
     utf8_priv_convert_case(str, str + size, 0);
   }
 }
 
 UTF8_PRIV_API void utf8memupr(utf8_int8_t *str, size_t size) {
-  if (str != UTF8_PRIV_NULL && size != 0) {
+  if (str != UTF8_PRIV_NULL) {
     utf8_priv_convert_case(str, str + size, 1);
   }
 }
@@ -1296,6 +1296,9 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
       used = UTF8_PRIV_CAST(size_t, next2 - src2);
     }
     n = used < n ? n - used : 0;
+    if (next1 - src1 != next2 - src2) {
+      window.end = 0; /* the offsets part: what the window knew is void */
+    }
     src1 = next1;
     src2 = next2;
     if (cp1 == 0 && cp2 == 0) {
@@ -3575,6 +3578,11 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
   i = utf8_kern_agree_short(src1, src2, i, known, sized, &stop);
   if (stop == known) {
     window->retry = i; /* only the known bytes stopped the short path */
+    /* The next bound looks as far as the reach would after bounds of 64
+     * and 256 bytes: a long string takes the widest blocks at once. */
+    window->reach = window->reach != 0 && known == UTF8_PRIV_SHORT_UPTO
+                        ? 4 * UTF8_PRIV_SHORT_UPTO
+                        : window->reach;
     return i;
   }
   window->gap = i > 16 ? 0 : 16;
@@ -4091,35 +4099,16 @@ utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
   }
 }
 
-/* Maps the ASCII letters at the start of str in place, up to the first byte
- * that is not ASCII or is the terminator, and returns how many bytes it
- * passed (none in the plain build). Safe: stops at the terminator. Faster:
- * an ASCII letter maps within its byte, with no decoding or encoding. */
+/* For the case conversions: maps the ASCII letters at the start of str in
+ * place, up to the first byte that is not ASCII or end, and returns how
+ * many bytes it passed (none in the plain build); a zero byte is U+0000,
+ * which maps to itself. Safe: reads and writes only the bytes before end.
+ * Faster: eight bytes at a time, the letters found and mapped in word
+ * arithmetic (each byte is below 0x80, so the sums carry into no other
+ * byte). */
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
+                                                 const utf8_int8_t *end,
                                                  int to_upper) {
-  size_t i = 0;
-  for (; UTF8_PRIV_ON; i++) {
-    utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str + i));
-    utf8_int32_t mapped;
-    if (b == 0 || b >= 0x80) {
-      break;
-    }
-    mapped = to_upper ? utf8_priv_ascii_upper(b) : utf8_priv_ascii_lower(b);
-    if (mapped != b) {
-      str[i] = UTF8_PRIV_CAST(utf8_int8_t, mapped);
-    }
-  }
-  return i;
-}
-
-/* For utf8memlwr and utf8memupr: as utf8_kern_ascii_case_run on the size
- * bytes at str, in which a zero byte is U+0000, which maps to itself.
- * Safe: reads and writes only the size bytes. Faster: eight bytes at a
- * time, the letters found and mapped in word arithmetic (each byte is
- * below 0x80, so the sums carry into no other byte). */
-UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
-                                                     size_t size,
-                                                     int to_upper) {
   const uint64_t ones = UINT64_C(0x0101010101010101);
   const uint64_t high = UINT64_C(0x8080808080808080);
   /* 0x80 - first letter and 0x80 - (last letter + 1) in every byte: a byte
@@ -4127,6 +4116,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
    * after the last. */
   const uint64_t from = (to_upper ? 0x1F : 0x3F) * ones;
   const uint64_t past = (to_upper ? 0x05 : 0x25) * ones;
+  size_t size = UTF8_PRIV_CAST(size_t, end - str);
   size_t i = 0;
   if (!UTF8_PRIV_ON) {
     return 0;
