@@ -658,6 +658,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
 UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
                                                const utf8_int8_t *src2,
                                                size_t n);
+UTF8_PRIV_INLINE size_t utf8_kern_first_diff(const utf8_int8_t *a,
+                                             const utf8_int8_t *b, size_t n);
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle);
 UTF8_PRIV_INLINE const utf8_int8_t *
@@ -1229,23 +1231,15 @@ UTF8_PRIV_API int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
 
 UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
                              const utf8_int8_t *src2, size_t size2) {
-  size_t common, i = 0, block;
+  size_t common, i;
   /* An empty string may be a null pointer: none of its bytes is read. */
   size1 = src1 != UTF8_PRIV_NULL ? size1 : 0;
   size2 = src2 != UTF8_PRIV_NULL ? size2 : 0;
   src1 = size1 != 0 ? src1 : "";
   src2 = size2 != 0 ? src2 : "";
   common = size1 < size2 ? size1 : size2;
-  /* The equal common bytes passed by the C library: all of them at once
-   * where they are equal, else in blocks of 4 KiB, then of 64 bytes. */
-  if (common >= 64 && memcmp(src1, src2, common) == 0) {
-    i = common;
-  }
-  for (block = 4096; block >= 64; block /= 64) {
-    while (common - i >= block && memcmp(src1 + i, src2 + i, block) == 0) {
-      i += block;
-    }
-  }
+  /* KERNEL: pass over the equal common bytes. */
+  i = utf8_kern_first_diff(src1, src2, common);
   return utf8_priv_cmp(src1, src1 + size1, src2, src2 + size2, i, SIZE_MAX);
 }
 
@@ -3413,13 +3407,12 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_short(const utf8_int8_t *a,
     if (bytes < 8) {
       refused &= (UINT64_C(1) << (8 * bytes)) - 1;
     }
+    /* The bytes before o, which the last word overlaps, are passed. */
+    refused &= ~UINT64_C(0) << (8 * (o - at));
     first = at == 0 ? wa : first;
     if (refused != 0) {
-      unsigned bit = utf8_kern_lowest(refused);
-      uint64_t starts = ~must & UINT64_C(0x8080808080808080) &
-                        (bit >= 63 ? ~UINT64_C(0) : (UINT64_C(2) << bit) - 1);
-      *stop = at + bit / 8;
-      o = starts != 0 ? at + utf8_kern_highest(starts) / 8 : at;
+      o = at + utf8_kern_lowest(refused) / 8;
+      *stop = o; /* then back to where a character begins */
       break;
     }
     o = at + bytes;
@@ -3572,12 +3565,13 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
   known = known < UTF8_PRIV_SHORT_UPTO ? known : UTF8_PRIV_SHORT_UPTO;
   known = known < n ? known : n;
   if (known <= i) {
-    window->retry = i;
     return i;
   }
   i = utf8_kern_agree_short(src1, src2, i, known, sized, &stop);
   if (stop == known) {
-    window->retry = i; /* only the known bytes stopped the short path */
+    /* Only the known bytes stopped the short path; the blocks, which read
+     * three bytes before they start, come after the first 16 still. */
+    window->retry = i > 16 ? i : 16;
     /* The next bound looks as far as the reach would after bounds of 64
      * and 256 bytes: a long string takes the widest blocks at once. */
     window->reach = window->reach != 0 && known == UTF8_PRIV_SHORT_UPTO
@@ -4143,6 +4137,87 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
     str[i] = UTF8_PRIV_CAST(utf8_int8_t, mapped);
   }
   return i;
+}
+
+/* Bit i set where byte i of the 16 bytes at a and b differs. */
+UTF8_PRIV_BODY uint64_t utf8_kern_block_diff(const utf8_int8_t *a,
+                                             const utf8_int8_t *b) {
+  utf8_kern_v16 va, vb;
+  UTF8_PRIV_LOAD(va, a);
+  UTF8_PRIV_LOAD(vb, b);
+  return utf8_kern_mask_16(
+      UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1));
+}
+
+/* utf8_kern_first_diff past 256 bytes: memcmp, all at once, then in
+ * blocks of 4 KiB and of 64 bytes, then blocks of 16. */
+UTF8_PRIV_OUTLINE size_t utf8_kern_first_diff_long(const utf8_int8_t *a,
+                                                   const utf8_int8_t *b,
+                                                   size_t n) {
+  size_t i = 0, block;
+  uint64_t differ;
+  if (memcmp(a, b, n) == 0) {
+    return n;
+  }
+  for (block = 4096; block >= 64; block /= 64) {
+    while (n - i >= block && memcmp(a + i, b + i, block) == 0) {
+      i += block;
+    }
+  }
+  for (; (differ = utf8_kern_block_diff(a + i, b + i)) == 0; i += 16) {
+  }
+  return i + utf8_kern_lowest(differ);
+}
+
+/* For utf8memcmp: the offset of the first byte at which the n bytes at a
+ * and b differ, n when they are all equal (0 in the plain build, where the
+ * rule body compares). Safe: every load lies inside the n bytes (the last
+ * block or word overlaps the one before it). Faster: up to 256 bytes in
+ * blocks of 16 or words of eight, with no call. */
+UTF8_PRIV_INLINE size_t utf8_kern_first_diff(const utf8_int8_t *a,
+                                             const utf8_int8_t *b, size_t n) {
+  size_t i = 0;
+  uint64_t x;
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
+  if (n > UTF8_PRIV_SHORT_UPTO) {
+    return utf8_kern_first_diff_long(a, b, n);
+  }
+  if (n >= 16) {
+    for (; n - i >= 32; i += 32) { /* two blocks, one test */
+      x = utf8_kern_block_diff(a + i, b + i) |
+          utf8_kern_block_diff(a + i + 16, b + i + 16) << 16;
+      if (x != 0) {
+        return i + utf8_kern_lowest(x);
+      }
+    }
+    if (n - i > 16) {
+      x = utf8_kern_block_diff(a + i, b + i);
+      if (x != 0) {
+        return i + utf8_kern_lowest(x);
+      }
+    }
+    if (i == n) {
+      return n;
+    }
+    x = utf8_kern_block_diff(a + n - 16, b + n - 16); /* over equal bytes */
+    return x != 0 ? n - 16 + utf8_kern_lowest(x) : n;
+  }
+  if (!UTF8_PRIV_HAS_WORDS) {
+    return 0;
+  }
+  x = utf8_kern_word_of(a, n < 8 ? n : 8) ^ utf8_kern_word_of(b, n < 8 ? n : 8);
+  if (x != 0) {
+    return utf8_kern_lowest(x) / 8;
+  }
+  if (n > 8) {
+    x = utf8_kern_word_of(a + n - 8, 8) ^ utf8_kern_word_of(b + n - 8, 8);
+    if (x != 0) {
+      return n - 8 + utf8_kern_lowest(x) / 8;
+    }
+  }
+  return n;
 }
 
 /* How many bytes the comparison of utf8ncmp may pass over: n when the two
