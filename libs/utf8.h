@@ -1249,11 +1249,30 @@ UTF8_PRIV_INLINE int utf8_priv_class_diff(unsigned b1, unsigned b2,
   return UTF8_PRIV_CAST(int, b1 & mask) - UTF8_PRIV_CAST(int, b2 & mask);
 }
 
+/* For utf8ncasecmp: 1 when the limit n ends inside the next character of
+ * either string (its lead byte b1 or b2 announces more than n bytes), the
+ * two lead bytes' class bits compared in *diff; the shortest class first. */
+UTF8_PRIV_INLINE int utf8_priv_limit_cuts(unsigned b1, unsigned b2, size_t n,
+                                          int *diff) {
+  if (n == 1 && ((b1 & 0xE0) == 0xC0 || (b2 & 0xE0) == 0xC0)) {
+    *diff = utf8_priv_class_diff(b1, b2, 0xE0);
+    return 1;
+  }
+  if (n <= 2 && ((b1 & 0xF0) == 0xE0 || (b2 & 0xF0) == 0xE0)) {
+    *diff = utf8_priv_class_diff(b1, b2, 0xF0);
+    return 1;
+  }
+  if (n <= 3 && ((b1 & 0xF8) == 0xF0 || (b2 & 0xF8) == 0xF0)) {
+    *diff = utf8_priv_class_diff(b1, b2, 0xF8);
+    return 1;
+  }
+  return 0;
+}
+
 UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
                                const utf8_int8_t *src2, size_t n) {
   utf8_kern_window window = {src1, 0, 64, 16, 0}; /* kernel state */
   for (;;) {
-    unsigned b1, b2;
     const utf8_int8_t *next1, *next2;
     utf8_int32_t cp1, cp2;
     size_t used;
@@ -1268,16 +1287,9 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
       return 0;
     }
     /* The limit ends inside the next character of either string. */
-    b1 = utf8_priv_byte(src1);
-    b2 = utf8_priv_byte(src2);
-    if (n == 1 && ((b1 & 0xE0) == 0xC0 || (b2 & 0xE0) == 0xC0)) {
-      return utf8_priv_class_diff(b1, b2, 0xE0);
-    }
-    if (n <= 2 && ((b1 & 0xF0) == 0xE0 || (b2 & 0xF0) == 0xE0)) {
-      return utf8_priv_class_diff(b1, b2, 0xF0);
-    }
-    if (n <= 3 && ((b1 & 0xF8) == 0xF0 || (b2 & 0xF8) == 0xF0)) {
-      return utf8_priv_class_diff(b1, b2, 0xF8);
+    if (utf8_priv_limit_cuts(utf8_priv_byte(src1), utf8_priv_byte(src2), n,
+                             &diff)) {
+      return diff;
     }
 
     next1 = utf8codepoint(src1, &cp1);
@@ -2317,7 +2329,9 @@ UTF8_PRIV_API utf8_int8_t *utf8ncpy(utf8_int8_t *dst, const utf8_int8_t *src,
       index = check_index;
     }
   }
-  memset(dst + index, 0, copied - index); /* the dropped partial character */
+  if (index != copied) {
+    memset(dst + index, 0, copied - index); /* the dropped partial character */
+  }
   return dst;
 }
 
@@ -3278,6 +3292,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
 
 /* ---- Case-insensitive comparison ----------------------------------------- */
 
+UTF8_PRIV_QUIET_BEGIN
 /* Comparisons of short strings take a short path before any window is set
  * up: up to UTF8_PRIV_SHORT_UPTO bytes known to lie before both ends are
  * compared in words of eight bytes and blocks of 16, with no dispatch. */
@@ -3425,6 +3440,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_short(const utf8_int8_t *a,
   }
   return o;
 }
+
+UTF8_PRIV_QUIET_END
 
 /* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
  * src2 (the same in both) at which the two agree without regard to case,
@@ -4139,6 +4156,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
   return i;
 }
 
+UTF8_PRIV_QUIET_BEGIN
 /* Bit i set where byte i of the 16 bytes at a and b differs. */
 UTF8_PRIV_BODY uint64_t utf8_kern_block_diff(const utf8_int8_t *a,
                                              const utf8_int8_t *b) {
@@ -4164,9 +4182,13 @@ UTF8_PRIV_OUTLINE size_t utf8_kern_first_diff_long(const utf8_int8_t *a,
       i += block;
     }
   }
-  for (; (differ = utf8_kern_block_diff(a + i, b + i)) == 0; i += 16) {
+  for (;; i += 16) {
+    i = n - i >= 16 ? i : n - 16; /* the last block, over equal bytes */
+    differ = utf8_kern_block_diff(a + i, b + i);
+    if (differ != 0) {
+      return i + utf8_kern_lowest(differ);
+    }
   }
-  return i + utf8_kern_lowest(differ);
 }
 
 /* For utf8memcmp: the offset of the first byte at which the n bytes at a
@@ -4219,6 +4241,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_first_diff(const utf8_int8_t *a,
   }
   return n;
 }
+
+UTF8_PRIV_QUIET_END
 
 /* How many bytes the comparison of utf8ncmp may pass over: n when the two
  * strings are equal within n, else a count of bytes before the first
