@@ -3485,15 +3485,28 @@ UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
 }
 UTF8_PRIV_QUIET_END
 
+/* 1 when the two characters of two bytes lead c1 and lead c2 agree
+ * without regard to case (C3 41 and C3 61); out of line, since the walk
+ * below meets them seldom. */
+UTF8_PRIV_QUIET_BEGIN
+UTF8_PRIV_OUTLINE int utf8_kern_two_agree(unsigned lead, unsigned c1,
+                                          unsigned c2) {
+  utf8_int32_t high = UTF8_PRIV_CAST(utf8_int32_t, (lead & 0x1F) << 6);
+  return utf8_priv_case_diff(high | UTF8_PRIV_CAST(utf8_int32_t, c1 & 0x3F),
+                             high | UTF8_PRIV_CAST(utf8_int32_t, c2 & 0x3F)) ==
+         0;
+}
+UTF8_PRIV_QUIET_END
+
 /* The bytes from src1 and src2 on, at most n, that agree pair by pair:
  * equal, or ASCII letters of the two cases of one letter where no lead
  * byte announces them, by the rules of the block kernel, up to src1's
  * terminator; ending where characters begin in both. The walk follows the
  * lead step (a lead takes the bytes it announces, whatever they are), so
  * that equal multi-byte characters pass without decoding. */
-UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
-                                              const utf8_int8_t *src2,
-                                              size_t n, int sized) {
+UTF8_PRIV_BODY size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
+                                            const utf8_int8_t *src2,
+                                            size_t n, int sized) {
   size_t i = 0; /* where a character begins */
   while (i < n) {
     unsigned b1 = utf8_priv_byte(src1 + i);
@@ -3517,13 +3530,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
       }
       c1 = utf8_priv_byte(src1 + i + 1);
       c2 = utf8_priv_byte(src2 + i + 1);
-      /* Two characters of two bytes that differ: they agree where their
-       * code points do without regard to case (C3 41 and C3 61). */
-      if (c1 != c2 &&
-          utf8_priv_case_diff(
-              UTF8_PRIV_CAST(utf8_int32_t, ((b1 & 0x1F) << 6) | (c1 & 0x3F)),
-              UTF8_PRIV_CAST(utf8_int32_t, ((b1 & 0x1F) << 6) | (c2 & 0x3F))) !=
-              0) {
+      if (c1 != c2 && !utf8_kern_two_agree(b1, c1, c2)) {
         break;
       }
       i += 2;
@@ -3569,7 +3576,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
   size_t head = n < 16 ? n : 16;
   size_t known = window->end, i, stop;
   i = utf8_kern_agree_pairs(src1, src2, head, sized);
-  if (i + 4 <= head || head < 16) {
+  if (i + 4 <= head || head < 16 ||
+      (i < head && (src1[i] == 0 || src1[i] != src2[i]))) {
     return i; /* a difference or the end within the first bytes */
   }
   if (window->reach != 0) { /* a terminated pair: bound both */
