@@ -3393,16 +3393,16 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_short(const utf8_int8_t *a,
     size_t at = o, bytes = known - o;
     uint64_t wa, before, refused, must;
     if (blocks && o >= 8 && known - o >= 16) {
-      size_t from = o, block_stop;
-      while (from > 3 && utf8_kern_announced_at(a, from)) {
-        from--; /* the blocks start where a character begins */
+      size_t begin = o, block_stop;
+      while (begin > 3 && utf8_kern_announced_at(a, begin)) {
+        begin--; /* the blocks start where a character begins */
       }
-      block_stop = known - from;
-      o = from + utf8_kern_agree_16(a + from, b + from, known - from, sized,
-                                    &block_stop);
+      block_stop = known - begin;
+      o = begin + utf8_kern_agree_16(a + begin, b + begin, known - begin,
+                                     sized, &block_stop);
       blocks = 0;
-      if (block_stop != known - from) {
-        *stop = from + block_stop;
+      if (block_stop != known - begin) {
+        *stop = begin + block_stop;
         break;
       }
       continue;
