@@ -3619,7 +3619,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
   if (!UTF8_PRIV_ON) {
     return 0;
   }
-  if (UTF8_PRIV_BLOCKS && UTF8_PRIV_HAS_WORDS && at == 0) {
+  if (UTF8_PRIV_BLOCKS && UTF8_PRIV_HAS_WORDS && at == 0 &&
+      (window->reach != 0 || window->end <= UTF8_PRIV_SHORT_UPTO)) {
+    /* the first call; a long counted pair takes the wide blocks at once */
     return utf8_kern_agree_start(src1, src2, n, sized, window);
   }
   if (UTF8_PRIV_BLOCKS && at >= window->retry) {
