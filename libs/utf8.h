@@ -3574,7 +3574,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
                                               size_t n, int sized,
                                               utf8_kern_window *window) {
   size_t head = n < 16 ? n : 16;
-  size_t known = window->end, i, stop;
+  size_t known = window->end, i, stop, from;
   i = utf8_kern_agree_pairs(src1, src2, head, sized);
   if (i + 4 <= head || head < 16 ||
       (i < head && (src1[i] == 0 || src1[i] != src2[i]))) {
@@ -3592,7 +3592,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
   if (known <= i) {
     return i;
   }
-  i = utf8_kern_agree_short(src1, src2, i, known, sized, &stop);
+  from = i;
+  i = utf8_kern_agree_short(src1, src2, from, known, sized, &stop);
   if (stop == known) {
     /* Only the known bytes stopped the short path; the blocks, which read
      * three bytes before they start, come after the first 16 still. */
@@ -3604,8 +3605,11 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
                         : window->reach;
     return i;
   }
-  window->gap = i > 16 ? 0 : 16;
-  window->retry = stop + 1 + window->gap;
+  /* A short path that failed within a block of where it started leaves
+   * the rest of the known bytes to the walk (text whose characters fail
+   * the rules one after another costs the plain loop and little more). */
+  window->gap = stop - from >= 16 ? 0 : 16;
+  window->retry = stop - from >= 16 ? stop + 1 : known;
   return i;
 }
 
