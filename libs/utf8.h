@@ -702,10 +702,13 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
                                            int sized,
                                            utf8_kern_window *window);
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
+                                                 const utf8_int8_t *end,
                                                  int to_upper);
 UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
                                                const utf8_int8_t *src2,
                                                size_t n);
+UTF8_PRIV_INLINE size_t utf8_kern_first_diff(const utf8_int8_t *a,
+                                             const utf8_int8_t *b, size_t n);
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle);
 UTF8_PRIV_INLINE const utf8_int8_t *
@@ -749,9 +752,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             size_t n);
 /* The same steps over counted strings: p (or str) to end, the needle or
  * set to its own end; a zero byte is a byte like any other. */
-UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
-                                                     size_t size,
-                                                     int to_upper);
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
                            const utf8_int8_t *needle,
@@ -1087,6 +1087,9 @@ UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
     if (diff != 0 || next1 == UTF8_PRIV_NULL || next2 == UTF8_PRIV_NULL) {
       return diff;
     }
+    if (next1 - src1 != next2 - src2) {
+      window.end = 0; /* the offsets part: what the window knew is void */
+    }
     src1 = next1;
     src2 = next2;
   }
@@ -1192,25 +1195,22 @@ UTF8_PRIV_API utf8_int8_t *utf8memrcodepoint(const utf8_int8_t *str,
 
 /* ---- In-place case conversion and case predicates ---------------------- */
 
-/* The walk of utf8lwr and utf8upr (end null) and of utf8memlwr and
- * utf8memupr. */
-UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
+/* The walk of utf8lwr and utf8upr (to the terminator, which the front
+ * bounds, so that the bytes before end hold no zero byte) and of utf8memlwr
+ * and utf8memupr, in which a zero byte is U+0000. */
+UTF8_PRIV_INLINE void utf8_priv_convert_case(utf8_int8_t *str,
                                              const utf8_int8_t *end,
                                              int to_upper) {
-  for (;;) {
+  while (str < end) {
     utf8_int32_t cp, mapped;
     utf8_int8_t *next;
 
-    if (end == UTF8_PRIV_NULL && utf8_priv_byte(str) < 0x80) {
-      str += utf8_kern_ascii_case_run(str, to_upper); /* KERNEL: ASCII run */
-    } else if (end != UTF8_PRIV_NULL && str < end &&
-               utf8_priv_byte(str) < 0x80) {
+    if (utf8_priv_byte(str) < 0x80) {
       /* KERNEL: the ASCII run before the end */
-      str += utf8_kern_ascii_case_run_mem(
-          str, UTF8_PRIV_CAST(size_t, end - str), to_upper);
+      str += utf8_kern_ascii_case_run(str, end, to_upper);
     }
     /* ASCII maps within its byte: no decoding or encoding. */
-    while (end != UTF8_PRIV_NULL && str < end && utf8_priv_byte(str) < 0x80) {
+    while (str < end && utf8_priv_byte(str) < 0x80) {
       utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str));
       utf8_int32_t mapped_byte =
           to_upper ? utf8_priv_ascii_upper(b) : utf8_priv_ascii_lower(b);
@@ -1219,15 +1219,15 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
       }
       str++;
     }
-    if (utf8_priv_at_end(str, end)) {
+    if (str >= end) {
       return;
     }
     next = str + (utf8_priv_decode(str, end, &cp) - str);
-    if (cp == 0 && *str != 0) {
+    if (cp == 0) {
       return; /* an overlong zero */
     }
     mapped = to_upper ? utf8uprcodepoint(cp) : utf8lwrcodepoint(cp);
-    /* A character that the terminator cuts short stays as it is, so the
+    /* A character that the end cuts short stays as it is, so the
      * terminator is never written; an overlong form is rewritten over its
      * first bytes. */
     if (mapped != cp &&
@@ -1240,21 +1240,23 @@ UTF8_PRIV_SHARED void utf8_priv_convert_case(utf8_int8_t *str,
 }
 
 UTF8_PRIV_API void utf8lwr(utf8_int8_t *str) {
-  utf8_priv_convert_case(str, UTF8_PRIV_NULL, 0);
+  /* KERNEL: the one bound of the terminator */
+  utf8_priv_convert_case(str, str + utf8_kern_strnlen(str, SIZE_MAX), 0);
 }
 
 UTF8_PRIV_API void utf8upr(utf8_int8_t *str) {
-  utf8_priv_convert_case(str, UTF8_PRIV_NULL, 1);
+  /* KERNEL: the one bound of the terminator */
+  utf8_priv_convert_case(str, str + utf8_kern_strnlen(str, SIZE_MAX), 1);
 }
 
 UTF8_PRIV_API void utf8memlwr(utf8_int8_t *str, size_t size) {
-  if (str != UTF8_PRIV_NULL && size != 0) {
+  if (str != UTF8_PRIV_NULL) {
     utf8_priv_convert_case(str, str + size, 0);
   }
 }
 
 UTF8_PRIV_API void utf8memupr(utf8_int8_t *str, size_t size) {
-  if (str != UTF8_PRIV_NULL && size != 0) {
+  if (str != UTF8_PRIV_NULL) {
     utf8_priv_convert_case(str, str + size, 1);
   }
 }
@@ -1311,23 +1313,15 @@ UTF8_PRIV_API int utf8ncmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
 
 UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
                              const utf8_int8_t *src2, size_t size2) {
-  size_t common, i = 0, block;
+  size_t common, i;
   /* An empty string may be a null pointer: none of its bytes is read. */
   size1 = src1 != UTF8_PRIV_NULL ? size1 : 0;
   size2 = src2 != UTF8_PRIV_NULL ? size2 : 0;
   src1 = size1 != 0 ? src1 : "";
   src2 = size2 != 0 ? src2 : "";
   common = size1 < size2 ? size1 : size2;
-  /* The equal common bytes passed by the C library: all of them at once
-   * where they are equal, else in blocks of 4 KiB, then of 64 bytes. */
-  if (common >= 64 && memcmp(src1, src2, common) == 0) {
-    i = common;
-  }
-  for (block = 4096; block >= 64; block /= 64) {
-    while (common - i >= block && memcmp(src1 + i, src2 + i, block) == 0) {
-      i += block;
-    }
-  }
+  /* KERNEL: pass over the equal common bytes. */
+  i = utf8_kern_first_diff(src1, src2, common);
   return utf8_priv_cmp(src1, src1 + size1, src2, src2 + size2, i, SIZE_MAX);
 }
 
@@ -1337,11 +1331,30 @@ UTF8_PRIV_INLINE int utf8_priv_class_diff(unsigned b1, unsigned b2,
   return UTF8_PRIV_CAST(int, b1 & mask) - UTF8_PRIV_CAST(int, b2 & mask);
 }
 
+/* For utf8ncasecmp: 1 when the limit n ends inside the next character of
+ * either string (its lead byte b1 or b2 announces more than n bytes), the
+ * two lead bytes' class bits compared in *diff; the shortest class first. */
+UTF8_PRIV_INLINE int utf8_priv_limit_cuts(unsigned b1, unsigned b2, size_t n,
+                                          int *diff) {
+  if (n == 1 && ((b1 & 0xE0) == 0xC0 || (b2 & 0xE0) == 0xC0)) {
+    *diff = utf8_priv_class_diff(b1, b2, 0xE0);
+    return 1;
+  }
+  if (n <= 2 && ((b1 & 0xF0) == 0xE0 || (b2 & 0xF0) == 0xE0)) {
+    *diff = utf8_priv_class_diff(b1, b2, 0xF0);
+    return 1;
+  }
+  if (n <= 3 && ((b1 & 0xF8) == 0xF0 || (b2 & 0xF8) == 0xF0)) {
+    *diff = utf8_priv_class_diff(b1, b2, 0xF8);
+    return 1;
+  }
+  return 0;
+}
+
 UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
                                const utf8_int8_t *src2, size_t n) {
   utf8_kern_window window = {src1, 0, 64, 16, 0}; /* kernel state */
   for (;;) {
-    unsigned b1, b2;
     const utf8_int8_t *next1, *next2;
     utf8_int32_t cp1, cp2;
     size_t used;
@@ -1356,16 +1369,9 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
       return 0;
     }
     /* The limit ends inside the next character of either string. */
-    b1 = utf8_priv_byte(src1);
-    b2 = utf8_priv_byte(src2);
-    if (n == 1 && ((b1 & 0xE0) == 0xC0 || (b2 & 0xE0) == 0xC0)) {
-      return utf8_priv_class_diff(b1, b2, 0xE0);
-    }
-    if (n <= 2 && ((b1 & 0xF0) == 0xE0 || (b2 & 0xF0) == 0xE0)) {
-      return utf8_priv_class_diff(b1, b2, 0xF0);
-    }
-    if (n <= 3 && ((b1 & 0xF8) == 0xF0 || (b2 & 0xF8) == 0xF0)) {
-      return utf8_priv_class_diff(b1, b2, 0xF8);
+    if (utf8_priv_limit_cuts(utf8_priv_byte(src1), utf8_priv_byte(src2), n,
+                             &diff)) {
+      return diff;
     }
 
     next1 = utf8codepoint(src1, &cp1);
@@ -1378,6 +1384,9 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
       used = UTF8_PRIV_CAST(size_t, next2 - src2);
     }
     n = used < n ? n - used : 0;
+    if (next1 - src1 != next2 - src2) {
+      window.end = 0; /* the offsets part: what the window knew is void */
+    }
     src1 = next1;
     src2 = next2;
     if (cp1 == 0 && cp2 == 0) {
@@ -2507,7 +2516,9 @@ UTF8_PRIV_API utf8_int8_t *utf8ncpy(utf8_int8_t *dst, const utf8_int8_t *src,
       index = check_index;
     }
   }
-  memset(dst + index, 0, copied - index); /* the dropped partial character */
+  if (index != copied) {
+    memset(dst + index, 0, copied - index); /* the dropped partial character */
+  }
   return dst;
 }
 
@@ -3693,6 +3704,157 @@ UTF8_PRIV_INLINE size_t utf8_kern_strict_valid_run(const utf8_int8_t *p,
 
 /* ---- Case-insensitive comparison ----------------------------------------- */
 
+UTF8_PRIV_QUIET_BEGIN
+/* Comparisons of short strings take a short path before any window is set
+ * up: up to UTF8_PRIV_SHORT_UPTO bytes known to lie before both ends are
+ * compared in words of eight bytes and blocks of 16, with no dispatch. */
+#define UTF8_PRIV_SHORT_UPTO 256
+
+/* The bytes of the word at src (at most 8, the rest 0): loads of eight,
+ * four or single bytes that stay inside the bytes bytes at src. */
+UTF8_PRIV_BODY uint64_t utf8_kern_word_of(const utf8_int8_t *src,
+                                            size_t bytes) {
+  uint64_t w = 0;
+  uint32_t lo, hi;
+  if (bytes >= 8) {
+    memcpy(&w, src, 8);
+  } else if (bytes >= 4) {
+    memcpy(&lo, src, 4);
+    memcpy(&hi, src + bytes - 4, 4); /* overlaps lo by the same bytes */
+    w = lo | (UTF8_PRIV_CAST(uint64_t, hi) << (8 * (bytes - 4)));
+  } else if (bytes != 0) {
+    w = utf8_priv_byte(src) |
+        (UTF8_PRIV_CAST(uint64_t, utf8_priv_byte(src + bytes / 2))
+         << (8 * (bytes / 2))) |
+        (UTF8_PRIV_CAST(uint64_t, utf8_priv_byte(src + bytes - 1))
+         << (8 * (bytes - 1)));
+  }
+  return w;
+}
+
+/* Bit 7 of each byte of w that is 0, exactly. */
+UTF8_PRIV_BODY uint64_t utf8_kern_word_zero(uint64_t w) {
+  const uint64_t low7 = UINT64_C(0x7F7F7F7F7F7F7F7F);
+  return ~(((w & low7) + low7) | w) & ~low7;
+}
+
+/* Bit 7 of each byte of w from 0xC0 (two top bits set), 0xE0, 0xF0 and
+ * 0xF8 on. */
+#define UTF8_PRIV_TOP2(w) ((w) & ((w) << 1) & UINT64_C(0x8080808080808080))
+#define UTF8_PRIV_TOP3(w) (UTF8_PRIV_TOP2(w) & ((w) << 2))
+#define UTF8_PRIV_TOP4(w) (UTF8_PRIV_TOP3(w) & ((w) << 3))
+#define UTF8_PRIV_TOP5(w) (UTF8_PRIV_TOP4(w) & ((w) << 4))
+
+/* The block rule of utf8_kern_agree_16 on one word: bit 7 of each byte of
+ * a (wa) against b (wb) that does not agree. before holds the three bytes
+ * before the word in its top bytes (0 where there are none). */
+UTF8_PRIV_BODY uint64_t utf8_kern_word_refused(uint64_t wa, uint64_t wb,
+                                                 uint64_t before, int sized,
+                                                 uint64_t *must) {
+  const uint64_t ones = UINT64_C(0x0101010101010101);
+  const uint64_t high = UINT64_C(0x8080808080808080);
+  uint64_t x = wa ^ wb;
+  uint64_t folded = (wa | 0x20 * ones) & ~high;
+  uint64_t letter = ((folded + 0x1F * ones) ^ (folded + 0x05 * ones)) & ~wa &
+                    high; /* a to z, with bit 5 set */
+  uint64_t equal = utf8_kern_word_zero(x);
+  uint64_t pair = utf8_kern_word_zero(x ^ 0x20 * ones) & letter;
+  uint64_t p1 = (wa << 8) | (before >> 56);
+  uint64_t p2 = (wa << 16) | (before >> 48);
+  uint64_t p3 = (wa << 24) | (before >> 40);
+  uint64_t zero = utf8_kern_word_zero((p1 & 0xCF * ones) ^ 0xC0 * ones) &
+                  utf8_kern_word_zero(wa & 0x3F * ones);
+  uint64_t refused;
+  *must = UTF8_PRIV_TOP2(p1) | UTF8_PRIV_TOP3(p2) | UTF8_PRIV_TOP4(p3);
+  refused = (~(equal | pair) & high) | zero | (pair & *must);
+  if (sized) {
+    uint64_t cont = wa & ~(wa << 1) & high;
+    refused |= (cont ^ *must) | UTF8_PRIV_TOP5(wa);
+  }
+  return refused;
+}
+
+/* 1 when a lead byte among the three before offset i of a announces it. */
+UTF8_PRIV_BODY int utf8_kern_announced_at(const utf8_int8_t *a, size_t i) {
+  return (i >= 1 && utf8_priv_byte(a + i - 1) >= 0xC0) ||
+         (i >= 2 && utf8_priv_byte(a + i - 2) >= 0xE0) ||
+         (i >= 3 && utf8_priv_byte(a + i - 3) >= 0xF0);
+}
+
+/* The short path of the comparisons without regard to case: as
+ * utf8_kern_agree_16 on the known bytes of a and b from from (a character
+ * start in both; 0, or 8 or more), with nothing before a: words of eight
+ * bytes for the first 16 and the last bytes, blocks of 16 between. Returns the bytes passed, which
+ * end where characters begin in both; *stop is the first byte not passed,
+ * or known. Safe: every load lies inside the known bytes (the last word
+ * overlaps the one before it). Faster: no window, no dispatch, a word's
+ * rule in a few steps. */
+UTF8_PRIV_INLINE size_t utf8_kern_agree_short(const utf8_int8_t *a,
+                                              const utf8_int8_t *b,
+                                              size_t from, size_t known,
+                                              int sized, size_t *stop) {
+  size_t o = from;
+  int blocks = 1;
+  uint64_t first = from != 0 ? utf8_kern_word_of(a, 8) : 0;
+  if (sized && utf8_kern_announced_at(a, from)) {
+    *stop = from; /* the structure check would take from for inside a
+                     character that an earlier lead took */
+    return from;
+  }
+  while (o < known) {
+    size_t at = o, bytes = known - o;
+    uint64_t wa, before, refused, must;
+    if (blocks && o >= 8 && known - o >= 16) {
+      size_t begin = o, block_stop;
+      while (begin > 3 && utf8_kern_announced_at(a, begin)) {
+        begin--; /* the blocks start where a character begins */
+      }
+      block_stop = known - begin;
+      o = begin + utf8_kern_agree_16(a + begin, b + begin, known - begin,
+                                     sized, &block_stop);
+      blocks = 0;
+      if (block_stop != known - begin) {
+        *stop = begin + block_stop;
+        break;
+      }
+      continue;
+    }
+    if (bytes > 8) {
+      bytes = 8;
+    } else if (o != 0) {
+      at = known - 8; /* the last word, over bytes already passed */
+      bytes = 8;
+    }
+    wa = utf8_kern_word_of(a + at, bytes);
+    before = at >= 8   ? utf8_kern_word_of(a + at - 8, 8)
+             : at != 0 ? first << (64 - 8 * at)
+                       : 0;
+    refused = utf8_kern_word_refused(wa, utf8_kern_word_of(b + at, bytes),
+                                     before, sized, &must);
+    if (bytes < 8) {
+      refused &= (UINT64_C(1) << (8 * bytes)) - 1;
+    }
+    /* The bytes before o, which the last word overlaps, are passed. */
+    refused &= ~UINT64_C(0) << (8 * (o - at));
+    first = at == 0 ? wa : first;
+    if (refused != 0) {
+      o = at + utf8_kern_lowest(refused) / 8;
+      *stop = o; /* then back to where a character begins */
+      break;
+    }
+    o = at + bytes;
+  }
+  if (o >= known) {
+    *stop = known;
+  }
+  while (o > 0 && utf8_kern_announced_at(a, o)) {
+    o--; /* back to where a character begins */
+  }
+  return o;
+}
+
+UTF8_PRIV_QUIET_END
+
 /* For utf8casecmp and utf8ncasecmp: the number of leading bytes of src1 and
  * src2 (the same in both) at which the two agree without regard to case,
  * within n, ending where characters begin in both. Up to 16 bytes, and near
@@ -3726,11 +3888,25 @@ UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
     window->retry = at + i; /* only the known bytes stopped the blocks */
     return i;
   }
-  /* The rule body passes the difference. */
-  window->gap = i != 0 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
-                                                : window->gap;
+  /* The rule body passes the difference. A run that passed less than a
+   * block keeps the blocks away for the gap, doubled at each such run. */
+  window->gap = i >= 16 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
+                                                 : window->gap;
   window->retry = at + stop + 1 + window->gap;
   return i;
+}
+UTF8_PRIV_QUIET_END
+
+/* 1 when the two characters of two bytes lead c1 and lead c2 agree
+ * without regard to case (C3 41 and C3 61); out of line, since the walk
+ * below meets them seldom. */
+UTF8_PRIV_QUIET_BEGIN
+UTF8_PRIV_OUTLINE int utf8_kern_two_agree(unsigned lead, unsigned c1,
+                                          unsigned c2) {
+  utf8_int32_t high = UTF8_PRIV_CAST(utf8_int32_t, (lead & 0x1F) << 6);
+  return utf8_priv_case_diff(high | UTF8_PRIV_CAST(utf8_int32_t, c1 & 0x3F),
+                             high | UTF8_PRIV_CAST(utf8_int32_t, c2 & 0x3F)) ==
+         0;
 }
 UTF8_PRIV_QUIET_END
 
@@ -3740,9 +3916,9 @@ UTF8_PRIV_QUIET_END
  * terminator; ending where characters begin in both. The walk follows the
  * lead step (a lead takes the bytes it announces, whatever they are), so
  * that equal multi-byte characters pass without decoding. */
-UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
-                                              const utf8_int8_t *src2,
-                                              size_t n, int sized) {
+UTF8_PRIV_BODY size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
+                                            const utf8_int8_t *src2,
+                                            size_t n, int sized) {
   size_t i = 0; /* where a character begins */
   while (i < n) {
     unsigned b1 = utf8_priv_byte(src1 + i);
@@ -3760,11 +3936,17 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
       continue;
     }
     if (b1 - 0xC1 < 0x1F) { /* a lead of two bytes, first: the most common */
-      if (i + 1 < n && src1[i + 1] == src2[i + 1] && src1[i + 1] != 0) {
-        i += 2;
-        continue;
+      unsigned c1, c2;
+      if (i + 1 >= n || src1[i + 1] == 0 || src2[i + 1] == 0) {
+        break;
       }
-      break;
+      c1 = utf8_priv_byte(src1 + i + 1);
+      c2 = utf8_priv_byte(src2 + i + 1);
+      if (c1 != c2 && !utf8_kern_two_agree(b1, c1, c2)) {
+        break;
+      }
+      i += 2;
+      continue;
     }
     if (b1 == 0 || b1 == 0xC0 || b1 == 0xE0 || b1 == 0xF0) {
       break; /* the end, or maybe an overlong zero */
@@ -3790,6 +3972,59 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
   return i;
 }
 
+/* The first call of a comparison without regard to case (src1 at the
+ * window's start): the pairs over the first 16 bytes, as the later calls
+ * walk them (a word ends there, at no more cost than the walk); where they
+ * agree, both strings bounded up to UTF8_PRIV_SHORT_UPTO bytes (a counted
+ * pair's window knows its bytes) and the short path over them, leaving the
+ * window as the blocks would: the known bytes in end, retry after them or
+ * after the first difference and the gap. Safe: strnlen reads no byte past
+ * a terminator or the bound, and the short path reads only the bytes it
+ * found. */
+UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
+                                              const utf8_int8_t *src2,
+                                              size_t n, int sized,
+                                              utf8_kern_window *window) {
+  size_t head = n < 16 ? n : 16;
+  size_t known = window->end, i, stop, from;
+  i = utf8_kern_agree_pairs(src1, src2, head, sized);
+  if (i + 4 <= head || head < 16 ||
+      (i < head && (src1[i] == 0 || src1[i] != src2[i]))) {
+    return i; /* a difference or the end within the first bytes */
+  }
+  if (window->reach != 0) { /* a terminated pair: bound both */
+    known = utf8_kern_strnlen(src1, n < UTF8_PRIV_SHORT_UPTO
+                                        ? n
+                                        : UTF8_PRIV_SHORT_UPTO);
+    known = utf8_kern_strnlen(src2, known);
+    window->end = known;
+  }
+  known = known < UTF8_PRIV_SHORT_UPTO ? known : UTF8_PRIV_SHORT_UPTO;
+  known = known < n ? known : n;
+  if (known <= i) {
+    return i;
+  }
+  from = i;
+  i = utf8_kern_agree_short(src1, src2, from, known, sized, &stop);
+  if (stop == known) {
+    /* Only the known bytes stopped the short path; the blocks, which read
+     * three bytes before they start, come after the first 16 still. */
+    window->retry = i > 16 ? i : 16;
+    /* The next bound looks as far as the reach would after bounds of 64
+     * and 256 bytes: a long string takes the widest blocks at once. */
+    window->reach = window->reach != 0 && known == UTF8_PRIV_SHORT_UPTO
+                        ? 4 * UTF8_PRIV_SHORT_UPTO
+                        : window->reach;
+    return i;
+  }
+  /* A short path that failed within a block of where it started leaves
+   * the rest of the known bytes to the walk (text whose characters fail
+   * the rules one after another costs the plain loop and little more). */
+  window->gap = stop - from >= 16 ? 0 : 16;
+  window->retry = stop - from >= 16 ? stop + 1 : known;
+  return i;
+}
+
 UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
                                            const utf8_int8_t *src2, size_t n,
                                            int sized,
@@ -3799,6 +4034,11 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
   size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
   if (!UTF8_PRIV_ON) {
     return 0;
+  }
+  if (UTF8_PRIV_BLOCKS && UTF8_PRIV_HAS_WORDS && at == 0 &&
+      (window->reach != 0 || window->end <= UTF8_PRIV_SHORT_UPTO)) {
+    /* the first call; a long counted pair takes the wide blocks at once */
+    return utf8_kern_agree_start(src1, src2, n, sized, window);
   }
   if (UTF8_PRIV_BLOCKS && at >= window->retry) {
     i = utf8_kern_agree_blocks(src1, src2, n, sized, window);
@@ -4296,35 +4536,16 @@ utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
   }
 }
 
-/* Maps the ASCII letters at the start of str in place, up to the first byte
- * that is not ASCII or is the terminator, and returns how many bytes it
- * passed (none in the plain build). Safe: stops at the terminator. Faster:
- * an ASCII letter maps within its byte, with no decoding or encoding. */
+/* For the case conversions: maps the ASCII letters at the start of str in
+ * place, up to the first byte that is not ASCII or end, and returns how
+ * many bytes it passed (none in the plain build); a zero byte is U+0000,
+ * which maps to itself. Safe: reads and writes only the bytes before end.
+ * Faster: eight bytes at a time, the letters found and mapped in word
+ * arithmetic (each byte is below 0x80, so the sums carry into no other
+ * byte). */
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
+                                                 const utf8_int8_t *end,
                                                  int to_upper) {
-  size_t i = 0;
-  for (; UTF8_PRIV_ON; i++) {
-    utf8_int32_t b = UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str + i));
-    utf8_int32_t mapped;
-    if (b == 0 || b >= 0x80) {
-      break;
-    }
-    mapped = to_upper ? utf8_priv_ascii_upper(b) : utf8_priv_ascii_lower(b);
-    if (mapped != b) {
-      str[i] = UTF8_PRIV_CAST(utf8_int8_t, mapped);
-    }
-  }
-  return i;
-}
-
-/* For utf8memlwr and utf8memupr: as utf8_kern_ascii_case_run on the size
- * bytes at str, in which a zero byte is U+0000, which maps to itself.
- * Safe: reads and writes only the size bytes. Faster: eight bytes at a
- * time, the letters found and mapped in word arithmetic (each byte is
- * below 0x80, so the sums carry into no other byte). */
-UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
-                                                     size_t size,
-                                                     int to_upper) {
   const uint64_t ones = UINT64_C(0x0101010101010101);
   const uint64_t high = UINT64_C(0x8080808080808080);
   /* 0x80 - first letter and 0x80 - (last letter + 1) in every byte: a byte
@@ -4332,6 +4553,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
    * after the last. */
   const uint64_t from = (to_upper ? 0x1F : 0x3F) * ones;
   const uint64_t past = (to_upper ? 0x05 : 0x25) * ones;
+  size_t size = UTF8_PRIV_CAST(size_t, end - str);
   size_t i = 0;
   if (!UTF8_PRIV_ON) {
     return 0;
@@ -4359,6 +4581,94 @@ UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run_mem(utf8_int8_t *str,
   }
   return i;
 }
+
+UTF8_PRIV_QUIET_BEGIN
+/* Bit i set where byte i of the 16 bytes at a and b differs. */
+UTF8_PRIV_BODY uint64_t utf8_kern_block_diff(const utf8_int8_t *a,
+                                             const utf8_int8_t *b) {
+  utf8_kern_v16 va, vb;
+  UTF8_PRIV_LOAD(va, a);
+  UTF8_PRIV_LOAD(vb, b);
+  return utf8_kern_mask_16(
+      UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1));
+}
+
+/* utf8_kern_first_diff past 256 bytes: memcmp, all at once, then in
+ * blocks of 4 KiB and of 64 bytes, then blocks of 16. */
+UTF8_PRIV_OUTLINE size_t utf8_kern_first_diff_long(const utf8_int8_t *a,
+                                                   const utf8_int8_t *b,
+                                                   size_t n) {
+  size_t i = 0, block;
+  uint64_t differ;
+  if (memcmp(a, b, n) == 0) {
+    return n;
+  }
+  for (block = 4096; block >= 64; block /= 64) {
+    while (n - i >= block && memcmp(a + i, b + i, block) == 0) {
+      i += block;
+    }
+  }
+  for (;; i += 16) {
+    i = n - i >= 16 ? i : n - 16; /* the last block, over equal bytes */
+    differ = utf8_kern_block_diff(a + i, b + i);
+    if (differ != 0) {
+      return i + utf8_kern_lowest(differ);
+    }
+  }
+}
+
+/* For utf8memcmp: the offset of the first byte at which the n bytes at a
+ * and b differ, n when they are all equal (0 in the plain build, where the
+ * rule body compares). Safe: every load lies inside the n bytes (the last
+ * block or word overlaps the one before it). Faster: up to 256 bytes in
+ * blocks of 16 or words of eight, with no call. */
+UTF8_PRIV_INLINE size_t utf8_kern_first_diff(const utf8_int8_t *a,
+                                             const utf8_int8_t *b, size_t n) {
+  size_t i = 0;
+  uint64_t x;
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
+  if (n > UTF8_PRIV_SHORT_UPTO) {
+    return utf8_kern_first_diff_long(a, b, n);
+  }
+  if (n >= 16) {
+    for (; n - i >= 32; i += 32) { /* two blocks, one test */
+      x = utf8_kern_block_diff(a + i, b + i) |
+          utf8_kern_block_diff(a + i + 16, b + i + 16) << 16;
+      if (x != 0) {
+        return i + utf8_kern_lowest(x);
+      }
+    }
+    if (n - i > 16) {
+      x = utf8_kern_block_diff(a + i, b + i);
+      if (x != 0) {
+        return i + utf8_kern_lowest(x);
+      }
+    }
+    if (i == n) {
+      return n;
+    }
+    x = utf8_kern_block_diff(a + n - 16, b + n - 16); /* over equal bytes */
+    return x != 0 ? n - 16 + utf8_kern_lowest(x) : n;
+  }
+  if (!UTF8_PRIV_HAS_WORDS) {
+    return 0;
+  }
+  x = utf8_kern_word_of(a, n < 8 ? n : 8) ^ utf8_kern_word_of(b, n < 8 ? n : 8);
+  if (x != 0) {
+    return utf8_kern_lowest(x) / 8;
+  }
+  if (n > 8) {
+    x = utf8_kern_word_of(a + n - 8, 8) ^ utf8_kern_word_of(b + n - 8, 8);
+    if (x != 0) {
+      return n - 8 + utf8_kern_lowest(x) / 8;
+    }
+  }
+  return n;
+}
+
+UTF8_PRIV_QUIET_END
 
 /* How many bytes the comparison of utf8ncmp may pass over: n when the two
  * strings are equal within n, else a count of bytes before the first
