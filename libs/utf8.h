@@ -1051,7 +1051,7 @@ UTF8_PRIV_SHARED int utf8_priv_casecmp(const utf8_int8_t *src1,
                                        const utf8_int8_t *end2) {
   /* A counted pair's window knows the common bytes from the start (reach 0:
    * never bounded, so a zero byte inside does not stop the blocks). */
-  utf8_kern_window window = {src1, 0, 64, 16, 0}; /* kernel state */
+  utf8_kern_window window = utf8_kern_window_terminated(src1);
   if (end1 != UTF8_PRIV_NULL) {
     size_t size1 = UTF8_PRIV_CAST(size_t, end1 - src1);
     size_t size2 = UTF8_PRIV_CAST(size_t, end2 - src2);
@@ -1353,7 +1353,7 @@ UTF8_PRIV_INLINE int utf8_priv_limit_cuts(unsigned b1, unsigned b2, size_t n,
 
 UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
                                const utf8_int8_t *src2, size_t n) {
-  utf8_kern_window window = {src1, 0, 64, 16, 0}; /* kernel state */
+  utf8_kern_window window = utf8_kern_window_terminated(src1);
   for (;;) {
     const utf8_int8_t *next1, *next2;
     utf8_int32_t cp1, cp2;
