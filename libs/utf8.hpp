@@ -157,21 +157,16 @@ inline const char *step(const char *p, const char *end) noexcept {
 }
 
 // The number of characters of the continuation walk: the bytes that are no
-// continuation bytes, and the first byte whatever it is. Eight bytes at a
-// time: a continuation byte has bit 7 set and bit 6 clear.
+// continuation bytes, and the first byte whatever it is. A byte loop, which
+// the compiler vectorizes (words copied out of the text made gcc 12 warn of
+// bounds on short arrays).
 inline std::size_t count_characters(bytes b) noexcept {
   if (b.size == 0) {
     return 0;
   }
-  std::size_t continuations = 0, i = 0;
-  for (; i + 8 <= b.size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, b.data + i, 8);
-    const std::uint64_t marks = word & ~(word << 1) & 0x8080808080808080u;
-    continuations += static_cast<unsigned>(((marks >> 7) * 0x0101010101010101u) >> 56);
-  }
-  for (; i < b.size; i++) {
-    continuations += is_continuation(b.data[i]);
+  std::size_t continuations = 0;
+  for (std::size_t i = 0; i < b.size; i++) {
+    continuations += is_continuation(b.data[i]) ? 1 : 0;
   }
   return b.size - continuations + (is_continuation(b.data[0]) ? 1 : 0);
 }
