@@ -644,6 +644,7 @@ UTF8_PRIV_INLINE utf8_int8_t *utf8_priv_unconst(const utf8_int8_t *p) {
 typedef struct utf8_kern_window utf8_kern_window;
 typedef struct utf8_kern_casestr utf8_kern_casestr;
 typedef struct utf8_kern_set utf8_kern_set;
+typedef struct utf8_kern_index utf8_kern_index;
 UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n);
 UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
                                         const utf8_int8_t *src2, size_t n,
@@ -670,13 +671,13 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
                                          utf8_int8_t key,
                                          const utf8_int8_t **last);
 UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
-                                         const utf8_int8_t *members);
+                                         const utf8_int8_t *members,
+                                         const utf8_int8_t *members_end,
+                                         int terminated);
 UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
-                                            const utf8_int8_t *pos);
+                                            const utf8_int8_t *p,
+                                            size_t avail);
 UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
-                                           const utf8_int8_t *p,
-                                           size_t *chars);
-UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
                                            const utf8_int8_t *p,
                                            size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
@@ -728,10 +729,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii_mem(const utf8_int8_t *src,
 UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii_mem(const utf8_int8_t *src,
                                                 const utf8_int8_t *end,
                                                 const uint32_t bits[4]);
-UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
-                                               const utf8_int8_t *p,
-                                               const utf8_int8_t *end,
-                                               size_t *chars);
+
 
 
 /* The state of a block kernel over one string (or, for the comparisons, two
@@ -758,19 +756,32 @@ struct utf8_kern_casestr {
 };
 
 /* A set string with what the kernels learnt about it. */
+/* The index of a set: see utf8_kern_index_init in the kernel section. */
+struct utf8_kern_index {
+  const utf8_int8_t *set; /* the members, for the bytes of long keys */
+  unsigned lengths;       /* bit n: a kept member of n bytes */
+  size_t longest;         /* the longest kept member's bytes */
+  uint32_t one[8];        /* the members of one byte, by byte */
+  uint32_t firsts[8];     /* the first bytes of the kept members */
+  uint32_t two_rows[8];   /* the first bytes whose row in two is in use */
+  uint64_t two[256];      /* the members of two bytes, a row per first byte */
+  unsigned rows;          /* the rows in use */
+  uint32_t row_tag[8];    /* the length and first byte(s) of each row */
+  uint64_t row[8][64];    /* members of three or four bytes, 4096 bits a row */
+  size_t keys;            /* the keys in use */
+  uint64_t key[256];      /* other members: four bytes and length, sorted */
+  uint32_t at[256];       /* the offset in the set of each key's member */
+};
+
 struct utf8_kern_set {
   const utf8_int8_t *members;
-  int ascii_only; /* every byte of the set is below 0x80 */
-  int by_table;   /* every member starting below 0x80 is that one byte */
-  int simple;     /* and every other one below 0xE0 a character of 2 bytes */
-  int two_used;   /* two holds members */
-  int by_firsts;  /* no member starts with a continuation byte */
-  uint32_t bits[4]; /* the bytes below 0x80 of the set */
-  uint32_t two[60]; /* the members U+0080 to U+07FF of a simple set */
-  int three_used;   /* members in three, 255 when not used */
-  uint32_t three[256]; /* its members of three bytes, as keys */
+  int ascii_only; /* a terminated set whose every byte is below 0x80 */
+  int indexed;    /* index holds the set */
+  int by_firsts;  /* a terminated indexed set, no member starting with a
+                     continuation byte */
+  uint32_t bits[4]; /* the bytes of an ASCII set */
   utf8_int8_t firsts[257]; /* the first bytes of the members */
-  uint32_t first_bits[8];  /* the same bytes as bits */
+  utf8_kern_index index;
 };
 
 /* ---- Decoding, case mapping and case-insensitive comparison ------------ */
@@ -1826,17 +1837,21 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
   return last == UTF8_PRIV_NULL && chr == 0 ? end : last;
 }
 
-/* The set searches take the set's kernel state: learnt from a terminated
- * set by the terminated forms, null for a counted set, which is read by
- * the plain rule alone unless it is a set of ASCII bytes. */
+/* The set searches take the set's kernel state, learnt from the set once
+ * per call: the index of the set (or, for a terminated set of ASCII bytes,
+ * its table of bytes), or nothing in the plain form, where the set is
+ * walked member by member at each position. */
 
-/* The member of a set that stands at pos: through the kernel's tables, or
- * by the plain rule. */
+/* The member of a set that stands at pos: through the set's index, or by
+ * the plain rule. */
 UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(
     const utf8_kern_set *set, const utf8_int8_t *pos, const utf8_int8_t *end,
     const utf8_int8_t *members, const utf8_int8_t *members_end) {
-  if (set != UTF8_PRIV_NULL) {
-    return utf8_kern_set_match(set, pos); /* KERNEL */
+  if (set->indexed) {
+    /* KERNEL: the set's index */
+    return utf8_kern_set_match(
+        set, pos, end != UTF8_PRIV_NULL ? UTF8_PRIV_CAST(size_t, end - pos)
+                                        : SIZE_MAX);
   }
   return utf8_priv_set_match_to(pos, end, members, members_end);
 }
@@ -1845,7 +1860,7 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
                const utf8_int8_t *accept, const utf8_int8_t *accept_end,
                const utf8_kern_set *set) {
-  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+  if (set->ascii_only) {
     return utf8_kern_pbrk_ascii(str, set); /* KERNEL */
   }
   if (end != UTF8_PRIV_NULL) {
@@ -1862,10 +1877,8 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
     }
   }
   for (;; str = utf8_priv_continuation_step_to(str, end)) {
-    if (set != UTF8_PRIV_NULL) {
-      /* KERNEL: pass over the characters at which no member may stand. */
-      str += utf8_kern_set_skip(set, str, UTF8_PRIV_NULL);
-    }
+    /* KERNEL: pass over the characters at which no member may stand. */
+    str += utf8_kern_set_skip(set, str, UTF8_PRIV_NULL);
     if (utf8_priv_at_end(str, end)) {
       return UTF8_PRIV_NULL;
     }
@@ -1881,43 +1894,18 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
                                            const utf8_int8_t *accept_end,
                                            const utf8_kern_set *set) {
   size_t chars = 0;
-  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+  if (set->ascii_only) {
     return utf8_kern_spn_ascii(src, set); /* KERNEL: one byte a character */
   }
   if (end != UTF8_PRIV_NULL) {
     uint32_t bits[4];
     utf8_int8_t bytes[4];
-    utf8_int8_t copy[1024];
-    utf8_kern_set learnt; /* kernel state */
-    size_t size = UTF8_PRIV_CAST(size_t, accept_end - accept);
     if (utf8_kern_ascii_set_mem(bits, bytes, accept, accept_end) != 0) {
       return utf8_kern_spn_ascii_mem(src, end, bits); /* KERNEL */
-    }
-    /* A short set without a zero byte: its tables learnt from a copy. */
-    if (size < sizeof copy &&
-        memchr(accept, 0, size) == UTF8_PRIV_NULL) {
-      memcpy(copy, accept, size);
-      copy[size] = 0;
-      utf8_kern_set_init(&learnt, copy);
-      while (learnt.simple) {
-        size_t matched;
-        /* KERNEL: pass over the characters that the tables match. */
-        src += utf8_kern_set_span_mem(&learnt, src, end, &chars);
-        if (src >= end || (matched = utf8_priv_set_match_to(
-                               src, end, accept, accept_end)) == 0) {
-          return chars;
-        }
-        chars++;
-        src += matched;
-      }
     }
   }
   for (;;) {
     size_t matched;
-    if (set != UTF8_PRIV_NULL) {
-      /* KERNEL: pass over the characters that the set's tables match. */
-      src += utf8_kern_set_span(set, src, &chars);
-    }
     if (utf8_priv_at_end(src, end) ||
         (matched = utf8_priv_member_at(set, src, end, accept, accept_end)) ==
             0) {
@@ -1934,7 +1922,7 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
                                             const utf8_int8_t *reject_end,
                                             const utf8_kern_set *set) {
   size_t chars = 0;
-  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+  if (set->ascii_only) {
     return utf8_kern_cspn_ascii(src, set); /* KERNEL: C library */
   }
   if (end != UTF8_PRIV_NULL) {
@@ -1948,10 +1936,8 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
     }
   }
   for (;; src = utf8_priv_continuation_step_to(src, end)) {
-    if (set != UTF8_PRIV_NULL) {
-      /* KERNEL: pass over the characters at which no member may stand. */
-      src += utf8_kern_set_skip(set, src, &chars);
-    }
+    /* KERNEL: pass over the characters at which no member may stand. */
+    src += utf8_kern_set_skip(set, src, &chars);
     if (utf8_priv_at_end(src, end) ||
         utf8_priv_member_at(set, src, end, reject, reject_end) != 0) {
       return chars;
@@ -2039,7 +2025,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
 UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
                                     const utf8_int8_t *accept) {
   utf8_kern_set set;
-  utf8_kern_set_init(&set, accept);
+  utf8_kern_set_init(&set, accept, accept + strlen(accept), 1);
   return utf8_priv_unconst(
       utf8_priv_pbrk(str, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL, &set));
 }
@@ -2047,49 +2033,55 @@ UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
 UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
                                        const utf8_int8_t *accept,
                                        size_t accept_size) {
+  utf8_kern_set set;
   if (str == UTF8_PRIV_NULL || accept_size == 0) {
     return UTF8_PRIV_NULL;
   }
+  utf8_kern_set_init(&set, accept, utf8_priv_end(accept, accept_size), 0);
   return utf8_priv_unconst(utf8_priv_pbrk(str, utf8_priv_end(str, size),
                                           accept,
                                           utf8_priv_end(accept, accept_size),
-                                          UTF8_PRIV_NULL));
+                                          &set));
 }
 
 UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
                              const utf8_int8_t *accept) {
   utf8_kern_set set;
-  utf8_kern_set_init(&set, accept);
+  utf8_kern_set_init(&set, accept, accept + strlen(accept), 1);
   return utf8_priv_spn(src, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL, &set);
 }
 
 UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
                                 const utf8_int8_t *accept, size_t accept_size) {
+  utf8_kern_set set;
   if (src == UTF8_PRIV_NULL || accept_size == 0) {
     return 0;
   }
+  utf8_kern_set_init(&set, accept, utf8_priv_end(accept, accept_size), 0);
   return utf8_priv_spn(src, utf8_priv_end(src, size), accept,
-                       utf8_priv_end(accept, accept_size), UTF8_PRIV_NULL);
+                       utf8_priv_end(accept, accept_size), &set);
 }
 
 UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
                               const utf8_int8_t *reject) {
   utf8_kern_set set;
-  utf8_kern_set_init(&set, reject);
+  utf8_kern_set_init(&set, reject, reject + strlen(reject), 1);
   return utf8_priv_cspn(src, UTF8_PRIV_NULL, reject, UTF8_PRIV_NULL, &set);
 }
 
 UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
                                  const utf8_int8_t *reject,
                                  size_t reject_size) {
+  utf8_kern_set set;
   if (src == UTF8_PRIV_NULL) {
     return 0;
   }
   if (reject_size == 0) {
     reject = src; /* any pointer will do for the empty set */
   }
+  utf8_kern_set_init(&set, reject, utf8_priv_end(reject, reject_size), 0);
   return utf8_priv_cspn(src, utf8_priv_end(src, size), reject,
-                        utf8_priv_end(reject, reject_size), UTF8_PRIV_NULL);
+                        utf8_priv_end(reject, reject_size), &set);
 }
 
 /* ---- Length, size, validation and repair ------------------------------- */
@@ -4018,84 +4010,276 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
   return 1;
 }
 
-/* The members of three bytes (a lead 0xE0-0xEF and two continuation bytes)
- * of a simple set, up to 192 of them, in an open-addressed table of 256
- * keys on the stack; three_used counts them, 255 when the set has other
- * members from 0xE0 on, which are then searched member by member. */
-UTF8_PRIV_INLINE uint32_t utf8_kern_three_key(const utf8_int8_t *p) {
-  return (utf8_priv_byte(p) << 16) | (utf8_priv_byte(p + 1) << 8) |
-         utf8_priv_byte(p + 2);
+/* The index of a set, built once per call: every member that can decide a
+ * match, each found in a bounded number of steps whatever the set's size.
+ *
+ * Members of one byte are bits by byte (256 bits). Members of two bytes are
+ * bits in a row of 64 per first byte (2 KiB), the row cleared when its
+ * first byte is first seen. Members of three bytes share a row of 4096 bits
+ * per first byte, and of four bytes per first two bytes (the last two
+ * bytes' low six bits give the bit); up to eight such rows (4 KiB), taken
+ * by the first member that needs one. Every other member (five bytes or
+ * more, or three or four once the rows are taken) is a key of its first
+ * four bytes and its length in a sorted table of 256, found by halving
+ * (compared further by its bytes beyond four). So a look-up costs one
+ * bit, or at most eight tags and eight halvings, at each length the set
+ * has. The index lives on the caller's stack (about 9.5 KiB) and nothing
+ * is allocated; a set that does not fit (more than 256 such keys, or a
+ * member longer than 16 bytes) is not indexed, and the rule body walks the
+ * set. Since the set is constant and the stack bounded, the remedy for
+ * such a set would be to read it again for each part of the text, which
+ * is no better; the rows make every set of characters up to U+FFFF fit,
+ * however large, and members of four bytes fit while they share eight
+ * first pairs or number 256 beyond them.
+ *
+ * Only the members that can decide are kept: a member after a member that
+ * is a prefix of it (or equal to it) is never the first member that
+ * stands at a position, since the earlier one stands there too. Among the
+ * kept members that stand at a position, each is a prefix of the next
+ * longer one, and the longer came first in the set (or it was not kept):
+ * so the longest that stands is the first, and its length is the step of
+ * utf8spn. A member can stand at a position only within the character of
+ * the continuation walk that begins there (its bytes after the first are
+ * continuation bytes), so the look-up reads at most that character, and no
+ * more than the longest member's bytes of it. */
+#define UTF8_PRIV_INDEX_ROWS 8
+#define UTF8_PRIV_INDEX_KEYS 256
+#define UTF8_PRIV_INDEX_LONGEST 16
+
+UTF8_PRIV_INLINE uint64_t utf8_kern_index_key(const utf8_int8_t *p,
+                                              size_t length) {
+  uint64_t key = 0;
+  size_t i;
+  for (i = 0; i < 4; i++) {
+    key = (key << 8) | (i < length ? utf8_priv_byte(p + i) : 0u);
+  }
+  return (key << 32) | length;
 }
 
-UTF8_PRIV_INLINE unsigned utf8_kern_three_slot(uint32_t key) {
-  return (key * UINT32_C(2654435761)) >> 24;
+/* The order of the key at slot against the bytes at p of the given
+ * length (key made of them): negative, zero or positive. */
+UTF8_PRIV_INLINE int utf8_kern_index_order(const utf8_kern_index *index,
+                                           size_t slot, uint64_t key,
+                                           const utf8_int8_t *p,
+                                           size_t length) {
+  if (index->key[slot] != key) {
+    return index->key[slot] < key ? -1 : 1;
+  }
+  return length > 4 ? memcmp(index->set + index->at[slot] + 4, p + 4,
+                             length - 4)
+                    : 0;
 }
 
-UTF8_PRIV_INLINE void utf8_kern_three_insert(utf8_kern_set *set,
-                                             uint32_t key) {
-  unsigned slot = utf8_kern_three_slot(key);
-  if (set->three_used == 0) {
-    memset(set->three, 0, sizeof set->three);
+/* The first slot whose key is not below the bytes at p, by halving. */
+UTF8_PRIV_INLINE size_t utf8_kern_index_search(const utf8_kern_index *index,
+                                               const utf8_int8_t *p,
+                                               size_t length, int *found) {
+  uint64_t key = utf8_kern_index_key(p, length);
+  size_t low = 0, high = index->keys;
+  while (low < high) {
+    size_t mid = low + (high - low) / 2;
+    if (utf8_kern_index_order(index, mid, key, p, length) < 0) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
   }
-  while (set->three[slot] != 0 && set->three[slot] != key) {
-    slot = (slot + 1) & 255;
-  }
-  if (set->three[slot] == 0) {
-    set->three[slot] = key;
-    set->three_used++;
-  }
+  *found = low < index->keys &&
+           utf8_kern_index_order(index, low, key, p, length) == 0;
+  return low;
 }
 
-UTF8_PRIV_INLINE int utf8_kern_three_has(const utf8_kern_set *set,
-                                         uint32_t key) {
-  unsigned slot = utf8_kern_three_slot(key);
-  while (set->three[slot] != 0) {
-    if (set->three[slot] == key) {
+/* The row of three or four bytes for the bytes at p, or -1. */
+UTF8_PRIV_INLINE int utf8_kern_index_row(const utf8_kern_index *index,
+                                         const utf8_int8_t *p,
+                                         size_t length) {
+  uint32_t tag = (UTF8_PRIV_CAST(uint32_t, length) << 16) |
+                 (utf8_priv_byte(p) << 8) |
+                 (length == 4 ? utf8_priv_byte(p + 1) : 0u);
+  unsigned r;
+  for (r = 0; r < index->rows; r++) {
+    if (index->row_tag[r] == tag) {
+      return UTF8_PRIV_CAST(int, r);
+    }
+  }
+  return -1;
+}
+
+/* Whether a kept member of length bytes (a length the set has) is the
+ * bytes at p. */
+UTF8_PRIV_INLINE int utf8_kern_index_has(const utf8_kern_index *index,
+                                         const utf8_int8_t *p,
+                                         size_t length) {
+  unsigned b0 = utf8_priv_byte(p);
+  int found = 0;
+  if (length == 1) {
+    return UTF8_PRIV_CAST(int, (index->one[b0 >> 5] >> (b0 & 31)) & 1);
+  }
+  if (length == 2) {
+    return ((index->two_rows[b0 >> 5] >> (b0 & 31)) & 1) != 0 &&
+           ((index->two[b0] >> (utf8_priv_byte(p + 1) & 63)) & 1) != 0;
+  }
+  if (length <= 4) {
+    int r = utf8_kern_index_row(index, p, length);
+    if (r >= 0) {
+      unsigned hi = utf8_priv_byte(p + length - 2) & 63;
+      unsigned lo = utf8_priv_byte(p + length - 1) & 63;
+      return UTF8_PRIV_CAST(int, (index->row[r][hi] >> lo) & 1);
+    }
+  }
+  (void)utf8_kern_index_search(index, p, length, &found);
+  return found;
+}
+
+/* Indexes the member at m of length bytes, kept; 0 when it does not fit. */
+UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
+                                         const utf8_int8_t *m,
+                                         size_t length) {
+  unsigned b0 = utf8_priv_byte(m);
+  int found;
+  size_t slot;
+  index->firsts[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+  index->lengths |= 1u << length;
+  if (length > index->longest) {
+    index->longest = length;
+  }
+  if (length == 1) {
+    index->one[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+    return 1;
+  }
+  if (length == 2) {
+    if (((index->two_rows[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+      index->two_rows[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+      index->two[b0] = 0;
+    }
+    index->two[b0] |= UINT64_C(1) << (utf8_priv_byte(m + 1) & 63);
+    return 1;
+  }
+  if (length <= 4) {
+    int r = utf8_kern_index_row(index, m, length);
+    if (r < 0 && index->rows < UTF8_PRIV_INDEX_ROWS) {
+      r = UTF8_PRIV_CAST(int, index->rows++);
+      index->row_tag[r] = (UTF8_PRIV_CAST(uint32_t, length) << 16) | (b0 << 8) |
+                          (length == 4 ? utf8_priv_byte(m + 1) : 0u);
+      memset(index->row[r], 0, sizeof index->row[r]);
+    }
+    if (r >= 0) {
+      unsigned hi = utf8_priv_byte(m + length - 2) & 63;
+      unsigned lo = utf8_priv_byte(m + length - 1) & 63;
+      index->row[r][hi] |= UINT64_C(1) << lo;
       return 1;
     }
-    slot = (slot + 1) & 255;
+  }
+  if (index->keys == UTF8_PRIV_INDEX_KEYS ||
+      UTF8_PRIV_CAST(size_t, m - index->set) > UINT32_MAX) {
+    return 0;
+  }
+  slot = utf8_kern_index_search(index, m, length, &found);
+  memmove(index->key + slot + 1, index->key + slot,
+          (index->keys - slot) * sizeof index->key[0]);
+  memmove(index->at + slot + 1, index->at + slot,
+          (index->keys - slot) * sizeof index->at[0]);
+  index->key[slot] = utf8_kern_index_key(m, length);
+  index->at[slot] = UTF8_PRIV_CAST(uint32_t, m - index->set);
+  index->keys++;
+  return 1;
+}
+
+/* Builds the index of the set from set to set_end (a zero byte in it is a
+ * byte like any other); 0 in the plain form and for a set that does not
+ * fit, which is then walked member by member. */
+UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
+                                          const utf8_int8_t *set,
+                                          const utf8_int8_t *set_end) {
+  const utf8_int8_t *m = set;
+  unsigned k;
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
+  index->set = set;
+  index->lengths = 0;
+  index->longest = 0;
+  index->rows = 0;
+  index->keys = 0;
+  for (k = 0; k < 8; k++) {
+    index->one[k] = index->firsts[k] = index->two_rows[k] = 0;
+  }
+  while (m < set_end) {
+    const utf8_int8_t *next = utf8_priv_continuation_step_to(m, set_end);
+    size_t length = UTF8_PRIV_CAST(size_t, next - m), l;
+    int kept = 1;
+    if (length > UTF8_PRIV_INDEX_LONGEST) {
+      return 0;
+    }
+    for (l = 1; l <= length && kept; l++) {
+      if (((index->lengths >> l) & 1) != 0 &&
+          utf8_kern_index_has(index, m, l)) {
+        kept = 0; /* an earlier member stands wherever this one does */
+      }
+    }
+    if (kept && !utf8_kern_index_add(index, m, length)) {
+      return 0;
+    }
+    m = next;
+  }
+  return 1;
+}
+
+/* The length of the first member of the set that stands at p, of which
+ * avail bytes may be read (a terminated string gives SIZE_MAX: the walk
+ * stops at its terminator, no continuation byte), or 0 when none does.
+ * Safe: reads the character of the continuation walk at p, at most the
+ * longest member's length of it and avail bytes. */
+UTF8_PRIV_INLINE size_t utf8_kern_index_at(const utf8_kern_index *index,
+                                           const utf8_int8_t *p,
+                                           size_t avail) {
+  unsigned b0 = utf8_priv_byte(p);
+  size_t c = 1, limit = avail < index->longest ? avail : index->longest;
+  if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+    return 0;
+  }
+  while (c < limit && utf8_priv_is_continuation(utf8_priv_byte(p + c))) {
+    c++;
+  }
+  for (; c != 0; c--) {
+    if (((index->lengths >> c) & 1) != 0 && utf8_kern_index_has(index, p, c)) {
+      return c;
+    }
   }
   return 0;
 }
 
-/* Learns which shortcuts a set allows (none in the plain build). When every
- * byte is below 0x80 each member is one byte and the continuation walk
- * passes over no such byte, so the C library's byte-set functions give the
- * same positions (ascii_only). When every member that starts below 0x80 is
- * that one byte, a position holding a byte below 0x80 matches exactly when
- * the byte is in the set (by_table). When besides every member that starts
- * below 0xE0 is one ASCII byte or a lead 0xC2-0xDF with one continuation
- * byte (simple), those members go into tables, 128 bits and 1920 bits for
- * U+0080 to U+07FF, and up to 192 members of three bytes in a table of
- * keys: they cannot be prefixes of one another, so at most one stands at a
- * position; other members from 0xE0 on are searched member by member. When no member starts with a continuation byte, each member's
- * first byte begins a character of the continuation walk wherever it
- * stands, and firsts holds those bytes (by_firsts). */
+/* Learns which shortcuts a set allows (none in the plain build). A
+ * terminated set (terminated is 1, set_end at its terminator) of ASCII
+ * bytes alone gives the C library's byte-set functions the same positions,
+ * since each member is one byte and the continuation walk passes over no
+ * such byte (ascii_only). Otherwise the set is indexed (indexed). When no
+ * member of a terminated set starts with a continuation byte, each
+ * member's first byte begins a character of the continuation walk
+ * wherever it stands, and firsts holds those bytes (by_firsts). */
 UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
-                                         const utf8_int8_t *members) {
+                                         const utf8_int8_t *members,
+                                         const utf8_int8_t *members_end,
+                                         int terminated) {
   const utf8_int8_t *m = members;
   set->members = members;
   set->ascii_only = 0;
-  set->by_table = 0;
-  set->simple = 0;
-  set->two_used = 0;
-  set->three_used = 0;
+  set->indexed = 0;
   set->by_firsts = 0;
   set->bits[0] = set->bits[1] = set->bits[2] = set->bits[3] = 0;
   if (!UTF8_PRIV_ON) {
     return;
   }
-  /* A set of ASCII bytes alone needs its table of bytes only: seen first,
-   * so that a short span does not pay for the other tables. */
-  {
+  if (terminated) {
+    /* A set of ASCII bytes alone needs its table of bytes only. */
     uint64_t low = 0, high = 0; /* the bytes 0-63 and 64-127, in registers */
-    while (*m != 0 && utf8_priv_byte(m) < 0x80) {
+    while (m < members_end && utf8_priv_byte(m) < 0x80) {
       unsigned b = utf8_priv_byte(m++);
       uint64_t bit = UINT64_C(1) << (b & 63);
       low |= b < 64 ? bit : 0;
       high |= b < 64 ? 0 : bit;
     }
-    if (*m == 0) {
+    if (m == members_end) {
       set->ascii_only = 1;
       set->bits[0] = UTF8_PRIV_CAST(uint32_t, low & 0xFFFFFFFFu);
       set->bits[1] = UTF8_PRIV_CAST(uint32_t, low >> 32);
@@ -4104,203 +4288,53 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
       return;
     }
   }
-  m = members;
-  {
-    uint32_t *seen = set->first_bits;
+  set->indexed = utf8_kern_index_init(&set->index, members, members_end);
+  if (terminated && set->indexed) {
     size_t count = 0;
-    memset(set->first_bits, 0, sizeof set->first_bits);
-    set->by_table = 1;
-    set->simple = 1;
+    unsigned b;
     set->by_firsts = 1;
-    while (*m != 0) {
-      const utf8_int8_t *end = utf8_priv_continuation_step(m);
-      unsigned b0 = utf8_priv_byte(m);
-      size_t size = UTF8_PRIV_CAST(size_t, end - m);
-      if (b0 < 0x80) {
-        if (size > 1) {
-          set->by_table = 0;
-          set->simple = 0;
-        }
-        set->bits[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
-      } else if (b0 >= 0xC2 && b0 < 0xE0 && size == 2) {
-        unsigned index =
-            (((b0 & 0x1F) << 6) | (utf8_priv_byte(m + 1) & 0x3F)) - 0x80;
-        if (!set->two_used) {
-          memset(set->two, 0, sizeof set->two);
-          set->two_used = 1;
-        }
-        set->two[index >> 5] |= UINT32_C(1) << (index & 31);
-      } else if (b0 < 0xE0) {
-        set->simple = 0;
-      } else if (b0 < 0xF0 && size == 3 && set->three_used < 192) {
-        utf8_kern_three_insert(set, utf8_kern_three_key(m));
-      } else {
-        set->three_used = 255; /* searched member by member */
-      }
-      if (utf8_priv_is_continuation(b0)) {
+    for (b = 0x80; b < 0xC0; b++) {
+      if (((set->index.firsts[b >> 5] >> (b & 31)) & 1) != 0) {
         set->by_firsts = 0;
-      } else if (((seen[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
-        seen[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
-        set->firsts[count++] = *m;
       }
-      m = end;
+    }
+    for (b = 1; b < 256; b++) {
+      if (((set->index.firsts[b >> 5] >> (b & 31)) & 1) != 0) {
+        set->firsts[count++] = UTF8_PRIV_CAST(utf8_int8_t, b);
+      }
     }
     set->firsts[count] = 0;
   }
 }
 
-/* The member of the simple set that stands at pos, found in its tables:
- * its length, or 0. */
-UTF8_PRIV_INLINE size_t utf8_kern_table_match(const utf8_kern_set *set,
-                                              const utf8_int8_t *pos) {
-  unsigned b0 = utf8_priv_byte(pos);
-  if (b0 < 0x80) {
-    return (set->bits[b0 >> 5] >> (b0 & 31)) & 1;
-  }
-  if (b0 >= 0xE0) {
-    if (set->three_used == 255) {
-      return utf8_priv_set_match(pos, set->members);
-    }
-    if (set->three_used != 0 && b0 < 0xF0 &&
-        utf8_priv_is_continuation(utf8_priv_byte(pos + 1)) &&
-        utf8_priv_is_continuation(utf8_priv_byte(pos + 2))) {
-      return utf8_kern_three_has(set, utf8_kern_three_key(pos)) ? 3 : 0;
-    }
-    return 0;
-  }
-  if (b0 >= 0xC2 && set->two_used) {
-    unsigned b1 = utf8_priv_byte(pos + 1);
-    if (utf8_priv_is_continuation(b1)) {
-      unsigned index = (((b0 & 0x1F) << 6) | (b1 & 0x3F)) - 0x80;
-      return UTF8_PRIV_CAST(size_t, (set->two[index >> 5] >> (index & 31)) & 1) * 2;
-    }
-  }
-  return 0;
-}
-
-/* utf8_priv_set_match through the set's tables where it allows. Safe: reads
- * the bytes at pos that a member would match (a continuation byte only
- * after a lead byte, so never past the terminator). Faster: one lookup in
- * place of a walk through the set. */
+/* The length of the first member of an indexed set that stands at p (avail
+ * bytes readable, SIZE_MAX for a terminated string), or 0. */
 UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
-                                            const utf8_int8_t *pos) {
-  unsigned b = utf8_priv_byte(pos);
-  if (set->simple) {
-    return utf8_kern_table_match(set, pos);
-  }
-  if (b < 0x80 && set->by_table) {
-    return (set->bits[b >> 5] >> (b & 31)) & 1;
-  }
-  return utf8_priv_set_match(pos, set->members);
+                                            const utf8_int8_t *p,
+                                            size_t avail) {
+  return utf8_kern_index_at(&set->index, p, avail);
 }
 
 /* For utf8pbrk and utf8cspn: the bytes from p (where a character of the
  * continuation walk begins) to the next position at which a member may
  * stand, the first byte of a member or the terminator; the characters
- * passed are added to *chars (counted only where chars is not null). Safe: strcspn reads up to the terminator,
- * and the characters are counted among the bytes it passed. Faster: no
- * position is tested against the set whose byte begins no member, and a
- * position whose byte begins one costs a look-up of a bit, not a call. */
+ * passed are added to *chars (counted only where chars is not null).
+ * Safe: strcspn reads up to the terminator, and the characters are counted
+ * among the bytes it passed. Faster: no position is tested against the
+ * set whose byte begins no member. */
 UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
                                            const utf8_int8_t *p,
                                            size_t *chars) {
   size_t bytes = 0;
   unsigned b = utf8_priv_byte(p);
   if (UTF8_PRIV_ON && set->by_firsts &&
-      ((set->first_bits[b >> 5] >> (b & 31)) & 1) == 0) {
+      ((set->index.firsts[b >> 5] >> (b & 31)) & 1) == 0) {
     bytes = strcspn(p, set->firsts);
     if (bytes != 0 && chars != UTF8_PRIV_NULL) {
       *chars += 1 + utf8_kern_count_starts(p + 1, bytes - 1);
     }
   }
   return bytes;
-}
-
-/* For utf8spn: the bytes of the characters from p on that each match a
- * member of a simple set, found in its tables, counted into *chars. Safe:
- * reads a continuation byte only after a lead byte, and stops at the
- * terminator, which no table holds. Faster: the step to the next character
- * follows from its lead byte alone, so the table look-up is off the chain
- * of loads from one character to the next. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
-                                           const utf8_int8_t *p,
-                                           size_t *chars) {
-  size_t i = 0;
-  size_t count = 0;
-  while (UTF8_PRIV_ON && set->simple) {
-    unsigned b0 = utf8_priv_byte(p + i);
-    if (b0 < 0x80) {
-      if (((set->bits[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
-        break; /* the terminator too */
-      }
-      i++;
-    } else if (b0 >= 0xC2 && b0 < 0xE0 &&
-               utf8_priv_is_continuation(utf8_priv_byte(p + i + 1))) {
-      unsigned index =
-          (((b0 & 0x1F) << 6) | (utf8_priv_byte(p + i + 1) & 0x3F)) - 0x80;
-      if (!set->two_used || ((set->two[index >> 5] >> (index & 31)) & 1) == 0) {
-        break;
-      }
-      i += 2;
-    } else {
-      size_t matched = utf8_kern_table_match(set, p + i);
-      if (matched == 0) {
-        break;
-      }
-      i += matched;
-    }
-    count++;
-  }
-  *chars += count;
-  return i;
-}
-
-
-/* For utf8memspn: as utf8_kern_set_span on the counted string p to end,
- * for a simple set learnt from a terminated copy of the counted set (so
- * without a zero byte, and U+0000 is no member): a position is looked up
- * only while three bytes from it lie before end, and a lead from 0xE0 on
- * of a set searched member by member is left to the rule body. Safe: a
- * look-up reads at most the three bytes at the position. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
-                                               const utf8_int8_t *p,
-                                               const utf8_int8_t *end,
-                                               size_t *chars) {
-  size_t i = 0, count = 0, avail = UTF8_PRIV_CAST(size_t, end - p);
-  while (UTF8_PRIV_ON && set->simple && avail - i >= 3) {
-    unsigned b0 = utf8_priv_byte(p + i);
-    size_t matched;
-    if (b0 < 0x80) {
-      if (((set->bits[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
-        break; /* a zero byte too */
-      }
-      i++;
-      count++;
-      continue;
-    }
-    if (b0 >= 0xC2 && b0 < 0xE0 &&
-        utf8_priv_is_continuation(utf8_priv_byte(p + i + 1))) {
-      unsigned index =
-          (((b0 & 0x1F) << 6) | (utf8_priv_byte(p + i + 1) & 0x3F)) - 0x80;
-      if (!set->two_used || ((set->two[index >> 5] >> (index & 31)) & 1) == 0) {
-        break;
-      }
-      i += 2;
-      count++;
-      continue;
-    }
-    if (b0 >= 0xE0 && set->three_used == 255) {
-      break;
-    }
-    matched = utf8_kern_table_match(set, p + i);
-    if (matched == 0) {
-      break;
-    }
-    i += matched;
-    count++;
-  }
-  *chars += count;
-  return i;
 }
 
 /* For utf8ncpy: copies the bytes of src before its terminator, at most n,
