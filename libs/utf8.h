@@ -674,11 +674,11 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
                                          const utf8_int8_t *members,
                                          const utf8_int8_t *members_end,
                                          int terminated);
-UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
-                                            const utf8_int8_t *p,
-                                            size_t avail);
-UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
-                                           const utf8_int8_t *p,
+UTF8_PRIV_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
+                                           const utf8_int8_t *p, size_t avail,
+                                           int terminated, size_t *chars);
+UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
+                                           const utf8_int8_t *p, size_t avail,
                                            size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                                              const utf8_kern_set *set);
@@ -767,6 +767,7 @@ struct utf8_kern_index {
   uint64_t two[256];      /* the members of two bytes, a row per first byte */
   unsigned rows;          /* the rows in use */
   uint32_t row_tag[8];    /* the length and first byte(s) of each row */
+  unsigned char row3[256]; /* the row of three bytes by first byte, plus 1 */
   uint64_t row[8][64];    /* members of three or four bytes, 4096 bits a row */
   size_t keys;            /* the keys in use */
   uint64_t key[256];      /* other members: four bytes and length, sorted */
@@ -1842,18 +1843,11 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
  * its table of bytes), or nothing in the plain form, where the set is
  * walked member by member at each position. */
 
-/* The member of a set that stands at pos: through the set's index, or by
- * the plain rule. */
-UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(
-    const utf8_kern_set *set, const utf8_int8_t *pos, const utf8_int8_t *end,
-    const utf8_int8_t *members, const utf8_int8_t *members_end) {
-  if (set->indexed) {
-    /* KERNEL: the set's index */
-    return utf8_kern_set_match(
-        set, pos, end != UTF8_PRIV_NULL ? UTF8_PRIV_CAST(size_t, end - pos)
-                                        : SIZE_MAX);
-  }
-  return utf8_priv_set_match_to(pos, end, members, members_end);
+/* The bytes that may be read from p: to end, or any number up to the
+ * terminator. */
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_avail(const utf8_int8_t *p,
+                                             const utf8_int8_t *end) {
+  return end != UTF8_PRIV_NULL ? UTF8_PRIV_CAST(size_t, end - p) : SIZE_MAX;
 }
 
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
@@ -1876,16 +1870,20 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
       return at < end ? at : UTF8_PRIV_NULL;
     }
   }
-  for (;; str = utf8_priv_continuation_step_to(str, end)) {
-    /* KERNEL: pass over the characters at which no member may stand. */
-    str += utf8_kern_set_skip(set, str, UTF8_PRIV_NULL);
-    if (utf8_priv_at_end(str, end)) {
-      return UTF8_PRIV_NULL;
-    }
-    if (utf8_priv_member_at(set, str, end, accept, accept_end) != 0) {
+  if (set->indexed) {
+    /* KERNEL: the set's index */
+    size_t chars = 0;
+    str += utf8_kern_set_find(set, str, utf8_priv_avail(str, end),
+                              end == UTF8_PRIV_NULL, &chars);
+    return utf8_priv_at_end(str, end) ? UTF8_PRIV_NULL : str;
+  }
+  for (; !utf8_priv_at_end(str, end);
+       str = utf8_priv_continuation_step_to(str, end)) {
+    if (utf8_priv_set_match_to(str, end, accept, accept_end) != 0) {
       return str;
     }
   }
+  return UTF8_PRIV_NULL;
 }
 
 UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
@@ -1904,10 +1902,15 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
       return utf8_kern_spn_ascii_mem(src, end, bits); /* KERNEL */
     }
   }
+  if (set->indexed) {
+    /* KERNEL: the set's index */
+    (void)utf8_kern_set_span(set, src, utf8_priv_avail(src, end), &chars);
+    return chars;
+  }
   for (;;) {
     size_t matched;
     if (utf8_priv_at_end(src, end) ||
-        (matched = utf8_priv_member_at(set, src, end, accept, accept_end)) ==
+        (matched = utf8_priv_set_match_to(src, end, accept, accept_end)) ==
             0) {
       return chars;
     }
@@ -1935,11 +1938,15 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
       return chars;
     }
   }
+  if (set->indexed) {
+    /* KERNEL: the set's index */
+    (void)utf8_kern_set_find(set, src, utf8_priv_avail(src, end),
+                             end == UTF8_PRIV_NULL, &chars);
+    return chars;
+  }
   for (;; src = utf8_priv_continuation_step_to(src, end)) {
-    /* KERNEL: pass over the characters at which no member may stand. */
-    src += utf8_kern_set_skip(set, src, &chars);
     if (utf8_priv_at_end(src, end) ||
-        utf8_priv_member_at(set, src, end, reject, reject_end) != 0) {
+        utf8_priv_set_match_to(src, end, reject, reject_end) != 0) {
       return chars;
     }
     chars++;
@@ -4042,6 +4049,12 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
  * the continuation walk that begins there (its bytes after the first are
  * continuation bytes), so the look-up reads at most that character, and no
  * more than the longest member's bytes of it. */
+/* The steps of a look-up, inlined into the loops over the text. */
+#if defined(__GNUC__)
+#define UTF8_PRIV_SET_INLINE UTF8_PRIV_INLINE __attribute__((always_inline))
+#else
+#define UTF8_PRIV_SET_INLINE UTF8_PRIV_INLINE
+#endif
 #define UTF8_PRIV_INDEX_ROWS 8
 #define UTF8_PRIV_INDEX_KEYS 256
 #define UTF8_PRIV_INDEX_LONGEST 16
@@ -4105,13 +4118,42 @@ UTF8_PRIV_INLINE int utf8_kern_index_row(const utf8_kern_index *index,
   return -1;
 }
 
+/* The highest bit set in x, not 0. */
+UTF8_PRIV_SET_INLINE size_t utf8_kern_top_bit(uint32_t x) {
+#if defined(__GNUC__)
+  return UTF8_PRIV_CAST(size_t, 31 - __builtin_clz(x));
+#else
+  size_t n = 0;
+  while ((x >>= 1) != 0) {
+    n++;
+  }
+  return n;
+#endif
+}
+
 /* Whether a kept member of length bytes (a length the set has) is the
- * bytes at p. */
-UTF8_PRIV_INLINE int utf8_kern_index_has(const utf8_kern_index *index,
+ * bytes at p: the rows of four bytes and the sorted keys. */
+UTF8_PRIV_INLINE int utf8_kern_index_has_far(const utf8_kern_index *index,
+                                             const utf8_int8_t *p,
+                                             size_t length) {
+  int found = 0;
+  if (length == 4) {
+    int r = utf8_kern_index_row(index, p, length);
+    if (r >= 0) {
+      unsigned hi = utf8_priv_byte(p + 2) & 63;
+      unsigned lo = utf8_priv_byte(p + 3) & 63;
+      return UTF8_PRIV_CAST(int, (index->row[r][hi] >> lo) & 1);
+    }
+  }
+  (void)utf8_kern_index_search(index, p, length, &found);
+  return found;
+}
+
+/* The same, the bits of one and two bytes and the rows of three inline. */
+UTF8_PRIV_SET_INLINE int utf8_kern_index_has(const utf8_kern_index *index,
                                          const utf8_int8_t *p,
                                          size_t length) {
   unsigned b0 = utf8_priv_byte(p);
-  int found = 0;
   if (length == 1) {
     return UTF8_PRIV_CAST(int, (index->one[b0 >> 5] >> (b0 & 31)) & 1);
   }
@@ -4119,16 +4161,12 @@ UTF8_PRIV_INLINE int utf8_kern_index_has(const utf8_kern_index *index,
     return ((index->two_rows[b0 >> 5] >> (b0 & 31)) & 1) != 0 &&
            ((index->two[b0] >> (utf8_priv_byte(p + 1) & 63)) & 1) != 0;
   }
-  if (length <= 4) {
-    int r = utf8_kern_index_row(index, p, length);
-    if (r >= 0) {
-      unsigned hi = utf8_priv_byte(p + length - 2) & 63;
-      unsigned lo = utf8_priv_byte(p + length - 1) & 63;
-      return UTF8_PRIV_CAST(int, (index->row[r][hi] >> lo) & 1);
-    }
+  if (length == 3 && index->row3[b0] != 0) {
+    unsigned hi = utf8_priv_byte(p + 1) & 63;
+    unsigned lo = utf8_priv_byte(p + 2) & 63;
+    return UTF8_PRIV_CAST(int, (index->row[index->row3[b0] - 1][hi] >> lo) & 1);
   }
-  (void)utf8_kern_index_search(index, p, length, &found);
-  return found;
+  return utf8_kern_index_has_far(index, p, length);
 }
 
 /* Indexes the member at m of length bytes, kept; 0 when it does not fit. */
@@ -4162,6 +4200,9 @@ UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
       index->row_tag[r] = (UTF8_PRIV_CAST(uint32_t, length) << 16) | (b0 << 8) |
                           (length == 4 ? utf8_priv_byte(m + 1) : 0u);
       memset(index->row[r], 0, sizeof index->row[r]);
+      if (length == 3) {
+        index->row3[b0] = UTF8_PRIV_CAST(unsigned char, r + 1);
+      }
     }
     if (r >= 0) {
       unsigned hi = utf8_priv_byte(m + length - 2) & 63;
@@ -4201,6 +4242,7 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
   index->longest = 0;
   index->rows = 0;
   index->keys = 0;
+  memset(index->row3, 0, sizeof index->row3);
   for (k = 0; k < 8; k++) {
     index->one[k] = index->firsts[k] = index->two_rows[k] = 0;
   }
@@ -4230,7 +4272,7 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
  * stops at its terminator, no continuation byte), or 0 when none does.
  * Safe: reads the character of the continuation walk at p, at most the
  * longest member's length of it and avail bytes. */
-UTF8_PRIV_INLINE size_t utf8_kern_index_at(const utf8_kern_index *index,
+UTF8_PRIV_SET_INLINE size_t utf8_kern_index_at(const utf8_kern_index *index,
                                            const utf8_int8_t *p,
                                            size_t avail) {
   unsigned b0 = utf8_priv_byte(p);
@@ -4241,9 +4283,15 @@ UTF8_PRIV_INLINE size_t utf8_kern_index_at(const utf8_kern_index *index,
   while (c < limit && utf8_priv_is_continuation(utf8_priv_byte(p + c))) {
     c++;
   }
-  for (; c != 0; c--) {
-    if (((index->lengths >> c) & 1) != 0 && utf8_kern_index_has(index, p, c)) {
-      return c;
+  {
+    /* the lengths the set has, up to c, longest first */
+    uint32_t lengths = index->lengths & ((UINT32_C(2) << c) - 1);
+    while (lengths != 0) {
+      size_t length = utf8_kern_top_bit(lengths);
+      if (utf8_kern_index_has(index, p, length)) {
+        return length;
+      }
+      lengths &= ~(UINT32_C(1) << length);
     }
   }
   return 0;
@@ -4307,35 +4355,79 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
   }
 }
 
-/* The length of the first member of an indexed set that stands at p (avail
- * bytes readable, SIZE_MAX for a terminated string), or 0. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
-                                            const utf8_int8_t *p,
-                                            size_t avail) {
-  return utf8_kern_index_at(&set->index, p, avail);
+/* For utf8pbrk and utf8cspn over an indexed set: the bytes from p (where
+ * a character of the continuation walk begins) to the first position at
+ * which a member stands, or to the end: avail bytes, or the terminator
+ * for a terminated string (terminated is 1, avail SIZE_MAX). The
+ * characters passed are added to *chars. A position whose byte begins no
+ * member costs a bit; from such a position in a terminated string whose
+ * set's members begin with no continuation byte, strcspn finds the next
+ * byte that begins one. Safe: reads each character once, up to the end or
+ * the terminator (no continuation byte). Faster: one look-up in the index
+ * per character whatever the set's size. */
+UTF8_PRIV_SET_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
+                                           const utf8_int8_t *p, size_t avail,
+                                           int terminated, size_t *chars) {
+  const utf8_kern_index *index = &set->index;
+  size_t i = 0, count = 0;
+  while (i < avail) {
+    unsigned b0 = utf8_priv_byte(p + i);
+    size_t c = 1;
+    if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+      if (terminated && b0 == 0) {
+        break;
+      }
+      if (terminated && set->by_firsts) {
+        size_t bytes = strcspn(p + i, set->firsts);
+        count += 1 + utf8_kern_count_starts(p + i + 1, bytes - 1);
+        i += bytes;
+        continue;
+      }
+      while (i + c < avail && utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
+        c++;
+      }
+    } else {
+      uint32_t lengths;
+      while (i + c < avail && utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
+        c++;
+      }
+      /* the lengths the set has, up to c, longest first */
+      lengths = index->lengths &
+                (c < 31 ? (UINT32_C(2) << c) - 1 : ~UINT32_C(0));
+      while (lengths != 0) {
+        size_t length = utf8_kern_top_bit(lengths);
+        if (utf8_kern_index_has(index, p + i, length)) {
+          *chars += count;
+          return i;
+        }
+        lengths &= ~(UINT32_C(1) << length);
+      }
+    }
+    i += c;
+    count++;
+  }
+  *chars += count;
+  return i;
 }
 
-/* For utf8pbrk and utf8cspn: the bytes from p (where a character of the
- * continuation walk begins) to the next position at which a member may
- * stand, the first byte of a member or the terminator; the characters
- * passed are added to *chars (counted only where chars is not null).
- * Safe: strcspn reads up to the terminator, and the characters are counted
- * among the bytes it passed. Faster: no position is tested against the
- * set whose byte begins no member. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
-                                           const utf8_int8_t *p,
+/* For utf8spn over an indexed set: the bytes of the members that stand one
+ * after another from p, to the end (avail bytes, SIZE_MAX for a terminated
+ * string, whose terminator begins no member), counted into *chars. Safe
+ * and faster as utf8_kern_index_at. */
+UTF8_PRIV_SET_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
+                                           const utf8_int8_t *p, size_t avail,
                                            size_t *chars) {
-  size_t bytes = 0;
-  unsigned b = utf8_priv_byte(p);
-  if (UTF8_PRIV_ON && set->by_firsts &&
-      ((set->index.firsts[b >> 5] >> (b & 31)) & 1) == 0) {
-    bytes = strcspn(p, set->firsts);
-    if (bytes != 0 && chars != UTF8_PRIV_NULL) {
-      *chars += 1 + utf8_kern_count_starts(p + 1, bytes - 1);
-    }
+  size_t i = 0, count = 0, matched;
+  while (i < avail &&
+         (matched = utf8_kern_index_at(&set->index, p + i, avail - i)) != 0) {
+    i += matched;
+    count++;
   }
-  return bytes;
+  *chars += count;
+  return i;
 }
+
+#undef UTF8_PRIV_SET_INLINE
 
 /* For utf8ncpy: copies the bytes of src before its terminator, at most n,
  * zero-fills the rest of the n bytes of dst, and returns how many it
