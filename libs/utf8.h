@@ -336,7 +336,12 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
  * at a position when its own bytes do. The searches read each string up to
  * its terminator at most and return positions inside the searched string.
  * Every search is linear in the lengths of its strings: where attempts keep
- * comparing most of the needle, the two-way method takes over. */
+ * comparing most of the needle, the two-way method takes over. The set
+ * searches index the set once per call (on the stack, about 13.5 KiB), so
+ * that a character of the text costs the same whatever the set's size; a
+ * set the index cannot hold (more than 256 members of four bytes beyond
+ * sixteen rows of first bytes, or of five or more bytes, or a member longer
+ * than 16 bytes) is walked member by member at each character. */
 
 /* The first occurrence of chr's encoding in src, as utf8str finds it; the
  * terminator when chr is 0; null when there is none. The four-byte key keeps
@@ -766,9 +771,9 @@ struct utf8_kern_index {
   uint32_t two_rows[8];   /* the first bytes whose row in two is in use */
   uint64_t two[256];      /* the members of two bytes, a row per first byte */
   unsigned rows;          /* the rows in use */
-  uint32_t row_tag[8];    /* the length and first byte(s) of each row */
+  uint32_t row_tag[16];   /* the length and first byte(s) of each row */
   unsigned char row3[256]; /* the row of three bytes by first byte, plus 1 */
-  uint64_t row[8][64];    /* members of three or four bytes, 4096 bits a row */
+  uint64_t row[16][64];   /* members of three or four bytes, 4096 bits a row */
   size_t keys;            /* the keys in use */
   uint64_t key[256];      /* other members: four bytes and length, sorted */
   uint32_t at[256];       /* the offset in the set of each key's member */
@@ -4024,20 +4029,20 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
  * bits in a row of 64 per first byte (2 KiB), the row cleared when its
  * first byte is first seen. Members of three bytes share a row of 4096 bits
  * per first byte, and of four bytes per first two bytes (the last two
- * bytes' low six bits give the bit); up to eight such rows (4 KiB), taken
+ * bytes' low six bits give the bit); up to sixteen such rows (8 KiB), taken
  * by the first member that needs one. Every other member (five bytes or
  * more, or three or four once the rows are taken) is a key of its first
  * four bytes and its length in a sorted table of 256, found by halving
  * (compared further by its bytes beyond four). So a look-up costs one
- * bit, or at most eight tags and eight halvings, at each length the set
- * has. The index lives on the caller's stack (about 9.5 KiB) and nothing
+ * bit, or at most sixteen tags and eight halvings, at each length the set
+ * has. The index lives on the caller's stack (about 13.5 KiB) and nothing
  * is allocated; a set that does not fit (more than 256 such keys, or a
  * member longer than 16 bytes) is not indexed, and the rule body walks the
  * set. Since the set is constant and the stack bounded, the remedy for
  * such a set would be to read it again for each part of the text, which
  * is no better; the rows make every set of characters up to U+FFFF fit,
- * however large, and members of four bytes fit while they share eight
- * first pairs or number 256 beyond them.
+ * however large, and members of four bytes fit while they and the first
+ * bytes of three take sixteen rows, or number 256 beyond them.
  *
  * Only the members that can decide are kept: a member after a member that
  * is a prefix of it (or equal to it) is never the first member that
@@ -4055,7 +4060,7 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
 #else
 #define UTF8_PRIV_SET_INLINE UTF8_PRIV_INLINE
 #endif
-#define UTF8_PRIV_INDEX_ROWS 8
+#define UTF8_PRIV_INDEX_ROWS 16
 #define UTF8_PRIV_INDEX_KEYS 256
 #define UTF8_PRIV_INDEX_LONGEST 16
 

@@ -205,21 +205,20 @@ TEST(SetIndex, CountedZeroBytes) {
   check("\0\x80"s, "\0\x80\x80\0\x80"s, "zero member on zero runs");
 }
 
-// The index's limits: eight rows of three- or four-byte members (the next
-// first byte or pair goes to the sorted keys), 256 keys (one more and the
-// set is walked member by member), each exactly and one past.
+// The index's limits: sixteen rows of three- or four-byte members (the
+// next first byte or pair goes to the sorted keys), 256 keys (one more and
+// the set is walked member by member), each exactly and one past.
 TEST(SetIndex, AtTheLimits) {
-  std::string rows8, rows9;
-  for (unsigned lead = 0xE1; lead < 0xE9; lead++) rows8 += three_byte(20, lead);
-  rows9 = rows8 + three_byte(20, 0xE9);
-  check_set(rows8, "eight rows");
-  check_set(rows9, "nine rows");
-  check_set(four_byte(8, 30), "eight pairs of four bytes");
-  check_set(four_byte(9, 30), "nine pairs of four bytes");
+  std::string rows16;
+  for (unsigned lead = 0xE0; lead < 0xF0; lead++) rows16 += three_byte(20, lead);
+  check_set(rows16, "sixteen rows, every first byte of three");
+  check_set(rows16 + three_byte(20, 0xF0), "seventeen rows");
+  check_set(four_byte(16, 30), "sixteen pairs of four bytes");
+  check_set(four_byte(17, 30), "seventeen pairs of four bytes");
   check_set(five_byte(256), "256 keys");
   check_set(five_byte(257), "257 keys");
-  check_set(rows8 + four_byte(2, 128), "rows full, 256 keys of four bytes");
-  check_set(rows8 + four_byte(2, 129), "rows full, 257 keys of four bytes");
+  check_set(rows16 + four_byte(2, 128), "rows full, 256 keys of four bytes");
+  check_set(rows16 + four_byte(2, 129), "rows full, 257 keys of four bytes");
   check_set(five_byte(300) + "q\x80"s, "past the keys, with a prefix last");
   check_set("q\x80"s + five_byte(300), "past the keys, with a prefix first");
 }
