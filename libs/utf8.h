@@ -1419,11 +1419,6 @@ utf8_priv_set_match_to(const utf8_int8_t *pos, const utf8_int8_t *end,
   return count;
 }
 
-UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
-                                            const utf8_int8_t *set) {
-  return utf8_priv_set_match_to(pos, UTF8_PRIV_NULL, set, UTF8_PRIV_NULL);
-}
-
 /* utf8codepoint on a string ending at end: a sequence that end cuts short
  * decodes as if a terminator stood at end (the decoding of utf8memcodepoint,
  * inlined here). */
