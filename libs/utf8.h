@@ -337,9 +337,9 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
  * its terminator at most and return positions inside the searched string.
  * Every search is linear in the lengths of its strings: where attempts keep
  * comparing most of the needle, the two-way method takes over. The set
- * searches index the set once per call (on the stack, about 13.5 KiB), so
+ * searches index the set once per call (on the stack, about 20 KiB), so
  * that a character of the text costs the same whatever the set's size; a
- * set the index cannot hold (more than 256 members of four bytes beyond
+ * set the index cannot hold (more than 1024 members of four bytes beyond
  * sixteen rows of first bytes, or of five or more bytes, or a member longer
  * than 16 bytes) is walked member by member at each character. */
 
@@ -764,10 +764,12 @@ struct utf8_kern_casestr {
 /* The index of a set: see utf8_kern_index_init in the kernel section. */
 struct utf8_kern_index {
   const utf8_int8_t *set; /* the members, for the bytes of long keys */
-  unsigned lengths;       /* bit n: a kept member of n bytes */
-  size_t longest;         /* the longest kept member's bytes */
   uint32_t one[8];        /* the members of one byte, by byte */
   uint32_t firsts[8];     /* the first bytes of the kept members */
+  uint32_t lengths_of[256]; /* bit n: a kept member of n bytes begins with
+                               the byte (set where firsts has it) */
+  size_t first_count;     /* those bytes, in first_list */
+  utf8_int8_t first_list[257];
   uint32_t two_rows[8];   /* the first bytes whose row in two is in use */
   uint64_t two[256];      /* the members of two bytes, a row per first byte */
   unsigned rows;          /* the rows in use */
@@ -775,8 +777,8 @@ struct utf8_kern_index {
   unsigned char row3[256]; /* the row of three bytes by first byte, plus 1 */
   uint64_t row[16][64];   /* members of three or four bytes, 4096 bits a row */
   size_t keys;            /* the keys in use */
-  uint64_t key[256];      /* other members: four bytes and length, sorted */
-  uint32_t at[256];       /* the offset in the set of each key's member */
+  uint64_t key[1024];     /* other members, sorted: four bytes, length (5
+                             bits) and the member's offset in the set (27) */
 };
 
 struct utf8_kern_set {
@@ -786,7 +788,6 @@ struct utf8_kern_set {
   int by_firsts;  /* a terminated indexed set, no member starting with a
                      continuation byte */
   uint32_t bits[4]; /* the bytes of an ASCII set */
-  utf8_int8_t firsts[257]; /* the first bytes of the members */
   utf8_kern_index index;
 };
 
@@ -4027,17 +4028,17 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
  * bytes' low six bits give the bit); up to sixteen such rows (8 KiB), taken
  * by the first member that needs one. Every other member (five bytes or
  * more, or three or four once the rows are taken) is a key of its first
- * four bytes and its length in a sorted table of 256, found by halving
+ * four bytes and its length in a sorted table of 1024, found by halving
  * (compared further by its bytes beyond four). So a look-up costs one
- * bit, or at most sixteen tags and eight halvings, at each length the set
- * has. The index lives on the caller's stack (about 13.5 KiB) and nothing
- * is allocated; a set that does not fit (more than 256 such keys, or a
+ * bit, or at most sixteen tags and ten halvings, at each length the set
+ * has. The index lives on the caller's stack (about 20 KiB) and nothing
+ * is allocated; a set that does not fit (more than 1024 such keys, or a
  * member longer than 16 bytes) is not indexed, and the rule body walks the
  * set. Since the set is constant and the stack bounded, the remedy for
  * such a set would be to read it again for each part of the text, which
  * is no better; the rows make every set of characters up to U+FFFF fit,
  * however large, and members of four bytes fit while they and the first
- * bytes of three take sixteen rows, or number 256 beyond them.
+ * bytes of three take sixteen rows, or number 1024 beyond them.
  *
  * Only the members that can decide are kept: a member after a member that
  * is a prefix of it (or equal to it) is never the first member that
@@ -4056,7 +4057,7 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
 #define UTF8_PRIV_SET_INLINE UTF8_PRIV_INLINE
 #endif
 #define UTF8_PRIV_INDEX_ROWS 16
-#define UTF8_PRIV_INDEX_KEYS 256
+#define UTF8_PRIV_INDEX_KEYS 1024
 #define UTF8_PRIV_INDEX_LONGEST 16
 
 UTF8_PRIV_INLINE uint64_t utf8_kern_index_key(const utf8_int8_t *p,
@@ -4066,7 +4067,7 @@ UTF8_PRIV_INLINE uint64_t utf8_kern_index_key(const utf8_int8_t *p,
   for (i = 0; i < 4; i++) {
     key = (key << 8) | (i < length ? utf8_priv_byte(p + i) : 0u);
   }
-  return (key << 32) | length;
+  return (key << 32) | (UTF8_PRIV_CAST(uint64_t, length) << 27);
 }
 
 /* The order of the key at slot against the bytes at p of the given
@@ -4075,12 +4076,14 @@ UTF8_PRIV_INLINE int utf8_kern_index_order(const utf8_kern_index *index,
                                            size_t slot, uint64_t key,
                                            const utf8_int8_t *p,
                                            size_t length) {
-  if (index->key[slot] != key) {
-    return index->key[slot] < key ? -1 : 1;
+  uint64_t here = index->key[slot] >> 27; /* without the offset */
+  if (here != key >> 27) {
+    return here < key >> 27 ? -1 : 1;
   }
-  return length > 4 ? memcmp(index->set + index->at[slot] + 4, p + 4,
-                             length - 4)
-                    : 0;
+  return length > 4
+             ? memcmp(index->set + (index->key[slot] & 0x7FFFFFF) + 4, p + 4,
+                      length - 4)
+             : 0;
 }
 
 /* The first slot whose key is not below the bytes at p, by halving. */
@@ -4176,11 +4179,12 @@ UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
   unsigned b0 = utf8_priv_byte(m);
   int found;
   size_t slot;
-  index->firsts[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
-  index->lengths |= 1u << length;
-  if (length > index->longest) {
-    index->longest = length;
+  if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+    index->firsts[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+    index->first_list[index->first_count++] = *m;
+    index->lengths_of[b0] = 0;
   }
+  index->lengths_of[b0] |= UINT32_C(1) << length;
   if (length == 1) {
     index->one[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
     return 1;
@@ -4212,16 +4216,14 @@ UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
     }
   }
   if (index->keys == UTF8_PRIV_INDEX_KEYS ||
-      UTF8_PRIV_CAST(size_t, m - index->set) > UINT32_MAX) {
+      UTF8_PRIV_CAST(size_t, m - index->set) > 0x7FFFFFF) {
     return 0;
   }
   slot = utf8_kern_index_search(index, m, length, &found);
   memmove(index->key + slot + 1, index->key + slot,
           (index->keys - slot) * sizeof index->key[0]);
-  memmove(index->at + slot + 1, index->at + slot,
-          (index->keys - slot) * sizeof index->at[0]);
-  index->key[slot] = utf8_kern_index_key(m, length);
-  index->at[slot] = UTF8_PRIV_CAST(uint32_t, m - index->set);
+  index->key[slot] = utf8_kern_index_key(m, length) |
+                     UTF8_PRIV_CAST(uint64_t, m - index->set);
   index->keys++;
   return 1;
 }
@@ -4238,10 +4240,9 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
     return 0;
   }
   index->set = set;
-  index->lengths = 0;
-  index->longest = 0;
   index->rows = 0;
   index->keys = 0;
+  index->first_count = 0;
   memset(index->row3, 0, sizeof index->row3);
   for (k = 0; k < 8; k++) {
     index->one[k] = index->firsts[k] = index->two_rows[k] = 0;
@@ -4253,9 +4254,12 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
     if (length > UTF8_PRIV_INDEX_LONGEST) {
       return 0;
     }
+    unsigned b0 = utf8_priv_byte(m);
+    uint32_t lengths =
+        ((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) != 0 ? index->lengths_of[b0]
+                                                          : 0;
     for (l = 1; l <= length && kept; l++) {
-      if (((index->lengths >> l) & 1) != 0 &&
-          utf8_kern_index_has(index, m, l)) {
+      if (((lengths >> l) & 1) != 0 && utf8_kern_index_has(index, m, l)) {
         kept = 0; /* an earlier member stands wherever this one does */
       }
     }
@@ -4276,16 +4280,22 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_index_at(const utf8_kern_index *index,
                                            const utf8_int8_t *p,
                                            size_t avail) {
   unsigned b0 = utf8_priv_byte(p);
-  size_t c = 1, limit = avail < index->longest ? avail : index->longest;
+  size_t c = 1, limit;
+  uint32_t lengths;
   if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
     return 0;
   }
+  /* the lengths of the members that begin with b0, read no further than
+   * the longest */
+  lengths = index->lengths_of[b0];
+  limit = utf8_kern_top_bit(lengths);
+  limit = avail < limit ? avail : limit;
   while (c < limit && utf8_priv_is_continuation(utf8_priv_byte(p + c))) {
     c++;
   }
   {
-    /* the lengths the set has, up to c, longest first */
-    uint32_t lengths = index->lengths & ((UINT32_C(2) << c) - 1);
+    /* those up to c, longest first */
+    lengths &= (UINT32_C(2) << c) - 1;
     while (lengths != 0) {
       size_t length = utf8_kern_top_bit(lengths);
       if (utf8_kern_index_has(index, p, length)) {
@@ -4338,20 +4348,9 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
   }
   set->indexed = utf8_kern_index_init(&set->index, members, members_end);
   if (terminated && set->indexed) {
-    size_t count = 0;
-    unsigned b;
-    set->by_firsts = 1;
-    for (b = 0x80; b < 0xC0; b++) {
-      if (((set->index.firsts[b >> 5] >> (b & 31)) & 1) != 0) {
-        set->by_firsts = 0;
-      }
-    }
-    for (b = 1; b < 256; b++) {
-      if (((set->index.firsts[b >> 5] >> (b & 31)) & 1) != 0) {
-        set->firsts[count++] = UTF8_PRIV_CAST(utf8_int8_t, b);
-      }
-    }
-    set->firsts[count] = 0;
+    /* the bits of 0x80-0xBF: words 4 and 5 */
+    set->by_firsts = (set->index.firsts[4] | set->index.firsts[5]) == 0;
+    set->index.first_list[set->index.first_count] = 0;
   }
 }
 
@@ -4378,7 +4377,7 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
         break;
       }
       if (terminated && set->by_firsts) {
-        size_t bytes = strcspn(p + i, set->firsts);
+        size_t bytes = strcspn(p + i, index->first_list);
         count += 1 + utf8_kern_count_starts(p + i + 1, bytes - 1);
         i += bytes;
         continue;
@@ -4391,8 +4390,9 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
       while (i + c < avail && utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
         c++;
       }
-      /* the lengths the set has, up to c, longest first */
-      lengths = index->lengths &
+      /* the lengths of the members that begin with b0, up to c, longest
+       * first */
+      lengths = index->lengths_of[b0] &
                 (c < 31 ? (UINT32_C(2) << c) - 1 : ~UINT32_C(0));
       while (lengths != 0) {
         size_t length = utf8_kern_top_bit(lengths);
@@ -4417,9 +4417,51 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
 UTF8_PRIV_SET_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
                                            const utf8_int8_t *p, size_t avail,
                                            size_t *chars) {
+  const utf8_kern_index *index = &set->index;
   size_t i = 0, count = 0, matched;
-  while (i < avail &&
-         (matched = utf8_kern_index_at(&set->index, p + i, avail - i)) != 0) {
+  while (i < avail) {
+    unsigned b0 = utf8_priv_byte(p + i);
+    size_t c = 1;
+    if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+      break; /* the terminator too */
+    }
+    /* The common characters first, each a step of a constant: an ASCII
+     * byte and a lead with one continuation byte, members whole. */
+    if (b0 < 0x80 && ((index->one[b0 >> 5] >> (b0 & 31)) & 1) != 0 &&
+        (avail - i == 1 ||
+         !utf8_priv_is_continuation(utf8_priv_byte(p + i + 1)))) {
+      i++;
+      count++;
+      continue;
+    }
+    if (b0 >= 0xC0 && b0 < 0xE0 && avail - i >= 2 &&
+        ((index->two_rows[b0 >> 5] >> (b0 & 31)) & 1) != 0 &&
+        utf8_priv_is_continuation(utf8_priv_byte(p + i + 1)) &&
+        ((index->two[b0] >> (utf8_priv_byte(p + i + 1) & 63)) & 1) != 0 &&
+        (avail - i == 2 ||
+         !utf8_priv_is_continuation(utf8_priv_byte(p + i + 2)))) {
+      i += 2;
+      count++;
+      continue;
+    }
+    /* The character of the continuation walk, up to the longest member
+     * that may be; when it is a member whole, it is the longest that
+     * stands there. Its length follows from the bytes alone, so that the
+     * step to the next character does not wait for the look-up. */
+    while (c < avail - i && c < UTF8_PRIV_INDEX_LONGEST &&
+           utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
+      c++;
+    }
+    if (((index->lengths_of[b0] >> c) & 1) != 0 &&
+        utf8_kern_index_has(index, p + i, c)) {
+      i += c;
+      count++;
+      continue;
+    }
+    matched = utf8_kern_index_at(index, p + i, avail - i);
+    if (matched == 0) {
+      break;
+    }
     i += matched;
     count++;
   }
