@@ -337,9 +337,9 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
  * its terminator at most and return positions inside the searched string.
  * Every search is linear in the lengths of its strings: where attempts keep
  * comparing most of the needle, the two-way method takes over. The set
- * searches index the set once per call (on the stack, about 20 KiB), so
+ * searches index the set once per call (on the stack, about 28 KiB), so
  * that a character of the text costs the same whatever the set's size; a
- * set the index cannot hold (more than 1024 members of four bytes beyond
+ * set the index cannot hold (more than 2048 members of four bytes beyond
  * sixteen rows of first bytes, or of five or more bytes, or a member longer
  * than 16 bytes) is walked member by member at each character. */
 
@@ -777,7 +777,7 @@ struct utf8_kern_index {
   unsigned char row3[256]; /* the row of three bytes by first byte, plus 1 */
   uint64_t row[16][64];   /* members of three or four bytes, 4096 bits a row */
   size_t keys;            /* the keys in use */
-  uint64_t key[1024];     /* other members, sorted: four bytes, length (5
+  uint64_t key[2048];     /* other members, sorted: four bytes, length (5
                              bits) and the member's offset in the set (27) */
 };
 
@@ -4028,17 +4028,17 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
  * bytes' low six bits give the bit); up to sixteen such rows (8 KiB), taken
  * by the first member that needs one. Every other member (five bytes or
  * more, or three or four once the rows are taken) is a key of its first
- * four bytes and its length in a sorted table of 1024, found by halving
- * (compared further by its bytes beyond four). So a look-up costs one
- * bit, or at most sixteen tags and ten halvings, at each length the set
- * has. The index lives on the caller's stack (about 20 KiB) and nothing
- * is allocated; a set that does not fit (more than 1024 such keys, or a
+ * four bytes and its length in a sorted table of 2048, found by halving
+ * (compared further by its bytes beyond four; 16 KiB). So a look-up costs one
+ * bit, or at most sixteen tags and eleven halvings, at each length the set
+ * has. The index lives on the caller's stack (about 28 KiB) and nothing
+ * is allocated; a set that does not fit (more than 2048 such keys, or a
  * member longer than 16 bytes) is not indexed, and the rule body walks the
  * set. Since the set is constant and the stack bounded, the remedy for
  * such a set would be to read it again for each part of the text, which
  * is no better; the rows make every set of characters up to U+FFFF fit,
  * however large, and members of four bytes fit while they and the first
- * bytes of three take sixteen rows, or number 1024 beyond them.
+ * bytes of three take sixteen rows, or number 2048 beyond them.
  *
  * Only the members that can decide are kept: a member after a member that
  * is a prefix of it (or equal to it) is never the first member that
@@ -4057,7 +4057,7 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
 #define UTF8_PRIV_SET_INLINE UTF8_PRIV_INLINE
 #endif
 #define UTF8_PRIV_INDEX_ROWS 16
-#define UTF8_PRIV_INDEX_KEYS 1024
+#define UTF8_PRIV_INDEX_KEYS 2048
 #define UTF8_PRIV_INDEX_LONGEST 16
 
 UTF8_PRIV_INLINE uint64_t utf8_kern_index_key(const utf8_int8_t *p,

@@ -206,7 +206,7 @@ TEST(SetIndex, CountedZeroBytes) {
 }
 
 // The index's limits: sixteen rows of three- or four-byte members (the
-// next first byte or pair goes to the sorted keys), 1024 keys (one more and
+// next first byte or pair goes to the sorted keys), 2048 keys (one more and
 // the set is walked member by member), each exactly and one past.
 TEST(SetIndex, AtTheLimits) {
   std::string rows16;
@@ -215,13 +215,13 @@ TEST(SetIndex, AtTheLimits) {
   check_set(rows16 + three_byte(20, 0xF0), "seventeen rows");
   check_set(four_byte(16, 30), "sixteen pairs of four bytes");
   check_set(four_byte(17, 30), "seventeen pairs of four bytes");
-  check_set(five_byte(1024), "1024 keys");
-  check_set(five_byte(1025), "1025 keys");
-  check_set(rows16 + four_byte(8, 128), "rows full, 1024 keys of four bytes");
-  check_set(rows16 + four_byte(8, 128) + four_byte(9, 128).substr(8 * 128 * 4, 4),
-            "rows full, 1025 keys of four bytes");
-  check_set(five_byte(1100) + "q\x80"s, "past the keys, with a prefix last");
-  check_set("q\x80"s + five_byte(1100), "past the keys, with a prefix first");
+  check_set(five_byte(2048), "2048 keys");
+  check_set(five_byte(2049), "2049 keys");
+  check_set(rows16 + four_byte(16, 128), "rows full, 2048 keys of four bytes");
+  check_set(rows16 + four_byte(16, 128) + four_byte(17, 128).substr(16 * 128 * 4, 4),
+            "rows full, 2049 keys of four bytes");
+  check_set(five_byte(2100) + "q\x80"s, "past the keys, with a prefix last");
+  check_set("q\x80"s + five_byte(2100), "past the keys, with a prefix first");
 }
 
 TEST(SetIndex, LargeSets) {
