@@ -4311,7 +4311,9 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_index_at(const utf8_kern_index *index,
  * terminated set (terminated is 1, set_end at its terminator) of ASCII
  * bytes alone gives the C library's byte-set functions the same positions,
  * since each member is one byte and the continuation walk passes over no
- * such byte (ascii_only). Otherwise the set is indexed (indexed). When no
+ * such byte (ascii_only); a counted set of ASCII bytes alone is left to
+ * the rule body's table of bytes. Otherwise the set is indexed (indexed).
+ * When no
  * member of a terminated set starts with a continuation byte, each
  * member's first byte begins a character of the continuation walk
  * wherever it stands, and firsts holds those bytes (by_firsts). */
@@ -4343,6 +4345,15 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
       set->bits[1] = UTF8_PRIV_CAST(uint32_t, low >> 32);
       set->bits[2] = UTF8_PRIV_CAST(uint32_t, high & 0xFFFFFFFFu);
       set->bits[3] = UTF8_PRIV_CAST(uint32_t, high >> 32);
+      return;
+    }
+  }
+  if (!terminated) {
+    /* A counted set of ASCII bytes goes to its table of bytes. */
+    while (m < members_end && utf8_priv_byte(m) < 0x80) {
+      m++;
+    }
+    if (m == members_end) {
       return;
     }
   }
