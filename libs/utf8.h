@@ -4067,7 +4067,7 @@ UTF8_PRIV_INLINE uint64_t utf8_kern_index_key(const utf8_int8_t *p,
   for (i = 0; i < 4; i++) {
     key = (key << 8) | (i < length ? utf8_priv_byte(p + i) : 0u);
   }
-  return (key << 32) | (UTF8_PRIV_CAST(uint64_t, length) << 27);
+  return (key << 32) | ((UINT64_C(0) + length) << 27);
 }
 
 /* The order of the key at slot against the bytes at p of the given
@@ -4251,13 +4251,13 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
     const utf8_int8_t *next = utf8_priv_continuation_step_to(m, set_end);
     size_t length = UTF8_PRIV_CAST(size_t, next - m), l;
     int kept = 1;
-    if (length > UTF8_PRIV_INDEX_LONGEST) {
-      return 0;
-    }
     unsigned b0 = utf8_priv_byte(m);
     uint32_t lengths =
         ((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) != 0 ? index->lengths_of[b0]
                                                           : 0;
+    if (length > UTF8_PRIV_INDEX_LONGEST) {
+      return 0;
+    }
     for (l = 1; l <= length && kept; l++) {
       if (((lengths >> l) & 1) != 0 && utf8_kern_index_has(index, m, l)) {
         kept = 0; /* an earlier member stands wherever this one does */
