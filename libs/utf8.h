@@ -353,7 +353,12 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
  * at a position when its own bytes do. The searches read each string up to
  * its terminator at most and return positions inside the searched string.
  * Every search is linear in the lengths of its strings: where attempts keep
- * comparing most of the needle, the two-way method takes over. */
+ * comparing most of the needle, the two-way method takes over. The set
+ * searches index the set once per call (on the stack, about 28 KiB), so
+ * that a character of the text costs the same whatever the set's size; a
+ * set the index cannot hold (more than 2048 members of four bytes beyond
+ * sixteen rows of first bytes, or of five or more bytes, or a member longer
+ * than 16 bytes) is walked member by member at each character. */
 
 /* The first occurrence of chr's encoding in src, as utf8str finds it; the
  * terminator when chr is 0; null when there is none. The four-byte key keeps
@@ -693,6 +698,7 @@ UTF8_PRIV_INLINE utf8_int8_t *utf8_priv_unconst(const utf8_int8_t *p) {
 typedef struct utf8_kern_window utf8_kern_window;
 typedef struct utf8_kern_casestr utf8_kern_casestr;
 typedef struct utf8_kern_set utf8_kern_set;
+typedef struct utf8_kern_index utf8_kern_index;
 UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n);
 UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
                                         const utf8_int8_t *src2, size_t n,
@@ -722,14 +728,14 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
                                          utf8_int8_t key,
                                          const utf8_int8_t **last);
 UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
-                                         const utf8_int8_t *members);
-UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
-                                            const utf8_int8_t *pos);
-UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
-                                           const utf8_int8_t *p,
-                                           size_t *chars);
+                                         const utf8_int8_t *members,
+                                         const utf8_int8_t *members_end,
+                                         int terminated);
+UTF8_PRIV_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
+                                           const utf8_int8_t *p, size_t avail,
+                                           int terminated, size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
-                                           const utf8_int8_t *p,
+                                           const utf8_int8_t *p, size_t avail,
                                            size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii(const utf8_int8_t *src,
                                              const utf8_kern_set *set);
@@ -783,10 +789,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii_mem(const utf8_int8_t *src,
 UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii_mem(const utf8_int8_t *src,
                                                 const utf8_int8_t *end,
                                                 const uint32_t bits[4]);
-UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
-                                               const utf8_int8_t *p,
-                                               const utf8_int8_t *end,
-                                               size_t *chars);
+
 
 
 /* The state of a block kernel over one string (or, for the comparisons, two
@@ -838,19 +841,34 @@ struct utf8_kern_casestr {
 };
 
 /* A set string with what the kernels learnt about it. */
+/* The index of a set: see utf8_kern_index_init in the kernel section. */
+struct utf8_kern_index {
+  const utf8_int8_t *set; /* the members, for the bytes of long keys */
+  uint32_t one[8];        /* the members of one byte, by byte */
+  uint32_t firsts[8];     /* the first bytes of the kept members */
+  uint32_t lengths_of[256]; /* bit n: a kept member of n bytes begins with
+                               the byte (set where firsts has it) */
+  size_t first_count;     /* those bytes, in first_list */
+  utf8_int8_t first_list[257];
+  uint32_t two_rows[8];   /* the first bytes whose row in two is in use */
+  uint64_t two[256];      /* the members of two bytes, a row per first byte */
+  unsigned rows;          /* the rows in use */
+  uint32_t row_tag[16];   /* the length and first byte(s) of each row */
+  unsigned char row3[256]; /* the row of three bytes by first byte, plus 1 */
+  uint64_t row[16][64];   /* members of three or four bytes, 4096 bits a row */
+  size_t keys;            /* the keys in use */
+  uint64_t key[2048];     /* other members, sorted: four bytes, length (5
+                             bits) and the member's offset in the set (27) */
+};
+
 struct utf8_kern_set {
   const utf8_int8_t *members;
-  int ascii_only; /* every byte of the set is below 0x80 */
-  int by_table;   /* every member starting below 0x80 is that one byte */
-  int simple;     /* and every other one below 0xE0 a character of 2 bytes */
-  int two_used;   /* two holds members */
-  int by_firsts;  /* no member starts with a continuation byte */
-  uint32_t bits[4]; /* the bytes below 0x80 of the set */
-  uint32_t two[60]; /* the members U+0080 to U+07FF of a simple set */
-  int three_used;   /* members in three, 255 when not used */
-  uint32_t three[256]; /* its members of three bytes, as keys */
-  utf8_int8_t firsts[257]; /* the first bytes of the members */
-  uint32_t first_bits[8];  /* the same bytes as bits */
+  int ascii_only; /* a terminated set whose every byte is below 0x80 */
+  int indexed;    /* index holds the set */
+  int by_firsts;  /* a terminated indexed set, no member starting with a
+                     continuation byte */
+  uint32_t bits[4]; /* the bytes of an ASCII set */
+  utf8_kern_index index;
 };
 
 /* ---- Decoding, case mapping and case-insensitive comparison ------------ */
@@ -1493,11 +1511,6 @@ utf8_priv_set_match_to(const utf8_int8_t *pos, const utf8_int8_t *end,
   return count;
 }
 
-UTF8_PRIV_INLINE size_t utf8_priv_set_match(const utf8_int8_t *pos,
-                                            const utf8_int8_t *set) {
-  return utf8_priv_set_match_to(pos, UTF8_PRIV_NULL, set, UTF8_PRIV_NULL);
-}
-
 /* utf8codepoint on a string ending at end: a sequence that end cuts short
  * decodes as if a terminator stood at end (the decoding of utf8memcodepoint,
  * inlined here). */
@@ -1917,26 +1930,23 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
   return last == UTF8_PRIV_NULL && chr == 0 ? end : last;
 }
 
-/* The set searches take the set's kernel state: learnt from a terminated
- * set by the terminated forms, null for a counted set, which is read by
- * the plain rule alone unless it is a set of ASCII bytes. */
+/* The set searches take the set's kernel state, learnt from the set once
+ * per call: the index of the set (or, for a terminated set of ASCII bytes,
+ * its table of bytes), or nothing in the plain form, where the set is
+ * walked member by member at each position. */
 
-/* The member of a set that stands at pos: through the kernel's tables, or
- * by the plain rule. */
-UTF8_PRIV_FORM_INLINE size_t utf8_priv_member_at(
-    const utf8_kern_set *set, const utf8_int8_t *pos, const utf8_int8_t *end,
-    const utf8_int8_t *members, const utf8_int8_t *members_end) {
-  if (set != UTF8_PRIV_NULL) {
-    return utf8_kern_set_match(set, pos); /* KERNEL */
-  }
-  return utf8_priv_set_match_to(pos, end, members, members_end);
+/* The bytes that may be read from p: to end, or any number up to the
+ * terminator. */
+UTF8_PRIV_FORM_INLINE size_t utf8_priv_avail(const utf8_int8_t *p,
+                                             const utf8_int8_t *end) {
+  return end != UTF8_PRIV_NULL ? UTF8_PRIV_CAST(size_t, end - p) : SIZE_MAX;
 }
 
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
                const utf8_int8_t *accept, const utf8_int8_t *accept_end,
                const utf8_kern_set *set) {
-  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+  if (set->ascii_only) {
     return utf8_kern_pbrk_ascii(str, set); /* KERNEL */
   }
   if (end != UTF8_PRIV_NULL) {
@@ -1952,18 +1962,20 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
       return at < end ? at : UTF8_PRIV_NULL;
     }
   }
-  for (;; str = utf8_priv_continuation_step_to(str, end)) {
-    if (set != UTF8_PRIV_NULL) {
-      /* KERNEL: pass over the characters at which no member may stand. */
-      str += utf8_kern_set_skip(set, str, UTF8_PRIV_NULL);
-    }
-    if (utf8_priv_at_end(str, end)) {
-      return UTF8_PRIV_NULL;
-    }
-    if (utf8_priv_member_at(set, str, end, accept, accept_end) != 0) {
+  if (set->indexed) {
+    /* KERNEL: the set's index */
+    size_t chars = 0;
+    str += utf8_kern_set_find(set, str, utf8_priv_avail(str, end),
+                              end == UTF8_PRIV_NULL, &chars);
+    return utf8_priv_at_end(str, end) ? UTF8_PRIV_NULL : str;
+  }
+  for (; !utf8_priv_at_end(str, end);
+       str = utf8_priv_continuation_step_to(str, end)) {
+    if (utf8_priv_set_match_to(str, end, accept, accept_end) != 0) {
       return str;
     }
   }
+  return UTF8_PRIV_NULL;
 }
 
 UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
@@ -1972,45 +1984,25 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
                                            const utf8_int8_t *accept_end,
                                            const utf8_kern_set *set) {
   size_t chars = 0;
-  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+  if (set->ascii_only) {
     return utf8_kern_spn_ascii(src, set); /* KERNEL: one byte a character */
   }
   if (end != UTF8_PRIV_NULL) {
     uint32_t bits[4];
     utf8_int8_t bytes[4];
-    utf8_int8_t copy[1024];
-    utf8_kern_set learnt; /* kernel state */
-    size_t size = UTF8_PRIV_CAST(size_t, accept_end - accept);
     if (utf8_kern_ascii_set_mem(bits, bytes, accept, accept_end) != 0) {
       return utf8_kern_spn_ascii_mem(src, end, bits); /* KERNEL */
     }
-    /* A short set without a zero byte: its tables learnt from a copy. */
-    if (size < sizeof copy &&
-        memchr(accept, 0, size) == UTF8_PRIV_NULL) {
-      memcpy(copy, accept, size);
-      copy[size] = 0;
-      utf8_kern_set_init(&learnt, copy);
-      while (learnt.simple) {
-        size_t matched;
-        /* KERNEL: pass over the characters that the tables match. */
-        src += utf8_kern_set_span_mem(&learnt, src, end, &chars);
-        if (src >= end || (matched = utf8_priv_set_match_to(
-                               src, end, accept, accept_end)) == 0) {
-          return chars;
-        }
-        chars++;
-        src += matched;
-      }
-    }
+  }
+  if (set->indexed) {
+    /* KERNEL: the set's index */
+    (void)utf8_kern_set_span(set, src, utf8_priv_avail(src, end), &chars);
+    return chars;
   }
   for (;;) {
     size_t matched;
-    if (set != UTF8_PRIV_NULL) {
-      /* KERNEL: pass over the characters that the set's tables match. */
-      src += utf8_kern_set_span(set, src, &chars);
-    }
     if (utf8_priv_at_end(src, end) ||
-        (matched = utf8_priv_member_at(set, src, end, accept, accept_end)) ==
+        (matched = utf8_priv_set_match_to(src, end, accept, accept_end)) ==
             0) {
       return chars;
     }
@@ -2025,7 +2017,7 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
                                             const utf8_int8_t *reject_end,
                                             const utf8_kern_set *set) {
   size_t chars = 0;
-  if (set != UTF8_PRIV_NULL && set->ascii_only) {
+  if (set->ascii_only) {
     return utf8_kern_cspn_ascii(src, set); /* KERNEL: C library */
   }
   if (end != UTF8_PRIV_NULL) {
@@ -2038,13 +2030,15 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_cspn(const utf8_int8_t *src,
       return chars;
     }
   }
+  if (set->indexed) {
+    /* KERNEL: the set's index */
+    (void)utf8_kern_set_find(set, src, utf8_priv_avail(src, end),
+                             end == UTF8_PRIV_NULL, &chars);
+    return chars;
+  }
   for (;; src = utf8_priv_continuation_step_to(src, end)) {
-    if (set != UTF8_PRIV_NULL) {
-      /* KERNEL: pass over the characters at which no member may stand. */
-      src += utf8_kern_set_skip(set, src, &chars);
-    }
     if (utf8_priv_at_end(src, end) ||
-        utf8_priv_member_at(set, src, end, reject, reject_end) != 0) {
+        utf8_priv_set_match_to(src, end, reject, reject_end) != 0) {
       return chars;
     }
     chars++;
@@ -2130,7 +2124,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
 UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
                                     const utf8_int8_t *accept) {
   utf8_kern_set set;
-  utf8_kern_set_init(&set, accept);
+  utf8_kern_set_init(&set, accept, accept + strlen(accept), 1);
   return utf8_priv_unconst(
       utf8_priv_pbrk(str, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL, &set));
 }
@@ -2138,49 +2132,55 @@ UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
 UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
                                        const utf8_int8_t *accept,
                                        size_t accept_size) {
+  utf8_kern_set set;
   if (str == UTF8_PRIV_NULL || accept_size == 0) {
     return UTF8_PRIV_NULL;
   }
+  utf8_kern_set_init(&set, accept, utf8_priv_end(accept, accept_size), 0);
   return utf8_priv_unconst(utf8_priv_pbrk(str, utf8_priv_end(str, size),
                                           accept,
                                           utf8_priv_end(accept, accept_size),
-                                          UTF8_PRIV_NULL));
+                                          &set));
 }
 
 UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
                              const utf8_int8_t *accept) {
   utf8_kern_set set;
-  utf8_kern_set_init(&set, accept);
+  utf8_kern_set_init(&set, accept, accept + strlen(accept), 1);
   return utf8_priv_spn(src, UTF8_PRIV_NULL, accept, UTF8_PRIV_NULL, &set);
 }
 
 UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
                                 const utf8_int8_t *accept, size_t accept_size) {
+  utf8_kern_set set;
   if (src == UTF8_PRIV_NULL || accept_size == 0) {
     return 0;
   }
+  utf8_kern_set_init(&set, accept, utf8_priv_end(accept, accept_size), 0);
   return utf8_priv_spn(src, utf8_priv_end(src, size), accept,
-                       utf8_priv_end(accept, accept_size), UTF8_PRIV_NULL);
+                       utf8_priv_end(accept, accept_size), &set);
 }
 
 UTF8_PRIV_API size_t utf8cspn(const utf8_int8_t *src,
                               const utf8_int8_t *reject) {
   utf8_kern_set set;
-  utf8_kern_set_init(&set, reject);
+  utf8_kern_set_init(&set, reject, reject + strlen(reject), 1);
   return utf8_priv_cspn(src, UTF8_PRIV_NULL, reject, UTF8_PRIV_NULL, &set);
 }
 
 UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
                                  const utf8_int8_t *reject,
                                  size_t reject_size) {
+  utf8_kern_set set;
   if (src == UTF8_PRIV_NULL) {
     return 0;
   }
   if (reject_size == 0) {
     reject = src; /* any pointer will do for the empty set */
   }
+  utf8_kern_set_init(&set, reject, utf8_priv_end(reject, reject_size), 0);
   return utf8_priv_cspn(src, utf8_priv_end(src, size), reject,
-                        utf8_priv_end(reject, reject_size), UTF8_PRIV_NULL);
+                        utf8_priv_end(reject, reject_size), &set);
 }
 
 /* ---- Length, size, validation and repair ------------------------------- */
@@ -4740,84 +4740,328 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
   return 1;
 }
 
-/* The members of three bytes (a lead 0xE0-0xEF and two continuation bytes)
- * of a simple set, up to 192 of them, in an open-addressed table of 256
- * keys on the stack; three_used counts them, 255 when the set has other
- * members from 0xE0 on, which are then searched member by member. */
-UTF8_PRIV_INLINE uint32_t utf8_kern_three_key(const utf8_int8_t *p) {
-  return (utf8_priv_byte(p) << 16) | (utf8_priv_byte(p + 1) << 8) |
-         utf8_priv_byte(p + 2);
+/* The index of a set, built once per call: every member that can decide a
+ * match, each found in a bounded number of steps whatever the set's size.
+ *
+ * Members of one byte are bits by byte (256 bits). Members of two bytes are
+ * bits in a row of 64 per first byte (2 KiB), the row cleared when its
+ * first byte is first seen. Members of three bytes share a row of 4096 bits
+ * per first byte, and of four bytes per first two bytes (the last two
+ * bytes' low six bits give the bit); up to sixteen such rows (8 KiB), taken
+ * by the first member that needs one. Every other member (five bytes or
+ * more, or three or four once the rows are taken) is a key of its first
+ * four bytes and its length in a sorted table of 2048, found by halving
+ * (compared further by its bytes beyond four; 16 KiB). So a look-up costs one
+ * bit, or at most sixteen tags and eleven halvings, at each length the set
+ * has. The index lives on the caller's stack (about 28 KiB) and nothing
+ * is allocated; a set that does not fit (more than 2048 such keys, or a
+ * member longer than 16 bytes) is not indexed, and the rule body walks the
+ * set. Since the set is constant and the stack bounded, the remedy for
+ * such a set would be to read it again for each part of the text, which
+ * is no better; the rows make every set of characters up to U+FFFF fit,
+ * however large, and members of four bytes fit while they and the first
+ * bytes of three take sixteen rows, or number 2048 beyond them.
+ *
+ * Only the members that can decide are kept: a member after a member that
+ * is a prefix of it (or equal to it) is never the first member that
+ * stands at a position, since the earlier one stands there too. Among the
+ * kept members that stand at a position, each is a prefix of the next
+ * longer one, and the longer came first in the set (or it was not kept):
+ * so the longest that stands is the first, and its length is the step of
+ * utf8spn. A member can stand at a position only within the character of
+ * the continuation walk that begins there (its bytes after the first are
+ * continuation bytes), so the look-up reads at most that character, and no
+ * more than the longest member's bytes of it. */
+/* The steps of a look-up, inlined into the loops over the text. */
+#if defined(__GNUC__)
+#define UTF8_PRIV_SET_INLINE UTF8_PRIV_INLINE __attribute__((always_inline))
+#else
+#define UTF8_PRIV_SET_INLINE UTF8_PRIV_INLINE
+#endif
+#define UTF8_PRIV_INDEX_ROWS 16
+#define UTF8_PRIV_INDEX_KEYS 2048
+#define UTF8_PRIV_INDEX_LONGEST 16
+
+UTF8_PRIV_INLINE uint64_t utf8_kern_index_key(const utf8_int8_t *p,
+                                              size_t length) {
+  uint64_t key = 0;
+  size_t i;
+  for (i = 0; i < 4; i++) {
+    key = (key << 8) | (i < length ? utf8_priv_byte(p + i) : 0u);
+  }
+  return (key << 32) | ((UINT64_C(0) + length) << 27);
 }
 
-UTF8_PRIV_INLINE unsigned utf8_kern_three_slot(uint32_t key) {
-  return (key * UINT32_C(2654435761)) >> 24;
+/* The order of the key at slot against the bytes at p of the given
+ * length (key made of them): negative, zero or positive. */
+UTF8_PRIV_INLINE int utf8_kern_index_order(const utf8_kern_index *index,
+                                           size_t slot, uint64_t key,
+                                           const utf8_int8_t *p,
+                                           size_t length) {
+  uint64_t here = index->key[slot] >> 27; /* without the offset */
+  if (here != key >> 27) {
+    return here < key >> 27 ? -1 : 1;
+  }
+  return length > 4
+             ? memcmp(index->set + (index->key[slot] & 0x7FFFFFF) + 4, p + 4,
+                      length - 4)
+             : 0;
 }
 
-UTF8_PRIV_INLINE void utf8_kern_three_insert(utf8_kern_set *set,
-                                             uint32_t key) {
-  unsigned slot = utf8_kern_three_slot(key);
-  if (set->three_used == 0) {
-    memset(set->three, 0, sizeof set->three);
+/* The first slot whose key is not below the bytes at p, by halving. */
+UTF8_PRIV_INLINE size_t utf8_kern_index_search(const utf8_kern_index *index,
+                                               const utf8_int8_t *p,
+                                               size_t length, int *found) {
+  uint64_t key = utf8_kern_index_key(p, length);
+  size_t low = 0, high = index->keys;
+  while (low < high) {
+    size_t mid = low + (high - low) / 2;
+    if (utf8_kern_index_order(index, mid, key, p, length) < 0) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
   }
-  while (set->three[slot] != 0 && set->three[slot] != key) {
-    slot = (slot + 1) & 255;
-  }
-  if (set->three[slot] == 0) {
-    set->three[slot] = key;
-    set->three_used++;
-  }
+  *found = low < index->keys &&
+           utf8_kern_index_order(index, low, key, p, length) == 0;
+  return low;
 }
 
-UTF8_PRIV_INLINE int utf8_kern_three_has(const utf8_kern_set *set,
-                                         uint32_t key) {
-  unsigned slot = utf8_kern_three_slot(key);
-  while (set->three[slot] != 0) {
-    if (set->three[slot] == key) {
+/* The row of three or four bytes for the bytes at p, or -1. */
+UTF8_PRIV_INLINE int utf8_kern_index_row(const utf8_kern_index *index,
+                                         const utf8_int8_t *p,
+                                         size_t length) {
+  uint32_t tag = (UTF8_PRIV_CAST(uint32_t, length) << 16) |
+                 (utf8_priv_byte(p) << 8) |
+                 (length == 4 ? utf8_priv_byte(p + 1) : 0u);
+  unsigned r;
+  for (r = 0; r < index->rows; r++) {
+    if (index->row_tag[r] == tag) {
+      return UTF8_PRIV_CAST(int, r);
+    }
+  }
+  return -1;
+}
+
+/* The highest bit set in x, not 0. */
+UTF8_PRIV_SET_INLINE size_t utf8_kern_top_bit(uint32_t x) {
+#if defined(__GNUC__)
+  return UTF8_PRIV_CAST(size_t, 31 - __builtin_clz(x));
+#else
+  size_t n = 0;
+  while ((x >>= 1) != 0) {
+    n++;
+  }
+  return n;
+#endif
+}
+
+/* Whether a kept member of length bytes (a length the set has) is the
+ * bytes at p: the rows of four bytes and the sorted keys. */
+UTF8_PRIV_INLINE int utf8_kern_index_has_far(const utf8_kern_index *index,
+                                             const utf8_int8_t *p,
+                                             size_t length) {
+  int found = 0;
+  if (length == 4) {
+    int r = utf8_kern_index_row(index, p, length);
+    if (r >= 0) {
+      unsigned hi = utf8_priv_byte(p + 2) & 63;
+      unsigned lo = utf8_priv_byte(p + 3) & 63;
+      return UTF8_PRIV_CAST(int, (index->row[r][hi] >> lo) & 1);
+    }
+  }
+  (void)utf8_kern_index_search(index, p, length, &found);
+  return found;
+}
+
+/* The same, the bits of one and two bytes and the rows of three inline. */
+UTF8_PRIV_SET_INLINE int utf8_kern_index_has(const utf8_kern_index *index,
+                                         const utf8_int8_t *p,
+                                         size_t length) {
+  unsigned b0 = utf8_priv_byte(p);
+  if (length == 1) {
+    return UTF8_PRIV_CAST(int, (index->one[b0 >> 5] >> (b0 & 31)) & 1);
+  }
+  if (length == 2) {
+    return ((index->two_rows[b0 >> 5] >> (b0 & 31)) & 1) != 0 &&
+           ((index->two[b0] >> (utf8_priv_byte(p + 1) & 63)) & 1) != 0;
+  }
+  if (length == 3 && index->row3[b0] != 0) {
+    unsigned hi = utf8_priv_byte(p + 1) & 63;
+    unsigned lo = utf8_priv_byte(p + 2) & 63;
+    return UTF8_PRIV_CAST(int, (index->row[index->row3[b0] - 1][hi] >> lo) & 1);
+  }
+  return utf8_kern_index_has_far(index, p, length);
+}
+
+/* Indexes the member at m of length bytes, kept; 0 when it does not fit. */
+UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
+                                         const utf8_int8_t *m,
+                                         size_t length) {
+  unsigned b0 = utf8_priv_byte(m);
+  int found;
+  size_t slot;
+  if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+    index->firsts[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+    index->first_list[index->first_count++] = *m;
+    index->lengths_of[b0] = 0;
+  }
+  index->lengths_of[b0] |= UINT32_C(1) << length;
+  if (length == 1) {
+    index->one[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+    return 1;
+  }
+  if (length == 2) {
+    if (((index->two_rows[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+      index->two_rows[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
+      index->two[b0] = 0;
+    }
+    index->two[b0] |= UINT64_C(1) << (utf8_priv_byte(m + 1) & 63);
+    return 1;
+  }
+  if (length <= 4) {
+    int r = utf8_kern_index_row(index, m, length);
+    if (r < 0 && index->rows < UTF8_PRIV_INDEX_ROWS) {
+      r = UTF8_PRIV_CAST(int, index->rows++);
+      index->row_tag[r] = (UTF8_PRIV_CAST(uint32_t, length) << 16) | (b0 << 8) |
+                          (length == 4 ? utf8_priv_byte(m + 1) : 0u);
+      memset(index->row[r], 0, sizeof index->row[r]);
+      if (length == 3) {
+        index->row3[b0] = UTF8_PRIV_CAST(unsigned char, r + 1);
+      }
+    }
+    if (r >= 0) {
+      unsigned hi = utf8_priv_byte(m + length - 2) & 63;
+      unsigned lo = utf8_priv_byte(m + length - 1) & 63;
+      index->row[r][hi] |= UINT64_C(1) << lo;
       return 1;
     }
-    slot = (slot + 1) & 255;
+  }
+  if (index->keys == UTF8_PRIV_INDEX_KEYS ||
+      UTF8_PRIV_CAST(size_t, m - index->set) > 0x7FFFFFF) {
+    return 0;
+  }
+  slot = utf8_kern_index_search(index, m, length, &found);
+  memmove(index->key + slot + 1, index->key + slot,
+          (index->keys - slot) * sizeof index->key[0]);
+  index->key[slot] = utf8_kern_index_key(m, length) |
+                     UTF8_PRIV_CAST(uint64_t, m - index->set);
+  index->keys++;
+  return 1;
+}
+
+/* Builds the index of the set from set to set_end (a zero byte in it is a
+ * byte like any other); 0 in the plain form and for a set that does not
+ * fit, which is then walked member by member. */
+UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
+                                          const utf8_int8_t *set,
+                                          const utf8_int8_t *set_end) {
+  const utf8_int8_t *m = set;
+  unsigned k;
+  if (!UTF8_PRIV_ON) {
+    return 0;
+  }
+  index->set = set;
+  index->rows = 0;
+  index->keys = 0;
+  index->first_count = 0;
+  memset(index->row3, 0, sizeof index->row3);
+  for (k = 0; k < 8; k++) {
+    index->one[k] = index->firsts[k] = index->two_rows[k] = 0;
+  }
+  while (m < set_end) {
+    const utf8_int8_t *next = utf8_priv_continuation_step_to(m, set_end);
+    size_t length = UTF8_PRIV_CAST(size_t, next - m), l;
+    int kept = 1;
+    unsigned b0 = utf8_priv_byte(m);
+    uint32_t lengths =
+        ((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) != 0 ? index->lengths_of[b0]
+                                                          : 0;
+    if (length > UTF8_PRIV_INDEX_LONGEST) {
+      return 0;
+    }
+    for (l = 1; l <= length && kept; l++) {
+      if (((lengths >> l) & 1) != 0 && utf8_kern_index_has(index, m, l)) {
+        kept = 0; /* an earlier member stands wherever this one does */
+      }
+    }
+    if (kept && !utf8_kern_index_add(index, m, length)) {
+      return 0;
+    }
+    m = next;
+  }
+  return 1;
+}
+
+/* The length of the first member of the set that stands at p, of which
+ * avail bytes may be read (a terminated string gives SIZE_MAX: the walk
+ * stops at its terminator, no continuation byte), or 0 when none does.
+ * Safe: reads the character of the continuation walk at p, at most the
+ * longest member's length of it and avail bytes. */
+UTF8_PRIV_SET_INLINE size_t utf8_kern_index_at(const utf8_kern_index *index,
+                                           const utf8_int8_t *p,
+                                           size_t avail) {
+  unsigned b0 = utf8_priv_byte(p);
+  size_t c = 1, limit;
+  uint32_t lengths;
+  if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+    return 0;
+  }
+  /* the lengths of the members that begin with b0, read no further than
+   * the longest */
+  lengths = index->lengths_of[b0];
+  limit = utf8_kern_top_bit(lengths);
+  limit = avail < limit ? avail : limit;
+  while (c < limit && utf8_priv_is_continuation(utf8_priv_byte(p + c))) {
+    c++;
+  }
+  {
+    /* those up to c, longest first */
+    lengths &= (UINT32_C(2) << c) - 1;
+    while (lengths != 0) {
+      size_t length = utf8_kern_top_bit(lengths);
+      if (utf8_kern_index_has(index, p, length)) {
+        return length;
+      }
+      lengths &= ~(UINT32_C(1) << length);
+    }
   }
   return 0;
 }
 
-/* Learns which shortcuts a set allows (none in the plain build). When every
- * byte is below 0x80 each member is one byte and the continuation walk
- * passes over no such byte, so the C library's byte-set functions give the
- * same positions (ascii_only). When every member that starts below 0x80 is
- * that one byte, a position holding a byte below 0x80 matches exactly when
- * the byte is in the set (by_table). When besides every member that starts
- * below 0xE0 is one ASCII byte or a lead 0xC2-0xDF with one continuation
- * byte (simple), those members go into tables, 128 bits and 1920 bits for
- * U+0080 to U+07FF, and up to 192 members of three bytes in a table of
- * keys: they cannot be prefixes of one another, so at most one stands at a
- * position; other members from 0xE0 on are searched member by member. When no member starts with a continuation byte, each member's
- * first byte begins a character of the continuation walk wherever it
- * stands, and firsts holds those bytes (by_firsts). */
+/* Learns which shortcuts a set allows (none in the plain build). A
+ * terminated set (terminated is 1, set_end at its terminator) of ASCII
+ * bytes alone gives the C library's byte-set functions the same positions,
+ * since each member is one byte and the continuation walk passes over no
+ * such byte (ascii_only); a counted set of ASCII bytes alone is left to
+ * the rule body's table of bytes. Otherwise the set is indexed (indexed).
+ * When no
+ * member of a terminated set starts with a continuation byte, each
+ * member's first byte begins a character of the continuation walk
+ * wherever it stands, and firsts holds those bytes (by_firsts). */
 UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
-                                         const utf8_int8_t *members) {
+                                         const utf8_int8_t *members,
+                                         const utf8_int8_t *members_end,
+                                         int terminated) {
   const utf8_int8_t *m = members;
   set->members = members;
   set->ascii_only = 0;
-  set->by_table = 0;
-  set->simple = 0;
-  set->two_used = 0;
-  set->three_used = 0;
+  set->indexed = 0;
   set->by_firsts = 0;
   set->bits[0] = set->bits[1] = set->bits[2] = set->bits[3] = 0;
   if (!UTF8_PRIV_ON) {
     return;
   }
-  /* A set of ASCII bytes alone needs its table of bytes only: seen first,
-   * so that a short span does not pay for the other tables. */
-  {
+  if (terminated) {
+    /* A set of ASCII bytes alone needs its table of bytes only. */
     uint64_t low = 0, high = 0; /* the bytes 0-63 and 64-127, in registers */
-    while (*m != 0 && utf8_priv_byte(m) < 0x80) {
+    while (m < members_end && utf8_priv_byte(m) < 0x80) {
       unsigned b = utf8_priv_byte(m++);
       uint64_t bit = UINT64_C(1) << (b & 63);
       low |= b < 64 ? bit : 0;
       high |= b < 64 ? 0 : bit;
     }
-    if (*m == 0) {
+    if (m == members_end) {
       set->ascii_only = 1;
       set->bits[0] = UTF8_PRIV_CAST(uint32_t, low & 0xFFFFFFFFu);
       set->bits[1] = UTF8_PRIV_CAST(uint32_t, low >> 32);
@@ -4826,195 +5070,128 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
       return;
     }
   }
-  m = members;
-  {
-    uint32_t *seen = set->first_bits;
-    size_t count = 0;
-    memset(set->first_bits, 0, sizeof set->first_bits);
-    set->by_table = 1;
-    set->simple = 1;
-    set->by_firsts = 1;
-    while (*m != 0) {
-      const utf8_int8_t *end = utf8_priv_continuation_step(m);
-      unsigned b0 = utf8_priv_byte(m);
-      size_t size = UTF8_PRIV_CAST(size_t, end - m);
-      if (b0 < 0x80) {
-        if (size > 1) {
-          set->by_table = 0;
-          set->simple = 0;
-        }
-        set->bits[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
-      } else if (b0 >= 0xC2 && b0 < 0xE0 && size == 2) {
-        unsigned index =
-            (((b0 & 0x1F) << 6) | (utf8_priv_byte(m + 1) & 0x3F)) - 0x80;
-        if (!set->two_used) {
-          memset(set->two, 0, sizeof set->two);
-          set->two_used = 1;
-        }
-        set->two[index >> 5] |= UINT32_C(1) << (index & 31);
-      } else if (b0 < 0xE0) {
-        set->simple = 0;
-      } else if (b0 < 0xF0 && size == 3 && set->three_used < 192) {
-        utf8_kern_three_insert(set, utf8_kern_three_key(m));
-      } else {
-        set->three_used = 255; /* searched member by member */
-      }
-      if (utf8_priv_is_continuation(b0)) {
-        set->by_firsts = 0;
-      } else if (((seen[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
-        seen[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
-        set->firsts[count++] = *m;
-      }
-      m = end;
+  if (!terminated) {
+    /* A counted set of ASCII bytes goes to its table of bytes. */
+    while (m < members_end && utf8_priv_byte(m) < 0x80) {
+      m++;
     }
-    set->firsts[count] = 0;
+    if (m == members_end) {
+      return;
+    }
+  }
+  set->indexed = utf8_kern_index_init(&set->index, members, members_end);
+  if (terminated && set->indexed) {
+    /* the bits of 0x80-0xBF: words 4 and 5 */
+    set->by_firsts = (set->index.firsts[4] | set->index.firsts[5]) == 0;
+    set->index.first_list[set->index.first_count] = 0;
   }
 }
 
-/* The member of the simple set that stands at pos, found in its tables:
- * its length, or 0. */
-UTF8_PRIV_INLINE size_t utf8_kern_table_match(const utf8_kern_set *set,
-                                              const utf8_int8_t *pos) {
-  unsigned b0 = utf8_priv_byte(pos);
-  if (b0 < 0x80) {
-    return (set->bits[b0 >> 5] >> (b0 & 31)) & 1;
-  }
-  if (b0 >= 0xE0) {
-    if (set->three_used == 255) {
-      return utf8_priv_set_match(pos, set->members);
-    }
-    if (set->three_used != 0 && b0 < 0xF0 &&
-        utf8_priv_is_continuation(utf8_priv_byte(pos + 1)) &&
-        utf8_priv_is_continuation(utf8_priv_byte(pos + 2))) {
-      return utf8_kern_three_has(set, utf8_kern_three_key(pos)) ? 3 : 0;
-    }
-    return 0;
-  }
-  if (b0 >= 0xC2 && set->two_used) {
-    unsigned b1 = utf8_priv_byte(pos + 1);
-    if (utf8_priv_is_continuation(b1)) {
-      unsigned index = (((b0 & 0x1F) << 6) | (b1 & 0x3F)) - 0x80;
-      return UTF8_PRIV_CAST(size_t, (set->two[index >> 5] >> (index & 31)) & 1) * 2;
-    }
-  }
-  return 0;
-}
-
-/* utf8_priv_set_match through the set's tables where it allows. Safe: reads
- * the bytes at pos that a member would match (a continuation byte only
- * after a lead byte, so never past the terminator). Faster: one lookup in
- * place of a walk through the set. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_match(const utf8_kern_set *set,
-                                            const utf8_int8_t *pos) {
-  unsigned b = utf8_priv_byte(pos);
-  if (set->simple) {
-    return utf8_kern_table_match(set, pos);
-  }
-  if (b < 0x80 && set->by_table) {
-    return (set->bits[b >> 5] >> (b & 31)) & 1;
-  }
-  return utf8_priv_set_match(pos, set->members);
-}
-
-/* For utf8pbrk and utf8cspn: the bytes from p (where a character of the
- * continuation walk begins) to the next position at which a member may
- * stand, the first byte of a member or the terminator; the characters
- * passed are added to *chars (counted only where chars is not null). Safe: strcspn reads up to the terminator,
- * and the characters are counted among the bytes it passed. Faster: no
- * position is tested against the set whose byte begins no member, and a
- * position whose byte begins one costs a look-up of a bit, not a call. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_skip(const utf8_kern_set *set,
-                                           const utf8_int8_t *p,
-                                           size_t *chars) {
-  size_t bytes = 0;
-  unsigned b = utf8_priv_byte(p);
-  if (UTF8_PRIV_ON && set->by_firsts &&
-      ((set->first_bits[b >> 5] >> (b & 31)) & 1) == 0) {
-    bytes = strcspn(p, set->firsts);
-    if (bytes != 0 && chars != UTF8_PRIV_NULL) {
-      *chars += 1 + utf8_kern_count_starts(p + 1, bytes - 1);
-    }
-  }
-  return bytes;
-}
-
-/* For utf8spn: the bytes of the characters from p on that each match a
- * member of a simple set, found in its tables, counted into *chars. Safe:
- * reads a continuation byte only after a lead byte, and stops at the
- * terminator, which no table holds. Faster: the step to the next character
- * follows from its lead byte alone, so the table look-up is off the chain
- * of loads from one character to the next. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
-                                           const utf8_int8_t *p,
-                                           size_t *chars) {
-  size_t i = 0;
-  size_t count = 0;
-  while (UTF8_PRIV_ON && set->simple) {
+/* For utf8pbrk and utf8cspn over an indexed set: the bytes from p (where
+ * a character of the continuation walk begins) to the first position at
+ * which a member stands, or to the end: avail bytes, or the terminator
+ * for a terminated string (terminated is 1, avail SIZE_MAX). The
+ * characters passed are added to *chars. A position whose byte begins no
+ * member costs a bit; from such a position in a terminated string whose
+ * set's members begin with no continuation byte, strcspn finds the next
+ * byte that begins one. Safe: reads each character once, up to the end or
+ * the terminator (no continuation byte). Faster: one look-up in the index
+ * per character whatever the set's size. */
+UTF8_PRIV_SET_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
+                                           const utf8_int8_t *p, size_t avail,
+                                           int terminated, size_t *chars) {
+  const utf8_kern_index *index = &set->index;
+  size_t i = 0, count = 0;
+  while (i < avail) {
     unsigned b0 = utf8_priv_byte(p + i);
-    if (b0 < 0x80) {
-      if (((set->bits[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
-        break; /* the terminator too */
-      }
-      i++;
-    } else if (b0 >= 0xC2 && b0 < 0xE0 &&
-               utf8_priv_is_continuation(utf8_priv_byte(p + i + 1))) {
-      unsigned index =
-          (((b0 & 0x1F) << 6) | (utf8_priv_byte(p + i + 1) & 0x3F)) - 0x80;
-      if (!set->two_used || ((set->two[index >> 5] >> (index & 31)) & 1) == 0) {
+    size_t c = 1;
+    if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+      if (terminated && b0 == 0) {
         break;
       }
-      i += 2;
+      if (terminated && set->by_firsts) {
+        size_t bytes = strcspn(p + i, index->first_list);
+        count += 1 + utf8_kern_count_starts(p + i + 1, bytes - 1);
+        i += bytes;
+        continue;
+      }
+      while (i + c < avail && utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
+        c++;
+      }
     } else {
-      size_t matched = utf8_kern_table_match(set, p + i);
-      if (matched == 0) {
-        break;
+      uint32_t lengths;
+      while (i + c < avail && utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
+        c++;
       }
-      i += matched;
+      /* the lengths of the members that begin with b0, up to c, longest
+       * first */
+      lengths = index->lengths_of[b0] &
+                (c < 31 ? (UINT32_C(2) << c) - 1 : ~UINT32_C(0));
+      while (lengths != 0) {
+        size_t length = utf8_kern_top_bit(lengths);
+        if (utf8_kern_index_has(index, p + i, length)) {
+          *chars += count;
+          return i;
+        }
+        lengths &= ~(UINT32_C(1) << length);
+      }
     }
+    i += c;
     count++;
   }
   *chars += count;
   return i;
 }
 
-
-/* For utf8memspn: as utf8_kern_set_span on the counted string p to end,
- * for a simple set learnt from a terminated copy of the counted set (so
- * without a zero byte, and U+0000 is no member): a position is looked up
- * only while three bytes from it lie before end, and a lead from 0xE0 on
- * of a set searched member by member is left to the rule body. Safe: a
- * look-up reads at most the three bytes at the position. */
-UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
-                                               const utf8_int8_t *p,
-                                               const utf8_int8_t *end,
-                                               size_t *chars) {
-  size_t i = 0, count = 0, avail = UTF8_PRIV_CAST(size_t, end - p);
-  while (UTF8_PRIV_ON && set->simple && avail - i >= 3) {
+/* For utf8spn over an indexed set: the bytes of the members that stand one
+ * after another from p, to the end (avail bytes, SIZE_MAX for a terminated
+ * string, whose terminator begins no member), counted into *chars. Safe
+ * and faster as utf8_kern_index_at. */
+UTF8_PRIV_SET_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
+                                           const utf8_int8_t *p, size_t avail,
+                                           size_t *chars) {
+  const utf8_kern_index *index = &set->index;
+  size_t i = 0, count = 0, matched;
+  while (i < avail) {
     unsigned b0 = utf8_priv_byte(p + i);
-    size_t matched;
-    if (b0 < 0x80) {
-      if (((set->bits[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
-        break; /* a zero byte too */
-      }
+    size_t c = 1;
+    if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
+      break; /* the terminator too */
+    }
+    /* The common characters first, each a step of a constant: an ASCII
+     * byte and a lead with one continuation byte, members whole. */
+    if (b0 < 0x80 && ((index->one[b0 >> 5] >> (b0 & 31)) & 1) != 0 &&
+        (avail - i == 1 ||
+         !utf8_priv_is_continuation(utf8_priv_byte(p + i + 1)))) {
       i++;
       count++;
       continue;
     }
-    if (b0 >= 0xC2 && b0 < 0xE0 &&
-        utf8_priv_is_continuation(utf8_priv_byte(p + i + 1))) {
-      unsigned index =
-          (((b0 & 0x1F) << 6) | (utf8_priv_byte(p + i + 1) & 0x3F)) - 0x80;
-      if (!set->two_used || ((set->two[index >> 5] >> (index & 31)) & 1) == 0) {
-        break;
-      }
+    if (b0 >= 0xC0 && b0 < 0xE0 && avail - i >= 2 &&
+        ((index->two_rows[b0 >> 5] >> (b0 & 31)) & 1) != 0 &&
+        utf8_priv_is_continuation(utf8_priv_byte(p + i + 1)) &&
+        ((index->two[b0] >> (utf8_priv_byte(p + i + 1) & 63)) & 1) != 0 &&
+        (avail - i == 2 ||
+         !utf8_priv_is_continuation(utf8_priv_byte(p + i + 2)))) {
       i += 2;
       count++;
       continue;
     }
-    if (b0 >= 0xE0 && set->three_used == 255) {
-      break;
+    /* The character of the continuation walk, up to the longest member
+     * that may be; when it is a member whole, it is the longest that
+     * stands there. Its length follows from the bytes alone, so that the
+     * step to the next character does not wait for the look-up. */
+    while (c < avail - i && c < UTF8_PRIV_INDEX_LONGEST &&
+           utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
+      c++;
     }
-    matched = utf8_kern_table_match(set, p + i);
+    if (((index->lengths_of[b0] >> c) & 1) != 0 &&
+        utf8_kern_index_has(index, p + i, c)) {
+      i += c;
+      count++;
+      continue;
+    }
+    matched = utf8_kern_index_at(index, p + i, avail - i);
     if (matched == 0) {
       break;
     }
@@ -5024,6 +5201,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_set_span_mem(const utf8_kern_set *set,
   *chars += count;
   return i;
 }
+
+#undef UTF8_PRIV_SET_INLINE
 
 /* For utf8ncpy: copies the bytes of src before its terminator, at most n,
  * zero-fills the rest of the n bytes of dst, and returns how many it
