@@ -1466,11 +1466,6 @@ utf8_priv_continuation_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   return p;
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_priv_continuation_step(const utf8_int8_t *p) {
-  return utf8_priv_continuation_step_to(p, UTF8_PRIV_NULL);
-}
-
 /* Writes the search key of utf8chr and utf8rchr for a code point other than
  * 0 into key (5 bytes, zero-terminated) and returns its length: the form of
  * utf8catcodepoint, except that the four-byte lead byte keeps bits 18-21. */
