@@ -4613,16 +4613,16 @@ UTF8_PRIV_OUTLINE size_t utf8_kern_first_diff_long(const utf8_int8_t *a,
 }
 
 /* For utf8memcmp: the offset of the first byte at which the n bytes at a
- * and b differ, n when they are all equal (0 in the plain build, where the
- * rule body compares). Safe: every load lies inside the n bytes (the last
+ * and b differ, n when they are all equal (0 in the forms without blocks,
+ * where the rule body compares). Safe: every load lies inside the n bytes (the last
  * block or word overlaps the one before it). Faster: up to 256 bytes in
  * blocks of 16 or words of eight, with no call. */
 UTF8_PRIV_INLINE size_t utf8_kern_first_diff(const utf8_int8_t *a,
                                              const utf8_int8_t *b, size_t n) {
   size_t i = 0;
   uint64_t x;
-  if (!UTF8_PRIV_ON) {
-    return 0;
+  if (!UTF8_PRIV_BLOCKS) {
+    return 0; /* no blocks (plain, or the C library alone): the rule body */
   }
   if (n > UTF8_PRIV_SHORT_UPTO) {
     return utf8_kern_first_diff_long(a, b, n);
