@@ -671,6 +671,9 @@ UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_first_bytes(const utf8_int8_t *haystack, const utf8_int8_t *needle,
                       size_t m);
 UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_first_candidate(const utf8_int8_t *p, const utf8_int8_t *end,
+                          const utf8_int8_t *needle, size_t m);
+UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_reached_before(const utf8_int8_t *from, const utf8_int8_t *to);
 UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
                                              const utf8_int8_t *needle,
@@ -1795,27 +1798,55 @@ utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
 
 /* In a counted string U+0000 is the (first or last) zero byte, or else the
  * end; a terminated string's front passes its terminator as the end. */
+/* The part of a search past its first candidate, first, at which or after
+ * which any match stands: the body from a position reached at most three
+ * bytes before it. Out of line, so that a search that finds no candidate
+ * returns at once. */
+#if defined(__GNUC__) && defined(__cplusplus)
+#define UTF8_PRIV_COLD UTF8_PRIV_INLINE __attribute__((noinline))
+#elif defined(__GNUC__)
+#define UTF8_PRIV_COLD static __attribute__((noinline))
+#else
+#define UTF8_PRIV_COLD UTF8_PRIV_INLINE
+#endif
+UTF8_PRIV_COLD const utf8_int8_t *
+utf8_priv_str_from(const utf8_int8_t *haystack, const utf8_int8_t *first,
+                   const utf8_int8_t *end, const utf8_int8_t *needle,
+                   const utf8_int8_t *needle_end) {
+  return utf8_priv_str(utf8_kern_reached_before(haystack, first), end, needle,
+                       needle_end);
+}
+
+/* utf8memstr and utf8memchr: a needle of at least one byte. */
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
+utf8_priv_str_counted(const utf8_int8_t *haystack, const utf8_int8_t *end,
+                      const utf8_int8_t *needle,
+                      const utf8_int8_t *needle_end) {
+  /* KERNEL: the first candidate, null for none (haystack itself in the
+   * plain build). */
+  const utf8_int8_t *first = utf8_kern_first_candidate(
+      haystack, end, needle, UTF8_PRIV_CAST(size_t, needle_end - needle));
+  if (first == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_priv_str_from(haystack, first, end, needle, needle_end);
+}
+
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
                                                        const utf8_int8_t *end,
                                                        utf8_int32_t chr) {
   utf8_int8_t key[5] = {0, 0, 0, 0, 0};
   const utf8_int8_t *found;
   size_t key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
-  found = utf8_priv_str(src, end, key, key + key_size);
+  found = utf8_priv_str_counted(src, end, key, key + key_size);
   return found == UTF8_PRIV_NULL && chr == 0 ? end : found;
 }
 
-UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
-                                                        const utf8_int8_t *end,
-                                                        utf8_int32_t chr) {
-  utf8_int8_t key[5] = {0, 0, 0, 0, 0};
+/* utf8rchr's scan by its rule, out of line (see utf8_priv_str_from). */
+UTF8_PRIV_COLD const utf8_int8_t *
+utf8_priv_rchr_scan(const utf8_int8_t *s, const utf8_int8_t *end,
+                    const utf8_int8_t *key, size_t key_size) {
   const utf8_int8_t *last = UTF8_PRIV_NULL;
-  const utf8_int8_t *s = src;
-  size_t key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
-  /* KERNEL: a one-byte key searched back from the end. */
-  if (key_size == 1 && utf8_kern_rchr_byte(src, end, key[0], &last)) {
-    return last == UTF8_PRIV_NULL && chr == 0 ? end : last;
-  }
   while (s < end) {
     size_t i = 0;
     while (i < key_size && s + i < end && s[i] == key[i]) {
@@ -1830,6 +1861,19 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
         s = utf8_priv_continuation_step_to(s, end);
       }
     }
+  }
+  return last;
+}
+
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
+                                                        const utf8_int8_t *end,
+                                                        utf8_int32_t chr) {
+  utf8_int8_t key[5] = {0, 0, 0, 0, 0};
+  const utf8_int8_t *last = UTF8_PRIV_NULL;
+  size_t key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
+  /* KERNEL: a one-byte key searched back from the end. */
+  if (key_size != 1 || !utf8_kern_rchr_byte(src, end, key[0], &last)) {
+    last = utf8_priv_rchr_scan(src, end, key, key_size);
   }
   return last == UTF8_PRIV_NULL && chr == 0 ? end : last;
 }
@@ -1996,9 +2040,9 @@ utf8_priv_str_terminated(const utf8_int8_t *haystack, const utf8_int8_t *needle,
   if (first == UTF8_PRIV_NULL) {
     return UTF8_PRIV_NULL;
   }
-  return utf8_priv_str(utf8_kern_reached_before(haystack, first),
-                       utf8_priv_end(first, strlen(first)), needle,
-                       utf8_priv_end(needle, m));
+  return utf8_priv_str_from(haystack, first,
+                            utf8_priv_end(first, strlen(first)), needle,
+                            utf8_priv_end(needle, m));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8chr(const utf8_int8_t *src, utf8_int32_t chr) {
@@ -2047,8 +2091,8 @@ UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
     return utf8_priv_unconst(haystack);
   }
   return utf8_priv_unconst(
-      utf8_priv_str(haystack, utf8_priv_end(haystack, haystack_size), needle,
-                    utf8_priv_end(needle, needle_size)));
+      utf8_priv_str_counted(haystack, utf8_priv_end(haystack, haystack_size),
+                            needle, utf8_priv_end(needle, needle_size)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
@@ -3746,7 +3790,13 @@ UTF8_PRIV_BODY size_t utf8_kern_find_ends(const utf8_int8_t *p, size_t n,
     size_t size = n >= 8 ? 8 : 4, at;
     for (at = 0;; at = n - size) {
       uint64_t word = 0, x, zero;
-      memcpy(&word, p + at, size == 8 ? 8 : 4);
+      if (size == 8) {
+        memcpy(&word, p + at, 8);
+      } else {
+        uint32_t half;
+        memcpy(&half, p + at, 4);
+        word = half;
+      }
       x = word ^ spread;
       zero = (x - ones) & ~x & UINT64_C(0x8080808080808080) &
              (~UINT64_C(0) >> (64 - 8 * size));
@@ -3837,6 +3887,22 @@ utf8_kern_candidate(const utf8_int8_t *p, size_t positions,
     return at < positions ? p + at : UTF8_PRIV_NULL;
   }
   return utf8_kern_candidate_long(p, positions, needle, m);
+}
+
+/* For utf8memstr and utf8memchr: the first candidate from p, as
+ * utf8_kern_candidate finds it, null when the needle (m bytes, at least
+ * one) has none or no room; p itself in the plain build. */
+UTF8_PRIV_BODY const utf8_int8_t *
+utf8_kern_first_candidate(const utf8_int8_t *p, const utf8_int8_t *end,
+                          const utf8_int8_t *needle, size_t m) {
+  if (!UTF8_PRIV_ON) {
+    return p;
+  }
+  if (UTF8_PRIV_CAST(size_t, end - p) < m) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_kern_candidate(p, UTF8_PRIV_CAST(size_t, end - p) - (m - 1),
+                             needle, m);
 }
 
 /* For utf8str, utf8memstr, utf8chr and utf8memchr: p itself, or the first
