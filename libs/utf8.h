@@ -3741,6 +3741,7 @@ UTF8_PRIV_INLINE void utf8_kern_back_off(utf8_kern_search *s,
   }
 }
 
+UTF8_PRIV_QUIET_BEGIN
 /* The short path of the searches: the offset of the first of the n
  * positions at p at which byte first stands and, for m of 2 or more, byte
  * last m - 1 bytes on (those n + m - 1 bytes may be read); n when there is
@@ -3996,12 +3997,12 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
     for (k = 0; k < 3; k++) {
       utf8_int8_t encoded[4] = {0, 0, 0, 0};
       int mask = 0x3F; /* a form of two bytes or more: its second's low bits */
-      if (forms[k] < 0) {
+      if (forms[k] < 0x80) {
+        /* a lone byte (negative) or ASCII: its one byte */
         encoded[0] = UTF8_PRIV_CAST(utf8_int8_t, forms[k] & 0xFF);
         mask = 0;
       } else {
         (void)utf8catcodepoint(encoded, forms[k], 4);
-        mask = forms[k] < 0x80 ? 0 : 0x3F;
       }
       search->bytes[count++] = encoded[0];
       search->lead[k] = encoded[0];
@@ -4022,15 +4023,29 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
   search->bytes[count] = 0;
 }
 
+/* 1 when b may begin a form of the needle's first code point (one of the
+ * bytes of utf8_kern_casestr_init), b not 0. */
+UTF8_PRIV_INLINE int utf8_kern_casestr_byte(const utf8_kern_casestr *search,
+                                            utf8_int8_t b) {
+  const utf8_int8_t *q;
+  for (q = search->bytes; *q != 0; q++) {
+    if (*q == b) {
+      return b != 0;
+    }
+  }
+  return 0;
+}
+
 /* For utf8casestr and utf8memcasestr: p, or the first later position that
  * the lead step reaches from p at which an attempt does not fail at its
  * first pair of code points, or (for an ASCII first) at its second, or at
  * which the haystack ends (end itself, where the rule body finds the
  * haystack used up); every attempt passed over fails there. Safe: a block
  * is loaded only where it and the byte after it lie before end; the last
- * 16 bytes or fewer are copied into a block of zeros, which begins no form
- * (first is not 0), and a candidate past them is none; the walk stops at
- * end. Faster: blocks of positions tested at once, no other position
+ * block overlaps the one before it, and the bytes of a haystack shorter
+ * than a block are copied into a block of zeros, which begins no form
+ * (first is not 0, and a lead byte before zeros is cut short there as at
+ * end); the walk stops at end. Faster: blocks of positions tested at once, no other position
  * decoded, no dispatch and no window below 256 bytes; the back-off leaves
  * text full of false candidates to the rule body. */
 UTF8_PRIV_INLINE const utf8_int8_t *
@@ -4056,15 +4071,25 @@ utf8_kern_casestr_next(const utf8_int8_t *p, const utf8_int8_t *end,
       }
     }
     if (!found && UTF8_PRIV_BLOCKS && p < end) {
-      utf8_int8_t tail[17];
       size_t left = UTF8_PRIV_CAST(size_t, end - p), at;
-      memset(tail, 0, sizeof(tail));
-      memcpy(tail, p, left);
-      at = utf8_kern_casestr_16(tail, 17, search, &found);
-      candidate = found && at < left ? p + at : end;
+      if (UTF8_PRIV_CAST(size_t, end - start) >= 17) {
+        /* the last block overlaps the ones before, whose positions held
+         * none; the last position, with no byte after it, by its byte */
+        const utf8_int8_t *q = end - 17;
+        at = utf8_kern_casestr_16(q, 17, search, &found);
+        candidate = found                                     ? q + at
+                    : utf8_kern_casestr_byte(search, end[-1]) ? end - 1
+                                                              : end;
+      } else {
+        /* a short haystack: its bytes in a block of zeros */
+        utf8_int8_t tail[17];
+        memset(tail, 0, sizeof(tail));
+        memcpy(tail, p, left);
+        at = utf8_kern_casestr_16(tail, 17, search, &found);
+        candidate = found && at < left ? p + at : end;
+      }
     } else if (!UTF8_PRIV_BLOCKS) {
-      while (p < end &&
-             (*p == 0 || strchr(search->bytes, *p) == UTF8_PRIV_NULL)) {
+      while (p < end && !utf8_kern_casestr_byte(search, *p)) {
         p++;
       }
       candidate = p;
@@ -4077,6 +4102,7 @@ utf8_kern_casestr_next(const utf8_int8_t *p, const utf8_int8_t *end,
     from = p = walked;
   }
 }
+UTF8_PRIV_QUIET_END
 
 /* Maps the ASCII letters at the start of str in place, up to the first byte
  * that is not ASCII or is the terminator, and returns how many bytes it
