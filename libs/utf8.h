@@ -1319,12 +1319,14 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
 }
 
 /* ---- Searching --------------------------------------------------------- */
-/* Each search has one body that serves both forms: end is NULL for a
- * terminated string (it ends at its zero byte) or the end of a counted one
- * (a zero byte inside it is the character U+0000). A zero byte, like the
+/* Each search has one body that serves both forms. utf8chr, utf8rchr,
+ * utf8str and utf8casestr and their counted forms take each string as
+ * (start, end), a terminated string ending at its terminator (found once by
+ * its front), and their kernels likewise; a zero byte inside a counted
+ * string is the character U+0000. The set searches take end NULL for a
+ * terminated string (it ends at its zero byte). A zero byte, like the
  * terminator, cuts short a sequence whose lead byte announces more. The
- * terminated forms call the kernels that need a terminator, the counted
- * forms their counted twins (utf8_kern_..._mem). The bodies are inlined into each form, so that the terminated form's loops
+ * bodies are inlined into each form, so that the terminated form's loops
  * see end NULL as a constant and keep their shape. */
 #if defined(__GNUC__)
 #define UTF8_PRIV_FORM_INLINE UTF8_PRIV_INLINE __attribute__((always_inline))
