@@ -2029,10 +2029,39 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_end(const utf8_int8_t *str,
 }
 
 /* The search of a terminated haystack for a needle of m bytes (at least
- * one): the C library's one pass finds where the needle's bytes first
- * stand, or that they stand nowhere, with no terminator before; the
- * counted body then searches from a position reached at most three bytes
- * before it (no match lies before it) to the terminator. */
+ * one) past first, where its bytes first stand (no terminator before it),
+ * from start, a position reached before first. The haystack is bounded
+ * from first on, 256 bytes and the needle's length at first, four times
+ * more at each round, so that a search that finds its match early does not
+ * bound a long haystack: within a bound, the counted body finds the first
+ * match or that none starts a needle's length or more before the bound (an
+ * attempt that runs into the bound ends it); the next round starts where
+ * the needle's bytes next stand after that. */
+UTF8_PRIV_COLD const utf8_int8_t *
+utf8_priv_str_bounded(const utf8_int8_t *start, const utf8_int8_t *first,
+                      const utf8_int8_t *needle, size_t m) {
+  size_t reach = 256;
+  for (;;) {
+    const utf8_int8_t *end = first + utf8_kern_strnlen(first, reach + m);
+    const utf8_int8_t *found;
+    start = utf8_kern_reached_before(start, first);
+    found = utf8_priv_str(start, utf8_priv_end(end, 0), needle,
+                          utf8_priv_end(needle, m));
+    if (found != UTF8_PRIV_NULL || *end == 0) {
+      return found;
+    }
+    /* KERNEL: where the needle's bytes next stand. */
+    first = utf8_kern_first_bytes(end - m + 1, needle, m);
+    if (first == UTF8_PRIV_NULL) {
+      return UTF8_PRIV_NULL;
+    }
+    reach = reach < (SIZE_MAX >> 3) ? 4 * reach : reach;
+  }
+}
+
+/* The search of a terminated haystack: the C library's one pass finds
+ * where the needle's bytes first stand, or that they stand nowhere, with
+ * no terminator before; the rest is out of line. */
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_str_terminated(const utf8_int8_t *haystack, const utf8_int8_t *needle,
                          size_t m) {
@@ -2042,9 +2071,7 @@ utf8_priv_str_terminated(const utf8_int8_t *haystack, const utf8_int8_t *needle,
   if (first == UTF8_PRIV_NULL) {
     return UTF8_PRIV_NULL;
   }
-  return utf8_priv_str_from(haystack, first,
-                            utf8_priv_end(first, strlen(first)), needle,
-                            utf8_priv_end(needle, m));
+  return utf8_priv_str_bounded(haystack, first, needle, m);
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8chr(const utf8_int8_t *src, utf8_int32_t chr) {
@@ -2097,11 +2124,74 @@ UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
                             needle, utf8_priv_end(needle, needle_size)));
 }
 
+/* 1 where a byte C0, E0 or F0 stands right before a byte 0x80 in p to end:
+ * the only bytes at which a character may decode to 0 (an overlong zero),
+ * which ends utf8casestr's haystack. */
+UTF8_PRIV_INLINE int utf8_priv_zero_form(const utf8_int8_t *p,
+                                         const utf8_int8_t *end) {
+  const utf8_int8_t *q = p + 1;
+  while (q < end) {
+    const void *hit = memchr(q, 0x80, UTF8_PRIV_CAST(size_t, end - q));
+    unsigned before;
+    if (hit == UTF8_PRIV_NULL) {
+      return 0;
+    }
+    q = UTF8_PRIV_CAST(const utf8_int8_t *, hit);
+    before = utf8_priv_byte(q - 1);
+    if (before == 0xC0 || before == 0xE0 || before == 0xF0) {
+      return 1;
+    }
+    q++;
+  }
+  return 0;
+}
+
+/* utf8casestr bounds its haystack as utf8_priv_str_bounded does, 256 bytes
+ * and eight times the needle's length at first, four times more at each
+ * round, each bound pulled back to a position that the lead step reaches
+ * (no character is cut short there). Within it the counted body finds the
+ * first match, or that none starts four times the needle's length (the
+ * most bytes a match can take) or more before the bound; the next round
+ * starts at a position reached before that. Where the bound cannot be
+ * pulled back (a run of lead bytes) or a character may decode to 0 (which
+ * ends the haystack), the rest of the haystack is bounded at once. */
+UTF8_PRIV_COLD const utf8_int8_t *
+utf8_priv_casestr_terminated(const utf8_int8_t *haystack,
+                             const utf8_int8_t *needle,
+                             const utf8_int8_t *needle_end) {
+  size_t m = UTF8_PRIV_CAST(size_t, needle_end - needle), reach = 256;
+  const utf8_int8_t *start = haystack;
+  for (;;) {
+    const utf8_int8_t *end = start + utf8_kern_strnlen(start, reach + 8 * m);
+    const utf8_int8_t *cut, *found;
+    if (*end == 0) {
+      return utf8_priv_casestr(start, utf8_priv_end(end, 0), needle,
+                               needle_end);
+    }
+    cut = utf8_kern_reached_before(start, end);
+    if (UTF8_PRIV_CAST(size_t, cut - start) <= 4 * m ||
+        utf8_priv_zero_form(start, cut)) {
+      return utf8_priv_casestr(start, utf8_priv_end(end, strlen(end)), needle,
+                               needle_end);
+    }
+    found = utf8_priv_casestr(start, utf8_priv_end(cut, 0), needle,
+                              needle_end);
+    if (found != UTF8_PRIV_NULL) {
+      return found;
+    }
+    start = utf8_kern_reached_before(start, cut - 4 * m);
+    reach = reach < (SIZE_MAX >> 4) ? 4 * reach : reach;
+  }
+}
+
 UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
                                        const utf8_int8_t *needle) {
-  return utf8_priv_unconst(
-      utf8_priv_casestr(haystack, utf8_priv_end(haystack, strlen(haystack)),
-                        needle, utf8_priv_end(needle, strlen(needle))));
+  size_t m = strlen(needle);
+  if (m == 0) {
+    return utf8_priv_unconst(haystack);
+  }
+  return utf8_priv_unconst(utf8_priv_casestr_terminated(
+      haystack, needle, utf8_priv_end(needle, m)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
@@ -3886,7 +3976,7 @@ utf8_kern_candidate(const utf8_int8_t *p, size_t positions,
                     const utf8_int8_t *needle, size_t m) {
   if (UTF8_PRIV_BLOCKS && positions < UTF8_PRIV_SEARCH_SHORT) {
     size_t at = utf8_kern_find_ends(p, positions, m, needle[0],
-                                    m >= 2 ? needle[m - 1] : 0);
+                                    needle[m >= 2 ? m - 1 : 0]);
     return at < positions ? p + at : UTF8_PRIV_NULL;
   }
   return utf8_kern_candidate_long(p, positions, needle, m);

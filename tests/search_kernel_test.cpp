@@ -88,6 +88,44 @@ TEST(SearchKernel, BacksOffFromCandidatesThatFailAtOnceAndFindsTheMatch) {
   }
 }
 
+// A terminated haystack is bounded a piece at a time: a match across a
+// bound, a lead byte at a bound, and an overlong zero (which ends
+// utf8casestr's haystack) before a later match, at offsets around the first
+// bounds (256 bytes and the needle's length, then four times more).
+TEST(SearchKernel, BoundsATerminatedHaystackAPieceAtATime) {
+  const std::vector<std::string> needles = {"xyz", "\xC3\xA4\xC3\xB6", std::string(40, 'q') + "r"};
+  const std::vector<std::string> marks = {"", "\xC0\x80", "\xE0\x80\x80", "\xE2\xC0\x80", "\xE2\x82"};
+  for (std::size_t offset : {200u, 250u, 252u, 253u, 254u, 255u, 256u, 257u, 258u, 259u, 280u, 300u,
+                             1000u, 1300u, 1400u, 5000u}) {
+    for (const std::string &mark : marks) {
+      for (const std::string &needle : needles) {
+        const std::string pad(offset, 'a');
+        expect_searches(pad + mark + needle, needle);
+        expect_searches(mark + pad + needle + pad, needle);
+        expect_searches(std::string(offset % 7, 'a') + mark + pad + needle, needle);
+      }
+    }
+  }
+  // At every offset across the first two bounds: the needle's bytes first
+  // inside a character (the first bound counts from there), a match in
+  // overlong forms (three bytes for each of the needle's characters), and a
+  // lead byte that a bound would cut short into a false match (C3 cut short
+  // is U+00C0, whose lower case is the needle's U+00E0).
+  struct Case {
+    std::string before, match, needle;
+  };
+  const std::vector<Case> cases = {
+      {"\xF0xyz", "xyz", "xyz"},
+      {"", "\xE0\x81\xB5\xE0\x81\xB6\xE0\x81\xB7\xE0\x81\xB8\xE0\x81\xB9\xE0\x81\xBA", "uvwxyz"},
+      {"", "\xC3\xA5\xC3\xA0", "\xC3\xA0"},
+  };
+  for (const Case &c : cases) {
+    for (std::size_t offset = 230; offset < 1400; offset += offset < 300 || offset > 1000 ? 1 : 50) {
+      expect_searches(c.before + std::string(offset, 'a') + c.match + "aa", c.needle);
+    }
+  }
+}
+
 // The last positions of the short path and of utf8casestr's overlapping last
 // block: a match that ends the haystack, and a lead byte that the end cuts
 // short, which decodes with zero bits for its missing bytes (C3 at the end
