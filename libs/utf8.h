@@ -675,6 +675,10 @@ utf8_kern_first_candidate(const utf8_int8_t *p, const utf8_int8_t *end,
                           const utf8_int8_t *needle, size_t m);
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_reached_before(const utf8_int8_t *from, const utf8_int8_t *to);
+UTF8_PRIV_INLINE int utf8_kern_found_at(const utf8_int8_t *from,
+                                        const utf8_int8_t *first,
+                                        const utf8_int8_t *end,
+                                        const utf8_int8_t *needle, size_t m);
 UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
                                              const utf8_int8_t *needle,
                                              const utf8_int8_t *needle_end,
@@ -1815,6 +1819,11 @@ UTF8_PRIV_COLD const utf8_int8_t *
 utf8_priv_str_from(const utf8_int8_t *haystack, const utf8_int8_t *first,
                    const utf8_int8_t *end, const utf8_int8_t *needle,
                    const utf8_int8_t *needle_end) {
+  /* KERNEL: the needle at first, a position reached. */
+  if (utf8_kern_found_at(haystack, first, end, needle,
+                         UTF8_PRIV_CAST(size_t, needle_end - needle))) {
+    return first;
+  }
   return utf8_priv_str(utf8_kern_reached_before(haystack, first), end, needle,
                        needle_end);
 }
@@ -2041,6 +2050,10 @@ UTF8_PRIV_COLD const utf8_int8_t *
 utf8_priv_str_bounded(const utf8_int8_t *start, const utf8_int8_t *first,
                       const utf8_int8_t *needle, size_t m) {
   size_t reach = 256;
+  /* KERNEL: the needle at first, a position reached. */
+  if (utf8_kern_found_at(start, first, first + m, needle, m)) {
+    return first;
+  }
   for (;;) {
     const utf8_int8_t *end = first + utf8_kern_strnlen(first, reach + m);
     const utf8_int8_t *found;
@@ -2092,7 +2105,18 @@ UTF8_PRIV_API utf8_int8_t *utf8memchr(const utf8_int8_t *src, size_t size,
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
-  return utf8_priv_unconst(utf8_priv_rchr(src, utf8_priv_end(src, strlen(src)), chr));
+  const utf8_int8_t *from = src;
+  if (chr > 0 && chr < 0x80) {
+    /* KERNEL: an ASCII key's first occurrence, null for none (src itself
+     * in the plain build); the last lies at or after it. */
+    utf8_int8_t key = UTF8_PRIV_CAST(utf8_int8_t, chr);
+    from = utf8_kern_first_bytes(src, &key, 1);
+    if (from == UTF8_PRIV_NULL) {
+      return UTF8_PRIV_NULL;
+    }
+  }
+  return utf8_priv_unconst(
+      utf8_priv_rchr(from, utf8_priv_end(from, strlen(from)), chr));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memrchr(const utf8_int8_t *src, size_t size,
@@ -3980,6 +4004,21 @@ utf8_kern_candidate(const utf8_int8_t *p, size_t positions,
     return at < positions ? p + at : UTF8_PRIV_NULL;
   }
   return utf8_kern_candidate_long(p, positions, needle, m);
+}
+
+/* For the searches past their first candidate first (at or after from, a
+ * position reached): 1 when first is reached by a look back of at most
+ * three bytes and the needle's m bytes stand there before end, so that it
+ * is the match; 0 when that is not known (always in the plain build).
+ * Safe: reads the three bytes before first from from on and the m bytes at
+ * first, before end. */
+UTF8_PRIV_INLINE int utf8_kern_found_at(const utf8_int8_t *from,
+                                        const utf8_int8_t *first,
+                                        const utf8_int8_t *end,
+                                        const utf8_int8_t *needle, size_t m) {
+  return UTF8_PRIV_ON && UTF8_PRIV_CAST(size_t, end - first) >= m &&
+         utf8_kern_reached_before(from, first) == first &&
+         memcmp(first, needle, m) == 0;
 }
 
 /* For utf8memstr and utf8memchr: the first candidate from p, as
