@@ -2105,18 +2105,25 @@ UTF8_PRIV_API utf8_int8_t *utf8memchr(const utf8_int8_t *src, size_t size,
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
-  const utf8_int8_t *from = src;
-  if (chr > 0 && chr < 0x80) {
-    /* KERNEL: an ASCII key's first occurrence, null for none (src itself
-     * in the plain build); the last lies at or after it. */
-    utf8_int8_t key = UTF8_PRIV_CAST(utf8_int8_t, chr);
-    from = utf8_kern_first_bytes(src, &key, 1);
-    if (from == UTF8_PRIV_NULL) {
-      return UTF8_PRIV_NULL;
+  const utf8_int8_t *from = src, *end;
+  size_t known = utf8_kern_strnlen(src, 256);
+  if (known < 256) {
+    end = src + known;
+  } else {
+    if (chr > 0 && chr < 0x80) {
+      /* KERNEL: in a longer string, an ASCII key's first occurrence, null
+       * for none (src itself in the plain build); the last lies at or
+       * after it. */
+      utf8_int8_t key = UTF8_PRIV_CAST(utf8_int8_t, chr);
+      from = utf8_kern_first_bytes(src, &key, 1);
+      if (from == UTF8_PRIV_NULL) {
+        return UTF8_PRIV_NULL;
+      }
     }
+    end = from <= src + known ? src + known + strlen(src + known)
+                              : from + strlen(from);
   }
-  return utf8_priv_unconst(
-      utf8_priv_rchr(from, utf8_priv_end(from, strlen(from)), chr));
+  return utf8_priv_unconst(utf8_priv_rchr(from, utf8_priv_end(end, 0), chr));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memrchr(const utf8_int8_t *src, size_t size,
