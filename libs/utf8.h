@@ -2120,8 +2120,7 @@ UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
         return UTF8_PRIV_NULL;
       }
     }
-    end = from <= src + known ? src + known + strlen(src + known)
-                              : from + strlen(from);
+    end = from + strlen(from);
   }
   return utf8_priv_unconst(utf8_priv_rchr(from, utf8_priv_end(end, 0), chr));
 }
