@@ -3846,15 +3846,16 @@ utf8_kern_confirm(const utf8_int8_t *from, const utf8_int8_t *candidate,
 }
 
 /* The back-off of the searches, after a run of blocks from start found its
- * candidate at candidate and the walk landed at walked: a candidate within
- * the first 16 bytes of the run, after one such run before it, doubles the
- * gap (up to 4 KiB) and leaves the attempts up to walked + gap to the rule
- * body; one further on clears the gap. */
+ * candidate at candidate and the walk landed at walked: a run that passed
+ * nothing (the candidate at start) or whose candidate a longer character
+ * covers, after one such run before it, doubles the gap (up to 4 KiB) and
+ * leaves the attempts up to walked + gap to the rule body; any other run
+ * clears the gap. */
 UTF8_PRIV_INLINE void utf8_kern_back_off(utf8_kern_search *s,
                                          const utf8_int8_t *start,
                                          const utf8_int8_t *candidate,
                                          const utf8_int8_t *walked) {
-  if (UTF8_PRIV_CAST(size_t, candidate - start) >= 16) {
+  if (candidate != start && walked == candidate) {
     s->gap = 0;
     s->streak = 0;
   } else if (s->streak++ != 0) {
