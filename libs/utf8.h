@@ -3847,15 +3847,18 @@ utf8_kern_confirm(const utf8_int8_t *from, const utf8_int8_t *candidate,
 
 /* The back-off of the searches, after a run of blocks from start found its
  * candidate at candidate and the walk landed at walked: a run that passed
- * nothing (the candidate at start) or whose candidate a longer character
- * covers, after one such run before it, doubles the gap (up to 4 KiB) and
- * leaves the attempts up to walked + gap to the rule body; any other run
- * clears the gap. */
+ * fewer than near bytes (about what the rule body's attempts cost in the
+ * time of one run: 16 for utf8str's byte compares, 4 for utf8casestr's
+ * decoding) or whose candidate a longer character covers, after one such
+ * run before it, doubles the gap (up to 4 KiB) and leaves the attempts up
+ * to walked + gap to the rule body; any other run clears the gap. */
 UTF8_PRIV_INLINE void utf8_kern_back_off(utf8_kern_search *s,
                                          const utf8_int8_t *start,
                                          const utf8_int8_t *candidate,
-                                         const utf8_int8_t *walked) {
-  if (candidate != start && walked == candidate) {
+                                         const utf8_int8_t *walked,
+                                         size_t near) {
+  if (UTF8_PRIV_CAST(size_t, candidate - start) >= near &&
+      walked == candidate) {
     s->gap = 0;
     s->streak = 0;
   } else if (s->streak++ != 0) {
@@ -4073,7 +4076,7 @@ utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *end,
       return UTF8_PRIV_NULL;
     }
     walked = utf8_kern_confirm(from, candidate, end);
-    utf8_kern_back_off(search, p, candidate, walked);
+    utf8_kern_back_off(search, p, candidate, walked, 16);
     if (walked == candidate || walked < search->plain_until) {
       return walked;
     }
@@ -4233,7 +4236,7 @@ utf8_kern_casestr_next(const utf8_int8_t *p, const utf8_int8_t *end,
       candidate = p;
     }
     walked = utf8_kern_confirm(from, candidate, end);
-    utf8_kern_back_off(&search->back_off, start, candidate, walked);
+    utf8_kern_back_off(&search->back_off, start, candidate, walked, 4);
     if (walked == candidate || walked < search->back_off.plain_until) {
       return walked;
     }
