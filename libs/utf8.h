@@ -697,6 +697,7 @@ UTF8_PRIV_INLINE utf8_int8_t *utf8_priv_unconst(const utf8_int8_t *p) {
 
 typedef struct utf8_kern_window utf8_kern_window;
 typedef struct utf8_kern_casestr utf8_kern_casestr;
+typedef struct utf8_kern_search utf8_kern_search;
 typedef struct utf8_kern_set utf8_kern_set;
 typedef struct utf8_kern_index utf8_kern_index;
 UTF8_PRIV_INLINE size_t utf8_kern_strnlen(const utf8_int8_t *str, size_t n);
@@ -715,16 +716,36 @@ UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
                                                size_t n);
 UTF8_PRIV_INLINE size_t utf8_kern_first_diff(const utf8_int8_t *a,
                                              const utf8_int8_t *b, size_t n);
+/* The searches' kernels: the haystack p to end, the needle to its end (a
+ * terminated string's end is its terminator). */
 UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle);
+utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *end,
+                       const utf8_int8_t *needle, const utf8_int8_t *needle_end,
+                       utf8_kern_search *search);
 UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *needle);
+utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *end,
+                     const utf8_int8_t *needle, const utf8_int8_t *needle_end);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_first_bytes(const utf8_int8_t *haystack, const utf8_int8_t *needle,
+                      size_t m);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_first_candidate(const utf8_int8_t *p, const utf8_int8_t *end,
+                          const utf8_int8_t *needle, size_t m);
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_reached_before(const utf8_int8_t *from, const utf8_int8_t *to);
+UTF8_PRIV_INLINE int utf8_kern_found_at(const utf8_int8_t *from,
+                                        const utf8_int8_t *first,
+                                        const utf8_int8_t *end,
+                                        const utf8_int8_t *needle, size_t m);
 UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
                                              const utf8_int8_t *needle,
+                                             const utf8_int8_t *needle_end,
                                              const utf8_int8_t *haystack);
 UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search);
+utf8_kern_casestr_next(const utf8_int8_t *p, const utf8_int8_t *end,
+                       utf8_kern_casestr *search);
 UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
+                                         const utf8_int8_t *end,
                                          utf8_int8_t key,
                                          const utf8_int8_t **last);
 UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
@@ -758,25 +779,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
                                             size_t n);
 /* The same steps over counted strings: p (or str) to end, the needle or
  * set to its own end; a zero byte is a byte like any other. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
-                           const utf8_int8_t *needle,
-                           const utf8_int8_t *needle_end);
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
-                         const utf8_int8_t *needle,
-                         const utf8_int8_t *needle_end);
-UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
-                                             const utf8_int8_t *end,
-                                             utf8_int8_t key,
-                                             const utf8_int8_t **last);
-UTF8_PRIV_INLINE void utf8_kern_casestr_init_mem(utf8_kern_casestr *search,
-                                                 const utf8_int8_t *needle,
-                                                 const utf8_int8_t *needle_end,
-                                                 const utf8_int8_t *haystack);
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_casestr_next_mem(const utf8_int8_t *p, const utf8_int8_t *end,
-                           utf8_kern_casestr *search);
 UTF8_PRIV_INLINE int utf8_kern_ascii_set_mem(uint32_t bits[4],
                                              utf8_int8_t bytes[4],
                                              const utf8_int8_t *set,
@@ -829,13 +831,24 @@ utf8_kern_window_counted(const utf8_int8_t *str, size_t size) {
   window.gap = 0;
   return window;
 }
+/* The back-off of a search for attempts: where a run of blocks found a
+ * candidate at once, the attempts up to plain_until are left to the rule
+ * body (gap bytes, doubled at each such run, 0 after a run that passed a
+ * block), so that text full of false candidates costs the plain loop and
+ * little more; on is 0 where the needle gets no kernel at all. */
+struct utf8_kern_search {
+  const utf8_int8_t *plain_until;
+  size_t gap;
+  unsigned streak; /* runs in a row that found a candidate at once */
+  int on;
+};
 
 /* What utf8casestr's search for attempts learnt from the needle (see
- * utf8_kern_casestr_init), and its window over the haystack. */
+ * utf8_kern_casestr_init), and its back-off. */
 struct utf8_kern_casestr {
   utf8_int32_t first;
   utf8_int8_t bytes[8];
-  utf8_kern_window window;
+  utf8_kern_search back_off;
   utf8_int8_t lead[3], mask[3], value[3];
   utf8_int8_t next, next_fold;
 };
@@ -1418,12 +1431,14 @@ UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
 }
 
 /* ---- Searching --------------------------------------------------------- */
-/* Each search has one body that serves both forms: end is NULL for a
- * terminated string (it ends at its zero byte) or the end of a counted one
- * (a zero byte inside it is the character U+0000). A zero byte, like the
+/* Each search has one body that serves both forms. utf8chr, utf8rchr,
+ * utf8str and utf8casestr and their counted forms take each string as
+ * (start, end), a terminated string ending at its terminator (found once by
+ * its front), and their kernels likewise; a zero byte inside a counted
+ * string is the character U+0000. The set searches take end NULL for a
+ * terminated string (it ends at its zero byte). A zero byte, like the
  * terminator, cuts short a sequence whose lead byte announces more. The
- * terminated forms call the kernels that need a terminator, the counted
- * forms their counted twins (utf8_kern_..._mem). The bodies are inlined into each form, so that the terminated form's loops
+ * bodies are inlined into each form, so that the terminated form's loops
  * see end NULL as a constant and keep their shape. */
 #if defined(__GNUC__)
 #define UTF8_PRIV_FORM_INLINE UTF8_PRIV_INLINE __attribute__((always_inline))
@@ -1450,10 +1465,6 @@ utf8_priv_lead_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   return p + i;
 }
 
-UTF8_PRIV_INLINE const utf8_int8_t *utf8_priv_lead_step(const utf8_int8_t *p) {
-  return utf8_priv_lead_step_to(p, UTF8_PRIV_NULL);
-}
-
 /* The position one character after p by the continuation walk, p not at the
  * end. */
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
@@ -1466,22 +1477,62 @@ utf8_priv_continuation_step_to(const utf8_int8_t *p, const utf8_int8_t *end) {
   return p;
 }
 
+/* Whether the target stores the low byte of a word first. */
+#if defined(_MSC_VER)
+#define UTF8_PRIV_LITTLE_ENDIAN 1
+#elif defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define UTF8_PRIV_LITTLE_ENDIAN 1
+#endif
+#endif
+#if !defined(UTF8_PRIV_LITTLE_ENDIAN)
+#define UTF8_PRIV_LITTLE_ENDIAN 0
+#endif
+
 /* Writes the search key of utf8chr and utf8rchr for a code point other than
  * 0 into key (5 bytes, zero-terminated) and returns its length: the form of
- * utf8catcodepoint, except that the four-byte lead byte keeps bits 18-21. */
+ * utf8catcodepoint, except that the four-byte lead byte keeps bits 18-21.
+ * On a little-endian target the first four bytes go in one store, which a
+ * load of the key's first bytes then reads back at once. */
 UTF8_PRIV_INLINE size_t utf8_priv_search_key(utf8_int8_t key[5],
                                              utf8_int32_t chr) {
   uint32_t c = UTF8_PRIV_CAST(uint32_t, chr);
-  size_t size = utf8codepointsize(chr);
-  memset(key, 0, 5);
-  if (size == 4) {
-    key[0] = UTF8_PRIV_CAST(utf8_int8_t, 0xF0 | ((c >> 18) & 0x0F));
-    key[1] = UTF8_PRIV_CAST(utf8_int8_t, 0x80 | ((c >> 12) & 0x3F));
-    key[2] = UTF8_PRIV_CAST(utf8_int8_t, 0x80 | ((c >> 6) & 0x3F));
-    key[3] = UTF8_PRIV_CAST(utf8_int8_t, 0x80 | (c & 0x3F));
+  uint32_t bytes[4] = {0, 0, 0, 0};
+  size_t size;
+  if (c < 0x80) {
+    size = 1;
+    bytes[0] = c;
+  } else if (c < 0x800) {
+    size = 2;
+    bytes[0] = 0xC0 | (c >> 6);
+    bytes[1] = 0x80 | (c & 0x3F);
+  } else if (c < 0x10000) {
+    size = 3;
+    bytes[0] = 0xE0 | (c >> 12);
+    bytes[1] = 0x80 | ((c >> 6) & 0x3F);
+    bytes[2] = 0x80 | (c & 0x3F);
   } else {
-    (void)utf8catcodepoint(key, chr, size);
+    size = 4;
+    bytes[0] = 0xF0 | ((c >> 18) & 0x0F);
+    bytes[1] = 0x80 | ((c >> 12) & 0x3F);
+    bytes[2] = 0x80 | ((c >> 6) & 0x3F);
+    bytes[3] = 0x80 | (c & 0x3F);
   }
+#if UTF8_PRIV_LITTLE_ENDIAN
+  {
+    uint32_t word = (bytes[0] & 0xFF) | (bytes[1] & 0xFF) << 8 |
+                    (bytes[2] & 0xFF) << 16 | (bytes[3] & 0xFF) << 24;
+    memcpy(key, &word, 4);
+  }
+#else
+  {
+    size_t i;
+    for (i = 0; i < 4; i++) {
+      key[i] = UTF8_PRIV_CAST(utf8_int8_t, bytes[i]);
+    }
+  }
+#endif
+  key[4] = 0;
   return size;
 }
 
@@ -1744,74 +1795,55 @@ UTF8_PRIV_INLINE int utf8_priv_attempts_too_long(size_t work, size_t passed) {
   return work > 256 + 4 * passed;
 }
 
-/* What utf8str's kernel looks for: the needle, or for a long needle its
- * first 32 bytes, copied into prefix (33 bytes). The kernel costs at least
- * the length of what it looks for at each candidate that it finds inside a
- * longer character; the rule body confirms the rest of the needle. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_priv_kernel_key(utf8_int8_t *prefix, const utf8_int8_t *needle) {
-  if (utf8_kern_strnlen(needle, 33) < 33) {
-    return needle;
-  }
-  memcpy(prefix, needle, 32);
-  prefix[32] = 0;
-  return prefix;
-}
-
-/* key is what the kernel looks for in a terminated string, null for no
- * kernel; a counted string's kernel looks for the needle itself (key is
- * then only not null). */
+/* The search bodies take both strings as (start, end): a terminated
+ * string's end is its terminator, found once by its front, so that no zero
+ * byte lies inside and the counted rules give the terminated results. */
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *
 utf8_priv_str(const utf8_int8_t *haystack, const utf8_int8_t *end,
-              const utf8_int8_t *needle, const utf8_int8_t *needle_end,
-              const utf8_int8_t *key) {
+              const utf8_int8_t *needle, const utf8_int8_t *needle_end) {
   const utf8_int8_t *p = haystack;
   size_t work = 0;
-  int by_kernel;
-  if (utf8_priv_at_end(needle, needle_end)) {
+  utf8_kern_search search; /* kernel state */
+  if (needle >= needle_end) {
     return haystack;
   }
-  /* Not for a needle that starts with a continuation byte either: in valid
-   * text it stands only inside characters, where the kernel would confirm
-   * every false candidate in turn. */
-  by_kernel = key != UTF8_PRIV_NULL &&
-              !utf8_priv_is_continuation(utf8_priv_byte(needle));
+  /* Not for a needle that starts with a continuation byte: in valid text it
+   * stands only inside characters, where the kernel would confirm every
+   * false candidate in turn. */
+  search.on = !utf8_priv_is_continuation(utf8_priv_byte(needle));
+  search.plain_until = haystack;
+  search.gap = 0;
+  search.streak = 0;
   for (;;) {
     size_t i = 0;
-    if (!by_kernel) {
-      if (utf8_priv_at_end(p, end)) {
+    if (!search.on || p < search.plain_until) {
+      if (p >= end) {
         return UTF8_PRIV_NULL;
       }
-    } else if ((p = end == UTF8_PRIV_NULL
-                        ? utf8_kern_next_attempt(p, key)
-                        : utf8_kern_next_attempt_mem(p, end, needle,
-                                                     needle_end)) ==
-               UTF8_PRIV_NULL) {
-      /* KERNEL: go straight to the next attempt at which the key (in a
-       * counted string the needle) may stand. */
+    } else if ((p = utf8_kern_next_attempt(p, end, needle, needle_end,
+                                           &search)) == UTF8_PRIV_NULL) {
+      /* KERNEL: go straight to the next attempt at which the needle may
+       * stand. */
       return UTF8_PRIV_NULL;
     }
-    while (!utf8_priv_at_end(needle + i, needle_end) &&
-           utf8_priv_readable(p + i, end) && p[i] == needle[i]) {
+    while (needle + i < needle_end && p + i < end && p[i] == needle[i]) {
       i++;
     }
-    if (utf8_priv_at_end(needle + i, needle_end)) {
+    if (needle + i >= needle_end) {
       return p;
     }
-    if (utf8_priv_at_end(p + i, end)) {
+    if (p + i >= end) {
       return UTF8_PRIV_NULL; /* no later attempt has room for the needle */
     }
     work += i;
     if (utf8_priv_attempts_too_long(work,
                                     UTF8_PRIV_CAST(size_t, p - haystack))) {
-      if (by_kernel) {
+      if (search.on) {
         /* KERNEL: where the needle's bytes first stand, at a character
          * start or not; the two-way method starts at the last character
          * before. */
         const utf8_int8_t *first =
-            end == UTF8_PRIV_NULL
-                ? utf8_kern_find_bytes(p, needle)
-                : utf8_kern_find_bytes_mem(p, end, needle, needle_end);
+            utf8_kern_find_bytes(p, end, needle, needle_end);
         const utf8_int8_t *next;
         if (first == UTF8_PRIV_NULL) {
           return UTF8_PRIV_NULL;
@@ -1832,21 +1864,17 @@ utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
   const utf8_int8_t *attempt = haystack;
   utf8_kern_casestr search; /* kernel state */
   size_t work = 0;
-  if (utf8_priv_at_end(needle, needle_end)) {
+  if (needle >= needle_end) {
     return haystack;
   }
-  if (end == UTF8_PRIV_NULL) {
-    utf8_kern_casestr_init(&search, needle, haystack);
-  } else {
-    utf8_kern_casestr_init_mem(&search, needle, needle_end, haystack);
-  }
+  utf8_kern_casestr_init(&search, needle, needle_end, haystack);
   for (;;) {
     utf8_int32_t h = 0, n = 0;
     const utf8_int8_t *next_attempt, *hp, *np;
     /* KERNEL: pass over the attempts that fail at the first pair. */
-    attempt = end == UTF8_PRIV_NULL
-                  ? utf8_kern_casestr_next(attempt, &search)
-                  : utf8_kern_casestr_next_mem(attempt, end, &search);
+    if (search.back_off.on && attempt >= search.back_off.plain_until) {
+      attempt = utf8_kern_casestr_next(attempt, end, &search);
+    }
     hp = next_attempt = utf8_priv_fold_next(attempt, end, &h);
     np = utf8_priv_fold_next(needle, needle_end, &n);
     while (hp != UTF8_PRIV_NULL && np != UTF8_PRIV_NULL && h == n) {
@@ -1868,47 +1896,65 @@ utf8_priv_casestr(const utf8_int8_t *haystack, const utf8_int8_t *end,
   }
 }
 
+/* In a counted string U+0000 is the (first or last) zero byte, or else the
+ * end; a terminated string's front passes its terminator as the end. */
+/* The part of a search past its first candidate, first, at which or after
+ * which any match stands: the body from a position reached at most three
+ * bytes before it. Out of line, so that a search that finds no candidate
+ * returns at once. */
+#if defined(__GNUC__) && defined(__cplusplus)
+#define UTF8_PRIV_COLD UTF8_PRIV_INLINE __attribute__((noinline))
+#elif defined(__GNUC__)
+#define UTF8_PRIV_COLD static __attribute__((noinline))
+#else
+#define UTF8_PRIV_COLD UTF8_PRIV_INLINE
+#endif
+UTF8_PRIV_COLD const utf8_int8_t *
+utf8_priv_str_from(const utf8_int8_t *haystack, const utf8_int8_t *first,
+                   const utf8_int8_t *end, const utf8_int8_t *needle,
+                   const utf8_int8_t *needle_end) {
+  /* KERNEL: the needle at first, a position reached. */
+  if (utf8_kern_found_at(haystack, first, end, needle,
+                         UTF8_PRIV_CAST(size_t, needle_end - needle))) {
+    return first;
+  }
+  return utf8_priv_str(utf8_kern_reached_before(haystack, first), end, needle,
+                       needle_end);
+}
+
+/* utf8memstr and utf8memchr: a needle of at least one byte. */
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
+utf8_priv_str_counted(const utf8_int8_t *haystack, const utf8_int8_t *end,
+                      const utf8_int8_t *needle,
+                      const utf8_int8_t *needle_end) {
+  /* KERNEL: the first candidate, null for none (haystack itself in the
+   * plain build). */
+  const utf8_int8_t *first = utf8_kern_first_candidate(
+      haystack, end, needle, UTF8_PRIV_CAST(size_t, needle_end - needle));
+  if (first == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_priv_str_from(haystack, first, end, needle, needle_end);
+}
+
 UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
                                                        const utf8_int8_t *end,
                                                        utf8_int32_t chr) {
   utf8_int8_t key[5] = {0, 0, 0, 0, 0};
   const utf8_int8_t *found;
-  size_t key_size;
-  if (chr == 0 && end == UTF8_PRIV_NULL) {
-    return src + strlen(src);
-  }
-  /* In a counted string U+0000 is the zero byte, or else the end. */
-  key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
-  found = end == UTF8_PRIV_NULL
-              ? utf8_priv_str(src, end, key, UTF8_PRIV_NULL, key)
-              : utf8_priv_str(src, end, key, key + key_size, key);
+  size_t key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
+  found = utf8_priv_str_counted(src, end, key, key + key_size);
   return found == UTF8_PRIV_NULL && chr == 0 ? end : found;
 }
 
-UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
-                                                        const utf8_int8_t *end,
-                                                        utf8_int32_t chr) {
-  utf8_int8_t key[5] = {0, 0, 0, 0, 0};
+/* utf8rchr's scan by its rule, out of line (see utf8_priv_str_from). */
+UTF8_PRIV_COLD const utf8_int8_t *
+utf8_priv_rchr_scan(const utf8_int8_t *s, const utf8_int8_t *end,
+                    const utf8_int8_t *key, size_t key_size) {
   const utf8_int8_t *last = UTF8_PRIV_NULL;
-  const utf8_int8_t *s = src;
-  size_t key_size;
-
-  if (chr == 0 && end == UTF8_PRIV_NULL) {
-    return src + strlen(src);
-  }
-  key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
-  /* KERNEL: a one-byte key searched by the C library. */
-  if (end == UTF8_PRIV_NULL && key_size == 1 &&
-      utf8_kern_rchr_byte(src, key[0], &last)) {
-    return last;
-  }
-  if (end != UTF8_PRIV_NULL && key_size == 1 &&
-      utf8_kern_rchr_byte_mem(src, end, key[0], &last)) {
-    return last == UTF8_PRIV_NULL && chr == 0 ? end : last; /* KERNEL */
-  }
-  while (!utf8_priv_at_end(s, end)) {
+  while (s < end) {
     size_t i = 0;
-    while (i < key_size && utf8_priv_readable(s + i, end) && s[i] == key[i]) {
+    while (i < key_size && s + i < end && s[i] == key[i]) {
       i++;
     }
     if (i == key_size) {
@@ -1916,12 +1962,24 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
       s += key_size;
     } else {
       s += i;
-      if (!utf8_priv_at_end(s, end)) {
+      if (s < end) {
         s = utf8_priv_continuation_step_to(s, end);
       }
     }
   }
-  /* In a counted string U+0000 is the last zero byte, or else the end. */
+  return last;
+}
+
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_rchr(const utf8_int8_t *src,
+                                                        const utf8_int8_t *end,
+                                                        utf8_int32_t chr) {
+  utf8_int8_t key[5] = {0, 0, 0, 0, 0};
+  const utf8_int8_t *last = UTF8_PRIV_NULL;
+  size_t key_size = chr == 0 ? 1 : utf8_priv_search_key(key, chr);
+  /* KERNEL: a one-byte key searched back from the end. */
+  if (key_size != 1 || !utf8_kern_rchr_byte(src, end, key[0], &last)) {
+    last = utf8_priv_rchr_scan(src, end, key, key_size);
+  }
   return last == UTF8_PRIV_NULL && chr == 0 ? end : last;
 }
 
@@ -2054,8 +2112,63 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_end(const utf8_int8_t *str,
   return end;
 }
 
+/* The search of a terminated haystack for a needle of m bytes (at least
+ * one) past first, where its bytes first stand (no terminator before it),
+ * from start, a position reached before first. The haystack is bounded
+ * from first on, 256 bytes and the needle's length at first, four times
+ * more at each round, so that a search that finds its match early does not
+ * bound a long haystack: within a bound, the counted body finds the first
+ * match or that none starts a needle's length or more before the bound (an
+ * attempt that runs into the bound ends it); the next round starts where
+ * the needle's bytes next stand after that. */
+UTF8_PRIV_COLD const utf8_int8_t *
+utf8_priv_str_bounded(const utf8_int8_t *start, const utf8_int8_t *first,
+                      const utf8_int8_t *needle, size_t m) {
+  size_t reach = 256;
+  /* KERNEL: the needle at first, a position reached. */
+  if (utf8_kern_found_at(start, first, first + m, needle, m)) {
+    return first;
+  }
+  for (;;) {
+    const utf8_int8_t *end = first + utf8_kern_strnlen(first, reach + m);
+    const utf8_int8_t *found;
+    start = utf8_kern_reached_before(start, first);
+    found = utf8_priv_str(start, utf8_priv_end(end, 0), needle,
+                          utf8_priv_end(needle, m));
+    if (found != UTF8_PRIV_NULL || *end == 0) {
+      return found;
+    }
+    /* KERNEL: where the needle's bytes next stand. */
+    first = utf8_kern_first_bytes(end - m + 1, needle, m);
+    if (first == UTF8_PRIV_NULL) {
+      return UTF8_PRIV_NULL;
+    }
+    reach = reach < (SIZE_MAX >> 3) ? 4 * reach : reach;
+  }
+}
+
+/* The search of a terminated haystack: the C library's one pass finds
+ * where the needle's bytes first stand, or that they stand nowhere, with
+ * no terminator before; the rest is out of line. */
+UTF8_PRIV_FORM_INLINE const utf8_int8_t *
+utf8_priv_str_terminated(const utf8_int8_t *haystack, const utf8_int8_t *needle,
+                         size_t m) {
+  /* KERNEL: the first bytes of the needle, null for none (haystack itself in
+   * the plain build). */
+  const utf8_int8_t *first = utf8_kern_first_bytes(haystack, needle, m);
+  if (first == UTF8_PRIV_NULL) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_priv_str_bounded(haystack, first, needle, m);
+}
+
 UTF8_PRIV_API utf8_int8_t *utf8chr(const utf8_int8_t *src, utf8_int32_t chr) {
-  return utf8_priv_unconst(utf8_priv_chr(src, UTF8_PRIV_NULL, chr));
+  utf8_int8_t key[5] = {0, 0, 0, 0, 0};
+  if (chr == 0) {
+    return utf8_priv_unconst(src + strlen(src));
+  }
+  return utf8_priv_unconst(
+      utf8_priv_str_terminated(src, key, utf8_priv_search_key(key, chr)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memchr(const utf8_int8_t *src, size_t size,
@@ -2067,7 +2180,24 @@ UTF8_PRIV_API utf8_int8_t *utf8memchr(const utf8_int8_t *src, size_t size,
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8rchr(const utf8_int8_t *src, int chr) {
-  return utf8_priv_unconst(utf8_priv_rchr(src, UTF8_PRIV_NULL, chr));
+  const utf8_int8_t *from = src, *end;
+  size_t known = utf8_kern_strnlen(src, 256);
+  if (known < 256) {
+    end = src + known;
+  } else {
+    if (chr > 0 && chr < 0x80) {
+      /* KERNEL: in a longer string, an ASCII key's first occurrence, null
+       * for none (src itself in the plain build); the last lies at or
+       * after it. */
+      utf8_int8_t key = UTF8_PRIV_CAST(utf8_int8_t, chr);
+      from = utf8_kern_first_bytes(src, &key, 1);
+      if (from == UTF8_PRIV_NULL) {
+        return UTF8_PRIV_NULL;
+      }
+    }
+    end = from + strlen(from);
+  }
+  return utf8_priv_unconst(utf8_priv_rchr(from, utf8_priv_end(end, 0), chr));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memrchr(const utf8_int8_t *src, size_t size,
@@ -2080,10 +2210,11 @@ UTF8_PRIV_API utf8_int8_t *utf8memrchr(const utf8_int8_t *src, size_t size,
 
 UTF8_PRIV_API utf8_int8_t *utf8str(const utf8_int8_t *haystack,
                                    const utf8_int8_t *needle) {
-  utf8_int8_t prefix[33];
-  return utf8_priv_unconst(utf8_priv_str(haystack, UTF8_PRIV_NULL, needle,
-                                         UTF8_PRIV_NULL,
-                                         utf8_priv_kernel_key(prefix, needle)));
+  size_t m = strlen(needle);
+  if (m == 0) {
+    return utf8_priv_unconst(haystack);
+  }
+  return utf8_priv_unconst(utf8_priv_str_terminated(haystack, needle, m));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
@@ -2094,14 +2225,78 @@ UTF8_PRIV_API utf8_int8_t *utf8memstr(const utf8_int8_t *haystack,
     return utf8_priv_unconst(haystack);
   }
   return utf8_priv_unconst(
-      utf8_priv_str(haystack, utf8_priv_end(haystack, haystack_size), needle,
-                    utf8_priv_end(needle, needle_size), needle));
+      utf8_priv_str_counted(haystack, utf8_priv_end(haystack, haystack_size),
+                            needle, utf8_priv_end(needle, needle_size)));
+}
+
+/* 1 where a byte C0, E0 or F0 stands right before a byte 0x80 in p to end:
+ * the only bytes at which a character may decode to 0 (an overlong zero),
+ * which ends utf8casestr's haystack. */
+UTF8_PRIV_INLINE int utf8_priv_zero_form(const utf8_int8_t *p,
+                                         const utf8_int8_t *end) {
+  const utf8_int8_t *q = p + 1;
+  while (q < end) {
+    const void *hit = memchr(q, 0x80, UTF8_PRIV_CAST(size_t, end - q));
+    unsigned before;
+    if (hit == UTF8_PRIV_NULL) {
+      return 0;
+    }
+    q = UTF8_PRIV_CAST(const utf8_int8_t *, hit);
+    before = utf8_priv_byte(q - 1);
+    if (before == 0xC0 || before == 0xE0 || before == 0xF0) {
+      return 1;
+    }
+    q++;
+  }
+  return 0;
+}
+
+/* utf8casestr bounds its haystack as utf8_priv_str_bounded does, 256 bytes
+ * and eight times the needle's length at first, four times more at each
+ * round, each bound pulled back to a position that the lead step reaches
+ * (no character is cut short there). Within it the counted body finds the
+ * first match, or that none starts four times the needle's length (the
+ * most bytes a match can take) or more before the bound; the next round
+ * starts at a position reached before that. Where the bound cannot be
+ * pulled back (a run of lead bytes) or a character may decode to 0 (which
+ * ends the haystack), the rest of the haystack is bounded at once. */
+UTF8_PRIV_COLD const utf8_int8_t *
+utf8_priv_casestr_terminated(const utf8_int8_t *haystack,
+                             const utf8_int8_t *needle,
+                             const utf8_int8_t *needle_end) {
+  size_t m = UTF8_PRIV_CAST(size_t, needle_end - needle), reach = 256;
+  const utf8_int8_t *start = haystack;
+  for (;;) {
+    const utf8_int8_t *end = start + utf8_kern_strnlen(start, reach + 8 * m);
+    const utf8_int8_t *cut, *found;
+    if (*end == 0) {
+      return utf8_priv_casestr(start, utf8_priv_end(end, 0), needle,
+                               needle_end);
+    }
+    cut = utf8_kern_reached_before(start, end);
+    if (UTF8_PRIV_CAST(size_t, cut - start) <= 4 * m ||
+        utf8_priv_zero_form(start, cut)) {
+      return utf8_priv_casestr(start, utf8_priv_end(end, strlen(end)), needle,
+                               needle_end);
+    }
+    found = utf8_priv_casestr(start, utf8_priv_end(cut, 0), needle,
+                              needle_end);
+    if (found != UTF8_PRIV_NULL) {
+      return found;
+    }
+    start = utf8_kern_reached_before(start, cut - 4 * m);
+    reach = reach < (SIZE_MAX >> 4) ? 4 * reach : reach;
+  }
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
                                        const utf8_int8_t *needle) {
-  return utf8_priv_unconst(
-      utf8_priv_casestr(haystack, UTF8_PRIV_NULL, needle, UTF8_PRIV_NULL));
+  size_t m = strlen(needle);
+  if (m == 0) {
+    return utf8_priv_unconst(haystack);
+  }
+  return utf8_priv_unconst(utf8_priv_casestr_terminated(
+      haystack, needle, utf8_priv_end(needle, m)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
@@ -4275,33 +4470,299 @@ utf8_kern_reached_before(const utf8_int8_t *from, const utf8_int8_t *to) {
 }
 
 
-/* For utf8casestr: learns from the needle what the search for attempts
- * needs (nothing in the plain build). first is the lower-case form of the
- * needle's first code point. forms holds the code points that decode to a
- * code point with that lower-case form: first, its upper-case form, and
- * the capitals that the lower-case mapping alone takes to it (the one-way
- * pairs of the case rules); their encoded first two bytes give, as (lead,
- * mask, value), what the vector search looks for, and bytes holds their
- * lead bytes with C0, C1, E0 and F0, which begin overlong forms and the
- * overlong zero that ends a haystack; a negative first is its one lone
- * byte. When first is ASCII, next is the needle's second code point as the
- * byte that the next character may begin with (a lead byte too). */
+/* The one candidate-confirm walk of the searches: from a position reached
+ * (from <= candidate <= end), where the lead step lands at candidate or
+ * first passes it; candidate itself when it is reached. The walk starts at
+ * most three bytes back where the look back shows a position reached
+ * (utf8_kern_reached_before), else at from, so that a search that starts
+ * each walk where the last one ended stays linear. Safe: reads only the
+ * bytes from from to the candidate and the steps stop at end. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_confirm(const utf8_int8_t *from, const utf8_int8_t *candidate,
+                  const utf8_int8_t *end) {
+  const utf8_int8_t *p = utf8_kern_reached_before(from, candidate);
+  while (p < candidate) {
+    p = utf8_priv_lead_step_to(p, end);
+  }
+  return p;
+}
+
+/* The back-off of the searches, after a run of blocks from start found its
+ * candidate at candidate and the walk landed at walked: a run that passed
+ * fewer than near bytes (about what the rule body's attempts cost in the
+ * time of one run: 16 for utf8str's byte compares, 4 for utf8casestr's
+ * decoding) or whose candidate a longer character covers, after one such
+ * run before it, doubles the gap (up to 4 KiB) and leaves the attempts up
+ * to walked + gap to the rule body; any other run clears the gap. */
+UTF8_PRIV_INLINE void utf8_kern_back_off(utf8_kern_search *s,
+                                         const utf8_int8_t *start,
+                                         const utf8_int8_t *candidate,
+                                         const utf8_int8_t *walked,
+                                         size_t near) {
+  if (UTF8_PRIV_CAST(size_t, candidate - start) >= near &&
+      walked == candidate) {
+    s->gap = 0;
+    s->streak = 0;
+  } else if (s->streak++ != 0) {
+    s->gap = s->gap == 0 ? 16 : s->gap < 4096 ? 2 * s->gap : s->gap;
+    s->plain_until = walked + s->gap;
+  }
+}
+
+UTF8_PRIV_QUIET_BEGIN
+/* The short path of the searches: the offset of the first of the n
+ * positions at p at which byte first stands and, for m of 2 or more, byte
+ * last m - 1 bytes on (those n + m - 1 bytes may be read); n when there is
+ * none. Below 16 positions only the first byte is tested, a word or a byte
+ * at a time. Safe: every load lies inside the n + m - 1 bytes, the last
+ * block overlapping the one before, whose positions it finds none at.
+ * Faster: no call, no dispatch and no window, a few vector operations for
+ * a short string. */
+UTF8_PRIV_BODY size_t utf8_kern_find_ends(const utf8_int8_t *p, size_t n,
+                                          size_t m, utf8_int8_t first,
+                                          utf8_int8_t last) {
+  size_t i = 0;
+#if defined(__GNUC__)
+  /* the bytes from registers: a load of the key's bytes from the stack, just
+   * written byte by byte, would wait for the stores */
+  __asm__("" : "+r"(first), "+r"(last));
+#endif
+  if (n >= 16) {
+    for (;;) {
+      utf8_kern_v16 v, hit;
+      uint64_t mask;
+      if (n - i < 16) {
+        i = n - 16;
+      }
+      UTF8_PRIV_LOAD(v, p + i);
+      hit = UTF8_PRIV_EQC(v, first);
+      if (m >= 2) {
+        UTF8_PRIV_LOAD(v, p + i + m - 1);
+        hit = UTF8_PRIV_AND(hit, UTF8_PRIV_EQC(v, last));
+      }
+      mask = utf8_kern_mask_16(hit);
+      if (mask != 0) {
+        return i + utf8_kern_lowest(mask);
+      }
+      if ((i += 16) >= n) {
+        return n;
+      }
+    }
+  }
+#if UTF8_PRIV_HAS_WORDS
+  if (n >= 4) {
+    /* two words, the second overlapping the first; a byte equal to first
+     * is a zero byte of the word xor first, and the lowest one found is
+     * exact */
+    const uint64_t ones = UINT64_C(0x0101010101010101);
+    uint64_t spread = ones * UTF8_PRIV_CAST(unsigned char, first);
+    size_t size = n >= 8 ? 8 : 4, at;
+    for (at = 0;; at = n - size) {
+      uint64_t word = 0, x, zero;
+      if (size == 8) {
+        memcpy(&word, p + at, 8);
+      } else {
+        uint32_t half;
+        memcpy(&half, p + at, 4);
+        word = half;
+      }
+      x = word ^ spread;
+      zero = (x - ones) & ~x & UINT64_C(0x8080808080808080) &
+             (~UINT64_C(0) >> (64 - 8 * size));
+      if (zero != 0) {
+        return at + utf8_kern_lowest(zero) / 8;
+      }
+      if (at == n - size) {
+        return n;
+      }
+    }
+  }
+#endif
+  for (; i < n; i++) {
+    if (p[i] == first) {
+      return i;
+    }
+  }
+  return n;
+}
+
+/* As utf8_kern_find_ends for one byte, the offset of the last of the n
+ * bytes at p that equals byte, n when none does: blocks from the end back,
+ * the first one overlapping the one after it; below 16 bytes a byte at a
+ * time. */
+UTF8_PRIV_BODY size_t utf8_kern_find_last_byte(const utf8_int8_t *p, size_t n,
+                                               utf8_int8_t byte) {
+  size_t i = n;
+  if (n >= 16) {
+    for (;;) {
+      utf8_kern_v16 v;
+      uint64_t mask;
+      if (i < 16) {
+        i = 16;
+      }
+      UTF8_PRIV_LOAD(v, p + i - 16);
+      mask = utf8_kern_mask_16(UTF8_PRIV_EQC(v, byte));
+      if (mask != 0) {
+        return i - 16 + utf8_kern_highest(mask);
+      }
+      if ((i -= 16) == 0) {
+        return n;
+      }
+    }
+  }
+  while (i > 0) {
+    if (p[--i] == byte) {
+      return i;
+    }
+  }
+  return n;
+}
+
+/* Below this many positions a search for attempts takes the short path
+ * (measured on utf8chr, utf8memchr and utf8memstr of the book's text: the
+ * blocks of the wider forms and the C library's memchr cost more below
+ * it). */
+#define UTF8_PRIV_SEARCH_SHORT 256
+
+/* The first position from p at which the needle (m bytes, at least one;
+ * positions of them from p) may stand: where its first byte stands and,
+ * for two bytes or more, its last byte m - 1 bytes on; null when there is
+ * none. By the short path below UTF8_PRIV_SEARCH_SHORT positions, else by
+ * the blocks of utf8_kern_ends_16, _32 or _64 (memchr for one byte, and
+ * for the positions after the last block). */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_candidate_long(const utf8_int8_t *p, size_t positions,
+                         const utf8_int8_t *needle, size_t m) {
+  while (UTF8_PRIV_BLOCKS && m >= 2 && positions >= 16) {
+    int found;
+    size_t passed =
+        UTF8_PRIV_BY_WIDTH(utf8_kern_width(positions), utf8_kern_ends,
+                           (p, positions + m - 1, needle, m, &found));
+    if (found) {
+      return p + passed;
+    }
+    p += passed;
+    positions -= passed;
+  }
+  return UTF8_PRIV_CAST(const utf8_int8_t *, memchr(p, needle[0], positions));
+}
+
+UTF8_PRIV_BODY const utf8_int8_t *
+utf8_kern_candidate(const utf8_int8_t *p, size_t positions,
+                    const utf8_int8_t *needle, size_t m) {
+  if (UTF8_PRIV_BLOCKS && positions < UTF8_PRIV_SEARCH_SHORT) {
+    size_t at = utf8_kern_find_ends(p, positions, m, needle[0],
+                                    needle[m >= 2 ? m - 1 : 0]);
+    return at < positions ? p + at : UTF8_PRIV_NULL;
+  }
+  return utf8_kern_candidate_long(p, positions, needle, m);
+}
+
+/* For the searches past their first candidate first (at or after from, a
+ * position reached): 1 when first is reached by a look back of at most
+ * three bytes and the needle's m bytes stand there before end, so that it
+ * is the match; 0 when that is not known (always in the plain build).
+ * Safe: reads the three bytes before first from from on and the m bytes at
+ * first, before end. */
+UTF8_PRIV_INLINE int utf8_kern_found_at(const utf8_int8_t *from,
+                                        const utf8_int8_t *first,
+                                        const utf8_int8_t *end,
+                                        const utf8_int8_t *needle, size_t m) {
+  return UTF8_PRIV_ON && UTF8_PRIV_CAST(size_t, end - first) >= m &&
+         utf8_kern_reached_before(from, first) == first &&
+         memcmp(first, needle, m) == 0;
+}
+
+/* For utf8memstr and utf8memchr: the first candidate from p, as
+ * utf8_kern_candidate finds it, null when the needle (m bytes, at least
+ * one) has none or no room; p itself in the plain build. */
+UTF8_PRIV_BODY const utf8_int8_t *
+utf8_kern_first_candidate(const utf8_int8_t *p, const utf8_int8_t *end,
+                          const utf8_int8_t *needle, size_t m) {
+  if (!UTF8_PRIV_ON) {
+    return p;
+  }
+  if (UTF8_PRIV_CAST(size_t, end - p) < m) {
+    return UTF8_PRIV_NULL;
+  }
+  return utf8_kern_candidate(p, UTF8_PRIV_CAST(size_t, end - p) - (m - 1),
+                             needle, m);
+}
+
+/* For utf8str, utf8memstr, utf8chr and utf8memchr: p itself, or the first
+ * later position that the lead step reaches from p, such that the needle
+ * stands at none of the positions passed over; null when it stands at no
+ * position from p on (p itself in the plain build). Each candidate
+ * (utf8_kern_candidate) is confirmed by the walk from a position reached,
+ * so that the rule body compares each attempt (and counts its work)
+ * itself. Safe: the candidates are read only before end, and the walk
+ * stops at end. Faster: a block of positions tested by two bytes at once;
+ * the back-off leaves text full of false candidates to the rule body. */
+UTF8_PRIV_BODY const utf8_int8_t *
+utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *end,
+                       const utf8_int8_t *needle, const utf8_int8_t *needle_end,
+                       utf8_kern_search *search) {
+  size_t m = UTF8_PRIV_CAST(size_t, needle_end - needle);
+  const utf8_int8_t *from = p; /* reached */
+  if (!UTF8_PRIV_ON) {
+    return p < end ? p : UTF8_PRIV_NULL;
+  }
+  for (;;) {
+    const utf8_int8_t *candidate, *walked;
+    if (UTF8_PRIV_CAST(size_t, end - p) < m) {
+      return UTF8_PRIV_NULL;
+    }
+    candidate = utf8_kern_candidate(
+        p, UTF8_PRIV_CAST(size_t, end - p) - (m - 1), needle, m);
+    if (candidate == UTF8_PRIV_NULL) {
+      return UTF8_PRIV_NULL;
+    }
+    walked = utf8_kern_confirm(from, candidate, end);
+    utf8_kern_back_off(search, p, candidate, walked, 16);
+    if (walked == candidate || walked < search->plain_until) {
+      return walked;
+    }
+    from = p = walked; /* a longer character covers the candidate */
+  }
+}
+
+/* For utf8casestr and utf8memcasestr: learns from the needle what the
+ * search for attempts needs (nothing in the plain build). first is the
+ * lower-case form of the needle's first code point. forms holds the code
+ * points that decode to a code point with that lower-case form: first,
+ * its upper-case form, and the capitals that the lower-case mapping alone
+ * takes to it (the one-way pairs of the case rules); their encoded first
+ * two bytes give, as (lead, mask, value), what the vector search looks
+ * for, and bytes holds their lead bytes with C0, C1, E0 and F0, which
+ * begin overlong forms and the overlong zero that ends a haystack; a
+ * negative first is its one lone byte. When first is ASCII, next is the
+ * needle's second code point as the byte that the next character may begin
+ * with (a lead byte too). The needle's first two characters lie in its
+ * first eight bytes; a copy of them with zero bytes after decodes as the
+ * needle does (its end, like a zero byte, cuts a sequence short; a zero
+ * byte of its own gives 0, which leaves the search without a filter). A
+ * needle that starts with a continuation byte gets no kernel (in valid
+ * text that byte stands only inside characters), nor one that decodes to
+ * 0, which matches at once. Safe: reads only the needle's bytes. */
 UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
                                              const utf8_int8_t *needle,
+                                             const utf8_int8_t *needle_end,
                                              const utf8_int8_t *haystack) {
   utf8_int32_t first, second;
   utf8_int32_t forms[3];
-  size_t count = 0, k;
-  (void)utf8codepoint(utf8codepoint(needle, &first), &second);
+  utf8_int8_t head[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  size_t size = UTF8_PRIV_CAST(size_t, needle_end - needle), count = 0, k;
+  memcpy(head, needle, size < 8 ? size : 8);
+  (void)utf8codepoint(utf8codepoint(head, &first), &second);
   first = utf8lwrcodepoint(first);
   search->first = first;
-  search->window.start = haystack;
-  search->window.end = 0;
-  search->window.reach = 64;
-  search->window.retry = 0;
+  search->back_off.plain_until = haystack;
+  search->back_off.gap = 0;
+  search->back_off.streak = 0;
+  search->back_off.on = UTF8_PRIV_ON && first != 0 &&
+                        !utf8_priv_is_continuation(utf8_priv_byte(head));
   search->next = 0;
   search->next_fold = 0;
-  search->window.gap = 0;
   forms[0] = first;
   forms[1] = first < 0 ? first : utf8uprcodepoint(first);
   forms[2] = first;
@@ -4319,12 +4780,12 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
     for (k = 0; k < 3; k++) {
       utf8_int8_t encoded[4] = {0, 0, 0, 0};
       int mask = 0x3F; /* a form of two bytes or more: its second's low bits */
-      if (forms[k] < 0) {
+      if (forms[k] < 0x80) {
+        /* a lone byte (negative) or ASCII: its one byte */
         encoded[0] = UTF8_PRIV_CAST(utf8_int8_t, forms[k] & 0xFF);
         mask = 0;
       } else {
         (void)utf8catcodepoint(encoded, forms[k], 4);
-        mask = forms[k] < 0x80 ? 0 : 0x3F;
       }
       search->bytes[count++] = encoded[0];
       search->lead[k] = encoded[0];
@@ -4345,191 +4806,86 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
   search->bytes[count] = 0;
 }
 
-/* For utf8casestr: p, or the first later position that the lead step
- * reaches from p at which an attempt does not fail at its first pair of
- * code points, or (for an ASCII first) at its second, or at which the
- * haystack ends; every attempt passed over fails there. Safe: the blocks
- * lie inside the window, strcspn reads up to the terminator, and the walk
- * as in utf8_kern_next_attempt. Faster: blocks of positions are tested at
- * once (past them strcspn finds the bytes that may begin the needle's
- * first code point), and no other position is decoded. */
+/* 1 when b may begin a form of the needle's first code point (one of the
+ * bytes of utf8_kern_casestr_init), b not 0. */
+UTF8_PRIV_INLINE int utf8_kern_casestr_byte(const utf8_kern_casestr *search,
+                                            utf8_int8_t b) {
+  const utf8_int8_t *q;
+  for (q = search->bytes; *q != 0; q++) {
+    if (*q == b) {
+      return b != 0;
+    }
+  }
+  return 0;
+}
+
+/* For utf8casestr and utf8memcasestr: p, or the first later position that
+ * the lead step reaches from p at which an attempt does not fail at its
+ * first pair of code points, or (for an ASCII first) at its second, or at
+ * which the haystack ends (end itself, where the rule body finds the
+ * haystack used up); every attempt passed over fails there. Safe: a block
+ * is loaded only where it and the byte after it lie before end; the last
+ * block overlaps the one before it, and the bytes of a haystack shorter
+ * than a block are copied into a block of zeros, which begins no form
+ * (first is not 0, and a lead byte before zeros is cut short there as at
+ * end); the walk stops at end. Faster: blocks of positions tested at once, no other position
+ * decoded, no dispatch and no window below 256 bytes; the back-off leaves
+ * text full of false candidates to the rule body. */
 UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_casestr_next(const utf8_int8_t *p, utf8_kern_casestr *search) {
+utf8_kern_casestr_next(const utf8_int8_t *p, const utf8_int8_t *end,
+                       utf8_kern_casestr *search) {
   const utf8_int8_t *from = p; /* reached */
-  if (!UTF8_PRIV_ON || search->first == 0) {
-    return p; /* a needle that decodes to 0 matches at once */
+  if (!search->back_off.on) {
+    return p;
   }
   for (;;) {
-    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
-    size_t left;
-    while (UTF8_PRIV_BLOCKS &&
-           (left = utf8_kern_window_left(&search->window, p, UTF8_PRIV_NULL,
-                                         SIZE_MAX, 17)) != 0) {
-      int found;
-      size_t passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(left),
-                                         utf8_kern_casestr,
-                                         (p, left, search, &found));
-      p += passed;
+    const utf8_int8_t *start = p, *candidate = end, *walked;
+    int found = 0;
+    if (p >= end || p < search->back_off.plain_until) {
+      return p;
+    }
+    while (UTF8_PRIV_BLOCKS && UTF8_PRIV_CAST(size_t, end - p) >= 17) {
+      size_t left = UTF8_PRIV_CAST(size_t, end - p);
+      p += UTF8_PRIV_BY_WIDTH(utf8_kern_width(left - 1), utf8_kern_casestr,
+                              (p, left, search, &found));
       if (found) {
         candidate = p;
         break;
       }
     }
-    if (candidate == UTF8_PRIV_NULL) {
-      candidate = p + strcspn(p, search->bytes);
-    }
-    p = utf8_kern_reached_before(from, candidate);
-    while (p < candidate) {
-      p = utf8_priv_lead_step(p);
-    }
-    if (p == candidate) {
-      return p;
-    }
-    from = p;
-  }
-}
-
-/* For utf8memcasestr: utf8_kern_casestr_init on the counted needle. Its
- * first two characters lie in its first eight bytes; a copy of them with
- * zero bytes after decodes as the counted needle does (its end, like a zero
- * byte, cuts a sequence short; a zero byte of its own gives 0, which leaves
- * the search without a filter). Safe: reads only the needle's bytes. */
-UTF8_PRIV_INLINE void utf8_kern_casestr_init_mem(utf8_kern_casestr *search,
-                                                 const utf8_int8_t *needle,
-                                                 const utf8_int8_t *needle_end,
-                                                 const utf8_int8_t *haystack) {
-  utf8_int8_t head[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-  size_t size = UTF8_PRIV_CAST(size_t, needle_end - needle);
-  memcpy(head, needle, size < 8 ? size : 8);
-  utf8_kern_casestr_init(search, head, haystack);
-}
-
-/* For utf8memcasestr: as utf8_kern_casestr_next on the counted haystack p to
- * end, which it may return (the rule body then finds the haystack used
- * up). Safe: a block is loaded only where it and the byte after it lie
- * before end, the bytes after the blocks are read one by one up to end,
- * and the walk stops at end. Faster: blocks of positions tested at once,
- * no other position decoded. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_casestr_next_mem(const utf8_int8_t *p, const utf8_int8_t *end,
-                           utf8_kern_casestr *search) {
-  const utf8_int8_t *from = p; /* reached */
-  if (!UTF8_PRIV_ON || search->first == 0) {
-    return p;
-  }
-  for (;;) {
-    const utf8_int8_t *candidate;
-    int found = 0;
-    while (!found && UTF8_PRIV_BLOCKS &&
-           UTF8_PRIV_CAST(size_t, end - p) >= 17) {
-      size_t left = UTF8_PRIV_CAST(size_t, end - p);
-      p += UTF8_PRIV_BY_WIDTH(utf8_kern_width(left - 1), utf8_kern_casestr,
-                              (p, left, search, &found));
-    }
-    if (!found) {
-      while (p < end &&
-             (*p == 0 || strchr(search->bytes, *p) == UTF8_PRIV_NULL)) {
+    if (!found && UTF8_PRIV_BLOCKS && p < end) {
+      size_t left = UTF8_PRIV_CAST(size_t, end - p), at;
+      if (UTF8_PRIV_CAST(size_t, end - start) >= 17) {
+        /* the last block overlaps the ones before, whose positions held
+         * none; the last position, with no byte after it, by its byte */
+        const utf8_int8_t *q = end - 17;
+        at = utf8_kern_casestr_16(q, 17, search, &found);
+        candidate = found                                     ? q + at
+                    : utf8_kern_casestr_byte(search, end[-1]) ? end - 1
+                                                              : end;
+      } else {
+        /* a short haystack: its bytes in a block of zeros */
+        utf8_int8_t tail[17];
+        memset(tail, 0, sizeof(tail));
+        memcpy(tail, p, left);
+        at = utf8_kern_casestr_16(tail, 17, search, &found);
+        candidate = found && at < left ? p + at : end;
+      }
+    } else if (!UTF8_PRIV_BLOCKS) {
+      while (p < end && !utf8_kern_casestr_byte(search, *p)) {
         p++;
       }
+      candidate = p;
     }
-    candidate = p;
-    p = utf8_kern_reached_before(from, candidate);
-    while (p < candidate) {
-      p = utf8_priv_lead_step_to(p, end);
+    walked = utf8_kern_confirm(from, candidate, end);
+    utf8_kern_back_off(&search->back_off, start, candidate, walked, 4);
+    if (walked == candidate || walked < search->back_off.plain_until) {
+      return walked;
     }
-    if (p == candidate) {
-      return p;
-    }
-    from = p;
+    from = p = walked;
   }
 }
-
-/* For utf8str: p itself, or the first later position that the lead step
- * reaches from p, such that the needle stands at none of the positions
- * passed over; null when the needle stands at no position from p on. Safe:
- * strstr (strchr for a needle of one byte) reads up to the terminator, and
- * the look back reads only bytes between p and the candidate it found.
- * Faster: the C library finds the candidates, and each is confirmed by a
- * walk of a few bytes from a position known to be reached (at most three
- * bytes back, or where the last walk ended), never from the string's
- * start, so the whole search stays linear, also in long runs of lead
- * bytes. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_next_attempt(const utf8_int8_t *p, const utf8_int8_t *needle) {
-  if (!UTF8_PRIV_ON) {
-    return *p != 0 ? p : UTF8_PRIV_NULL;
-  }
-  while (*p != 0) {
-    const utf8_int8_t *candidate =
-        needle[1] == 0 ? strchr(p, needle[0]) : strstr(p, needle);
-    if (candidate == UTF8_PRIV_NULL) {
-      return UTF8_PRIV_NULL;
-    }
-    p = utf8_kern_reached_before(p, candidate);
-    while (p < candidate) {
-      p = utf8_priv_lead_step(p);
-    }
-    if (p == candidate) {
-      return p;
-    }
-    /* A longer character covers the candidate: search on from the walk. */
-  }
-  return UTF8_PRIV_NULL;
-}
-
-/* For utf8memstr and utf8memchr: as utf8_kern_next_attempt on the counted
- * haystack p to end and needle (m bytes): the first position from p that
- * the lead walk reaches at which the needle's first byte stands, and for a
- * needle of two bytes or more its last byte m - 1 bytes on. Candidates by
- * the blocks of utf8_kern_ends_16, _32 or _64, and where fewer bytes are
- * left by memchr; each is confirmed by a walk from a position known to be
- * reached, as in the terminated search, so that the rule body compares
- * each attempt (and counts its work) itself. Safe: the blocks and memchr
- * read only before end, and the walk stops at end (a zero byte, U+0000
- * here, only shortens a step, so the look back holds). Faster: a block of
- * positions tested by two bytes at once. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_next_attempt_mem(const utf8_int8_t *p, const utf8_int8_t *end,
-                           const utf8_int8_t *needle,
-                           const utf8_int8_t *needle_end) {
-  size_t m = UTF8_PRIV_CAST(size_t, needle_end - needle);
-  const utf8_int8_t *from = p; /* reached */
-  if (!UTF8_PRIV_ON) {
-    return p < end ? p : UTF8_PRIV_NULL;
-  }
-  for (;;) {
-    const utf8_int8_t *candidate = UTF8_PRIV_NULL;
-    while (UTF8_PRIV_CAST(size_t, end - p) >= m) {
-      size_t avail = UTF8_PRIV_CAST(size_t, end - p);
-      if (UTF8_PRIV_BLOCKS && m >= 2 && avail - (m - 1) >= 16) {
-        int found;
-        size_t passed = UTF8_PRIV_BY_WIDTH(utf8_kern_width(avail - (m - 1)),
-                                           utf8_kern_ends,
-                                           (p, avail, needle, m, &found));
-        p += passed;
-        if (found) {
-          candidate = p;
-          break;
-        }
-        continue;
-      }
-      candidate = UTF8_PRIV_CAST(const utf8_int8_t *,
-                                 memchr(p, needle[0], avail - m + 1));
-      break;
-    }
-    if (candidate == UTF8_PRIV_NULL) {
-      return UTF8_PRIV_NULL;
-    }
-    p = utf8_kern_reached_before(from, candidate);
-    while (p < candidate) {
-      p = utf8_priv_lead_step_to(p, end);
-    }
-    if (p == candidate) {
-      return p;
-    }
-    from = p; /* a longer character covers the candidate */
-  }
-}
+UTF8_PRIV_QUIET_END
 
 /* For the case conversions: maps the ASCII letters at the start of str in
  * place, up to the first byte that is not ASCII or end, and returns how
@@ -4693,30 +5049,25 @@ UTF8_PRIV_INLINE size_t utf8_kern_equal_prefix(const utf8_int8_t *src1,
   return i;
 }
 
-/* For utf8rchr with a one-byte key: stores its last occurrence in *last and
- * returns 1 (0 in the plain build, where the rule body scans). Safe: strrchr
- * reads up to the terminator. Faster: the scan skips only continuation
- * bytes, which never equal the key, so it finds what strrchr finds. */
+/* For utf8rchr and utf8memrchr with a one-byte key: stores its last
+ * occurrence in *last (null when the key is not there) and returns 1 (0 in
+ * the plain build, where the rule body scans). Safe: memrchr (or the scan
+ * back) reads only the bytes before end. Faster: the scan skips only
+ * continuation bytes, which never equal the key, so it finds what one scan
+ * back from the end finds, a vector at a time where the C library has
+ * it. */
 UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
+                                         const utf8_int8_t *end,
                                          utf8_int8_t key,
                                          const utf8_int8_t **last) {
+  size_t n = UTF8_PRIV_CAST(size_t, end - src);
   if (!UTF8_PRIV_ON) {
     return 0;
   }
-  *last = strrchr(src, key);
-  return 1;
-}
-
-/* For utf8memrchr with a one-byte key: as utf8_kern_rchr_byte on the
- * counted string src to end, *last null when the key is not there. Safe:
- * memrchr (or the scan back) reads only the counted bytes. Faster: one
- * scan from the end, a vector at a time where the C library has it. */
-UTF8_PRIV_INLINE int utf8_kern_rchr_byte_mem(const utf8_int8_t *src,
-                                             const utf8_int8_t *end,
-                                             utf8_int8_t key,
-                                             const utf8_int8_t **last) {
-  if (!UTF8_PRIV_ON) {
-    return 0;
+  if (UTF8_PRIV_BLOCKS && n < UTF8_PRIV_SEARCH_SHORT) {
+    size_t at = utf8_kern_find_last_byte(src, n, key);
+    *last = at < n ? src + at : UTF8_PRIV_NULL;
+    return 1;
   }
 #if UTF8_PRIV_MEMMEM
   *last = UTF8_PRIV_CAST(
@@ -5230,26 +5581,16 @@ UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
 }
 UTF8_PRIV_QUIET_END
 
-/* For utf8str: the first position from p at which the bytes of needle
- * stand, at a character start or not; null when there is none (p itself in
- * the plain build, which looks at every position). Safe: strstr reads up
- * to the terminator. Faster: one pass of the C library, linear in the
- * lengths of both, tells whether and from where the needle is there at
- * all. */
+/* For utf8str and utf8memstr: the first position from p at which the
+ * bytes of needle stand, at a character start or not; null when there is
+ * none (p itself in the plain build, or where the C library has no
+ * memmem). Safe: memmem reads only before end and needle_end. Faster: one
+ * pass of the C library, linear in the lengths of both, tells whether and
+ * from where the needle is there at all. */
 UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *needle) {
-  if (!UTF8_PRIV_ON) {
-    return p;
-  }
-  return strstr(p, needle);
-}
-
-/* For utf8memstr: as utf8_kern_find_bytes on the counted haystack p to end
- * and needle, by memmem; p itself where the C library has none. */
-UTF8_PRIV_INLINE const utf8_int8_t *
-utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
-                         const utf8_int8_t *needle,
-                         const utf8_int8_t *needle_end) {
+utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *end,
+                     const utf8_int8_t *needle,
+                     const utf8_int8_t *needle_end) {
 #if UTF8_PRIV_MEMMEM
   if (UTF8_PRIV_ON) {
     return UTF8_PRIV_CAST(
@@ -5262,6 +5603,22 @@ utf8_kern_find_bytes_mem(const utf8_int8_t *p, const utf8_int8_t *end,
   (void)needle;
   (void)needle_end;
   return p;
+}
+
+/* For utf8str and utf8chr on a terminated haystack: where the needle's m
+ * bytes (at least one, no zero byte among them) first stand, at a
+ * character start or not; null when they stand nowhere (haystack itself in
+ * the plain build). Safe: strchr and strstr read up to the terminator.
+ * Faster: one pass of the C library, a vector at a time, finds the first
+ * candidate and bounds the haystack before it; a search that finds nothing
+ * costs that pass alone. */
+UTF8_PRIV_INLINE const utf8_int8_t *
+utf8_kern_first_bytes(const utf8_int8_t *haystack, const utf8_int8_t *needle,
+                      size_t m) {
+  if (!UTF8_PRIV_ON) {
+    return haystack;
+  }
+  return m == 1 ? strchr(haystack, needle[0]) : strstr(haystack, needle);
 }
 
 #endif /* !UTF8_INTERFACE_ONLY */
