@@ -230,7 +230,12 @@ int model_case_order(const std::string &a, const std::string &b) {
   std::vector<std::uint32_t> x, y;
   for (const Character &c : expected_characters(a)) x.push_back(static_cast<std::uint32_t>(reference::lwrcodepoint(c.value)));
   for (const Character &c : expected_characters(b)) y.push_back(static_cast<std::uint32_t>(reference::lwrcodepoint(c.value)));
-  return x < y ? -1 : (y < x ? 1 : 0);
+  // Element by element: libstdc++ 12 on big-endian targets compares vectors
+  // of 32-bit values with memcmp over too few bytes (s390x under qemu).
+  for (std::size_t i = 0; i < x.size() && i < y.size(); i++) {
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  }
+  return x.size() < y.size() ? -1 : (y.size() < x.size() ? 1 : 0);
 }
 
 void orders_of_std_string() {
