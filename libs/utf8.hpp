@@ -166,7 +166,7 @@ inline std::size_t count_characters(bytes b) noexcept {
   }
   std::size_t continuations = 0;
   for (std::size_t i = 0; i < b.size; i++) {
-    continuations += is_continuation(b.data[i]) ? 1 : 0;
+    continuations += is_continuation(b.data[i]) ? std::size_t{1} : 0;
   }
   return b.size - continuations + (is_continuation(b.data[0]) ? 1 : 0);
 }
