@@ -418,11 +418,16 @@ def main():
     if a.chart_data and a.chart_tics:
         functions = sorted({r[0] for r in table_rows})
         inputs = [f"{c} {s}" for c in CLASSES for s in SIZES]
+        # A full grid, NaN where a function has no row for an input: gnuplot's
+        # image needs every scan line whole (the 256 B rows are few).
+        cells = {(functions.index(r[0]), inputs.index(f"{r[1]} {r[2]}")):
+                 max(-7.0, min(7.0, math.log2(r[6]))) for r in table_rows}
         with open(a.chart_data, "w") as f:
-            for r in table_rows:
-                x = functions.index(r[0])
-                y = inputs.index(f"{r[1]} {r[2]}")
-                f.write(f"{x} {y} {max(-7.0, min(7.0, math.log2(r[6]))):.3f}\n")
+            for x in range(len(functions)):
+                for y in range(len(inputs)):
+                    v = cells.get((x, y))
+                    f.write(f"{x} {y} {'NaN' if v is None else f'{v:.3f}'}\n")
+                f.write("\n")
         with open(a.chart_tics, "w") as f:
             f.write("set xtics (" + ", ".join(
                 f'"{n}" {i}' for i, n in enumerate(functions)) + ") rotate by 60 right\n")
