@@ -27,10 +27,9 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
+using test_support::kNone;
 
 namespace {
-
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // A searched string: its bytes and terminator (none for a counted string),
 // optionally followed by more bytes that lie beyond the string and must
