@@ -23,20 +23,21 @@ targets=(reference_test)
 # form: the line's pattern | its replacement; a form built for another
 # machine has its target (cmake/toolchains/<target>.cmake).
 declare -A pattern replacement
-pattern[avx512]='return UTF8_PRIV_CAST(uint64_t, _mm512_movepi8_mask(x));'
-replacement[avx512]='return UTF8_PRIV_CAST(uint64_t, _mm512_movepi8_mask(x)) \& 0xFFFFFFFFu;'
-pattern[avx2]='return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));'
-replacement[avx2]='return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x)) \& 0xFFFFu;'
-pattern[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x));'
-replacement[sse2]='return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x)) \& 0xFFu;'
-pattern[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs \* UINT64_C(0x0001000100010001)) >> 48);'
-replacement[words]='sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48) + 1;'
-pattern[plain]='^  while (i < n \&\& str\[i\] != 0) { \/\* plain \*\/$'
-replacement[plain]='  while (i + 1 < n \&\& str[i] != 0) {'
+fault() { pattern[$1]=$2; replacement[$1]=$3; }
+fault avx512 'return UTF8_PRIV_CAST(uint64_t, _mm512_movepi8_mask(x));' \
+  'return UTF8_PRIV_CAST(uint64_t, _mm512_movepi8_mask(x)) \& 0xFFFFFFFFu;'
+fault avx2 'return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));' \
+  'return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x)) \& 0xFFFFu;'
+fault sse2 'return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x));' \
+  'return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x)) \& 0xFFu;'
+fault words 'sum += UTF8_PRIV_CAST(unsigned, (pairs \* UINT64_C(0x0001000100010001)) >> 48);' \
+  'sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48) + 1;'
+fault plain '^  while (i < n \&\& str\[i\] != 0) { \/\* plain \*\/$' \
+  '  while (i + 1 < n \&\& str[i] != 0) {'
 # NEON's table lookup, which its nibble check takes, reads only the low
 # three bits of each index.
-pattern[neon]='x = vqtbl1q_u8(x, vandq_u8(y, vdupq_n_u8(0x0F)));'
-replacement[neon]='x = vqtbl1q_u8(x, vandq_u8(y, vdupq_n_u8(0x07)));'
+fault neon 'x = vqtbl1q_u8(x, vandq_u8(y, vdupq_n_u8(0x0F)));' \
+  'x = vqtbl1q_u8(x, vandq_u8(y, vdupq_n_u8(0x07)));'
 # auto: the widest blocks this processor runs.
 if has_avx512; then
   pattern[auto]="${pattern[avx512]}"; replacement[auto]="${replacement[avx512]}"

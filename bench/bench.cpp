@@ -341,6 +341,15 @@ const char short_letters[] =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char short_stops[] = " \n.,;:!?";
 
+// Search(word, Set) from the start of each word of the text, with one set
+// for all words: spans that end after a few bytes.
+template <typename R, R (*Search)(const char *, const char *), const char *Set>
+void at_each_word(benchmark::State &st, Case &c) {
+  const Words &w = words_of(c);
+  for (auto _ : st)
+    for (std::size_t at : w.starts) benchmark::DoNotOptimize(Search(c.s + at, Set));
+}
+
 // ---- peers shared by several functions ------------------------------------
 
 std::size_t icu_count(const char *s, std::size_t len) {
@@ -1478,36 +1487,18 @@ void register_sets() {
   // Spans with an ASCII set that end after a few bytes: from each word's
   // start, over its ASCII letters (utf8spn), or up to the next space or
   // punctuation (utf8cspn, utf8pbrk).
-  add("utf8spn@short", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8spn(c.s + at, short_letters));
-  }, false, word_bytes);
-  add("utf8spn@short", "strspn", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strspn(c.s + at, short_letters));
-  }, false, word_bytes);
-  add("utf8cspn@short", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8cspn(c.s + at, short_stops));
-  }, false, word_bytes);
-  add("utf8cspn@short", "strcspn", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strcspn(c.s + at, short_stops));
-  }, false, word_bytes);
-  add("utf8pbrk@short", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(utf8pbrk(c.s + at, short_stops));
-  }, false, word_bytes);
-  add("utf8pbrk@short", "strpbrk", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t at : w.starts) benchmark::DoNotOptimize(std::strpbrk(c.s + at, short_stops));
-  }, false, word_bytes);
+  add("utf8spn@short", "utf8", at_each_word<std::size_t, utf8spn, short_letters>, false,
+      word_bytes);
+  add("utf8spn@short", "strspn", at_each_word<std::size_t, std::strspn, short_letters>, false,
+      word_bytes);
+  add("utf8cspn@short", "utf8", at_each_word<std::size_t, utf8cspn, short_stops>, false,
+      word_bytes);
+  add("utf8cspn@short", "strcspn", at_each_word<std::size_t, std::strcspn, short_stops>, false,
+      word_bytes);
+  add("utf8pbrk@short", "utf8", at_each_word<char *, utf8pbrk, short_stops>, false,
+      word_bytes);
+  add("utf8pbrk@short", "strpbrk", at_each_word<const char *, std::strpbrk, short_stops>,
+      false, word_bytes);
 
   add("utf8spn", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8spn(c.s, c.accept.c_str()));

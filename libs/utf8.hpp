@@ -133,6 +133,21 @@ inline std::size_t shifted(bytes rest, const char *p, std::size_t pos) noexcept 
   return p == nullptr ? npos : pos + static_cast<std::size_t>(p - rest.data);
 }
 
+// The offset of the first match of needle at or after pos that search
+// (utf8memstr or utf8memcasestr) finds, npos when there is none; pos for
+// an empty needle.
+template <class Search>
+std::size_t find_from(bytes h, bytes n, std::size_t pos, Search search) noexcept {
+  bytes rest{};
+  if (!from(h, pos, rest)) {
+    return npos;
+  }
+  if (n.size == 0) {
+    return pos;
+  }
+  return shifted(rest, search(rest.data, rest.size, n.data, n.size), pos);
+}
+
 // The characters of a mutable string, for the in-place forms.
 template <class Char>
 char *mutable_bytes(std::basic_string<Char> &text) noexcept {
@@ -424,29 +439,13 @@ struct case_less {
 // (utf8memstr), npos when there is none; pos for an empty needle.
 template <class H, class N, class = detail::if_text<H>, class = detail::if_text<N>>
 std::size_t find(const H &haystack, const N &needle, std::size_t pos = 0) noexcept {
-  const detail::bytes h = detail::of(haystack), n = detail::of(needle);
-  detail::bytes rest{};
-  if (!detail::from(h, pos, rest)) {
-    return npos;
-  }
-  if (n.size == 0) {
-    return pos;
-  }
-  return detail::shifted(rest, utf8memstr(rest.data, rest.size, n.data, n.size), pos);
+  return detail::find_from(detail::of(haystack), detail::of(needle), pos, utf8memstr);
 }
 
 // As find, without regard to case (utf8memcasestr).
 template <class H, class N, class = detail::if_text<H>, class = detail::if_text<N>>
 std::size_t case_find(const H &haystack, const N &needle, std::size_t pos = 0) noexcept {
-  const detail::bytes h = detail::of(haystack), n = detail::of(needle);
-  detail::bytes rest{};
-  if (!detail::from(h, pos, rest)) {
-    return npos;
-  }
-  if (n.size == 0) {
-    return pos;
-  }
-  return detail::shifted(rest, utf8memcasestr(rest.data, rest.size, n.data, n.size), pos);
+  return detail::find_from(detail::of(haystack), detail::of(needle), pos, utf8memcasestr);
 }
 
 // The offset of the last occurrence of needle's bytes that begins at or

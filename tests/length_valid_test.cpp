@@ -43,6 +43,23 @@ struct Bounded_case {
   std::size_t expected;
 };
 
+// A string and what a function of the whole string gives for it.
+struct Whole_case {
+  const char *name;
+  std::string bytes;
+  std::size_t expected;
+};
+
+// Runs check(s, expected) on every case, s an exact copy of its bytes.
+template <std::size_t N, typename Check>
+void check_whole(const Whole_case (&cases)[N], Check check) {
+  for (const Whole_case &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + hex(c.bytes));
+    Exact_buffer buf = exact_string(c.bytes);
+    check(buf.get(), c.expected);
+  }
+}
+
 // Checks result(s, n) on every case, in each of run_bounded's buffers.
 template <std::size_t N, typename Result>
 void check_bounded(const Bounded_case (&cases)[N], Result result) {
@@ -57,12 +74,7 @@ void check_bounded(const Bounded_case (&cases)[N], Result result) {
 // ---- counting code points ---------------------------------------------------
 
 TEST(Utf8Len, CountsOneCharacterPerAnnouncedSequence) {
-  struct Case {
-    const char *name;
-    std::string bytes;
-    std::size_t expected;
-  };
-  const Case cases[] = {
+  const Whole_case cases[] = {
       {"empty string", ""s, 0},
       {"ASCII", "\x61\x62\x63"s, 3},
       {"two-byte character among ASCII", "\x61\xC3\xA4\x62"s, 3},
@@ -75,12 +87,10 @@ TEST(Utf8Len, CountsOneCharacterPerAnnouncedSequence) {
       {"lone four-byte lead", "\xF0"s, 1},
       {"terminator ends the count", "\x41\x00\x42\x43"s, 1},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer buf = exact_string(c.bytes);
-    EXPECT_EQ(utf8len(buf.get()), c.expected) << hex(c.bytes);
-    EXPECT_EQ(utf8nlen(buf.get(), SIZE_MAX), c.expected);
-  }
+  check_whole(cases, [](const char *s, std::size_t expected) {
+    EXPECT_EQ(utf8len(s), expected);
+    EXPECT_EQ(utf8nlen(s, SIZE_MAX), expected);
+  });
 }
 
 TEST(Utf8NLen, DoesNotCountACharacterThatRunsPastTheLimit) {
@@ -111,26 +121,20 @@ TEST(Utf8NLen, DoesNotCountACharacterThatRunsPastTheLimit) {
 
 // ---- counting bytes ------------------------------------------------------------
 
+// The cases give the size without the terminator.
 TEST(Utf8Size, CountsBytesBeforeAndWithTheTerminator) {
-  struct Case {
-    const char *name;
-    std::string bytes;
-    std::size_t lazy;
-  };
-  const Case cases[] = {
+  const Whole_case cases[] = {
       {"empty string", ""s, 0},
       {"ASCII", "\x61\x62\x63"s, 3},
       {"multi-byte characters", "\xC3\xA4\xE2\x82\xAC"s, 5},
       {"bytes 0x80-0xFF, negative as signed char", "\x80\xFF\xF8"s, 3},
       {"terminator in the middle", "\x41\x00\x42"s, 1},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer buf = exact_string(c.bytes);
-    EXPECT_EQ(utf8size_lazy(buf.get()), c.lazy);
-    EXPECT_EQ(utf8size(buf.get()), c.lazy + 1);
-    EXPECT_EQ(utf8nsize_lazy(buf.get(), SIZE_MAX), c.lazy);
-  }
+  check_whole(cases, [](const char *s, std::size_t lazy) {
+    EXPECT_EQ(utf8size_lazy(s), lazy);
+    EXPECT_EQ(utf8size(s), lazy + 1);
+    EXPECT_EQ(utf8nsize_lazy(s, SIZE_MAX), lazy);
+  });
 }
 
 TEST(Utf8NSizeLazy, StopsAtTheTerminatorOrTheLimit) {
@@ -152,13 +156,9 @@ TEST(Utf8NSizeLazy, StopsAtTheTerminatorOrTheLimit) {
 
 // ---- finding the first invalid sequence ----------------------------------------
 
+// The cases give the offset of the first invalid sequence, kNone when valid.
 TEST(Utf8Valid, PointsAtTheFirstByteOfTheFirstInvalidSequence) {
-  struct Case {
-    const char *name;
-    std::string bytes;
-    std::size_t invalid_at;  // kNone: valid
-  };
-  const Case cases[] = {
+  const Whole_case cases[] = {
       {"empty string", ""s, kNone},
       {"ASCII up to 0x7F", "\x01\x41\x7F"s, kNone},
       {"smallest two-byte", "\xC2\x80"s, kNone},
@@ -193,14 +193,10 @@ TEST(Utf8Valid, PointsAtTheFirstByteOfTheFirstInvalidSequence) {
       {"invalid after valid characters", "\x61\xC3\xA4\xC0\x80"s, 3},
       {"nothing after the terminator is examined", "\x41\x00\x80"s, kNone},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer buf = exact_string(c.bytes);
-    EXPECT_EQ(offset_of(utf8valid(buf.get()), buf.get()), c.invalid_at)
-        << hex(c.bytes);
-    EXPECT_EQ(offset_of(utf8nvalid(buf.get(), SIZE_MAX), buf.get()),
-              c.invalid_at);
-  }
+  check_whole(cases, [](const char *s, std::size_t invalid_at) {
+    EXPECT_EQ(offset_of(utf8valid(s), s), invalid_at);
+    EXPECT_EQ(offset_of(utf8nvalid(s, SIZE_MAX), s), invalid_at);
+  });
 }
 
 // The offset of the first invalid sequence, kNone when the bytes up to the

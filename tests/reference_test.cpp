@@ -108,6 +108,16 @@ class Text_maker {
 
 constexpr int kRounds = 3000;
 
+// Calls round(maker, malformed) kRounds times, with one maker seeded with
+// seed and malformed true in every other round; stops at a fatal failure.
+template <typename Round>
+void run_rounds(std::uint32_t seed, Round round) {
+  Text_maker maker(seed);
+  for (int r = 0; r < kRounds && !::testing::Test::HasFatalFailure(); r++) {
+    round(maker, r % 2 == 0);
+  }
+}
+
 // The ASCII run lengths around the ends of eight-byte words, 16- to
 // 512-byte blocks and the 1024-byte reach.
 const std::size_t kRunLengths[] = {0,  1,  7,   8,   9,   15,  16,  17,  31,  32,  33,
@@ -512,24 +522,22 @@ TEST(ReferenceAgreement, CodePointSizesEncodingAndPredicatesForEveryValue) {
 }
 
 TEST(ReferenceAgreement, DecodingForwardAndBackward) {
-  Text_maker maker(8);
-  for (int round = 0; round < kRounds; round++) {
-    const std::string s = maker.any_text(round % 2 == 0);
+  run_rounds(8, [](Text_maker &maker, bool malformed) {
+    const std::string s = maker.any_text(malformed);
     ASSERT_NO_FATAL_FAILURE(check_decoding(s)) << hex(s);
-  }
+  });
   for (const Edge_text &e : edge_texts()) {
     ASSERT_NO_FATAL_FAILURE(check_decoding(e.text)) << hex(e.text);
   }
 }
 
 TEST(ReferenceAgreement, OrderingAndCaseInsensitiveComparisons) {
-  Text_maker maker(1);
-  for (int round = 0; round < kRounds; round++) {
-    const std::string a = maker.any_text(round % 2 == 0);
+  run_rounds(1, [](Text_maker &maker, bool malformed) {
+    const std::string a = maker.any_text(malformed);
     const std::string b = maker.pick(4) == 0 ? a : maker.variant(a);
     const std::vector<std::size_t> limits = {maker.pick(a.size() + 3), a.size() + 1, SIZE_MAX};
     ASSERT_NO_FATAL_FAILURE(check_comparisons(a, b, limits)) << hex(a) << "| " << hex(b);
-  }
+  });
   for (const Edge_text &e : edge_texts()) {
     // Against itself in the other case, and against the run alone.
     std::string other = e.text;
@@ -543,11 +551,10 @@ TEST(ReferenceAgreement, OrderingAndCaseInsensitiveComparisons) {
 }
 
 TEST(ReferenceAgreement, InPlaceCaseConversion) {
-  Text_maker maker(7);
-  for (int round = 0; round < kRounds; round++) {
-    const std::string s = maker.any_text(round % 2 == 0);
+  run_rounds(7, [](Text_maker &maker, bool malformed) {
+    const std::string s = maker.any_text(malformed);
     ASSERT_NO_FATAL_FAILURE(check_case_conversion(s)) << hex(s);
-  }
+  });
   for (const Edge_text &e : edge_texts()) {
     std::string upper = e.text;
     for (char &c : upper) {
@@ -559,9 +566,7 @@ TEST(ReferenceAgreement, InPlaceCaseConversion) {
 }
 
 TEST(ReferenceAgreement, SubstringAndCodePointSearches) {
-  Text_maker maker(2);
-  for (int round = 0; round < kRounds; round++) {
-    const bool malformed = round % 2 == 0;
+  run_rounds(2, [](Text_maker &maker, bool malformed) {
     const std::string hay = maker.any_text(malformed);
     // Needles: a piece of the haystack (often present) or random text, and
     // a variant of it in another case.
@@ -585,7 +590,7 @@ TEST(ReferenceAgreement, SubstringAndCodePointSearches) {
       ASSERT_NO_FATAL_FAILURE(check_counted_searches(with_zero(hay, where), with_zero(n, where), chrs))
           << hex(hay) << "| " << hex(n) << "zero at " << where;
     }
-  }
+  });
   for (const Edge_text &e : edge_texts()) {
     const std::string piece = e.text.substr(e.piece_at, e.text.size() - e.piece_at);
     std::int32_t piece_cp = 0;
@@ -599,9 +604,7 @@ TEST(ReferenceAgreement, SubstringAndCodePointSearches) {
 }
 
 TEST(ReferenceAgreement, CharacterSetSearches) {
-  Text_maker maker(3);
-  for (int round = 0; round < kRounds; round++) {
-    const bool malformed = round % 2 == 0;
+  run_rounds(3, [](Text_maker &maker, bool malformed) {
     const std::string s = maker.any_text(malformed);
     std::string set;
     switch (maker.pick(4)) {
@@ -624,7 +627,7 @@ TEST(ReferenceAgreement, CharacterSetSearches) {
     const std::size_t where = maker.pick(64);
     ASSERT_NO_FATAL_FAILURE(check_counted_sets(with_zero(s, where), with_zero(set, where + 1)))
         << hex(s) << "| " << hex(set) << "zero at " << where;
-  }
+  });
   for (const Edge_text &e : edge_texts()) {
     const std::string piece = e.text.substr(e.piece_at, e.text.size() - e.piece_at);
     for (const std::string &set : {"q"s, "q"s + piece, piece, piece + "q"s, "x"s, ""s}) {
@@ -634,13 +637,12 @@ TEST(ReferenceAgreement, CharacterSetSearches) {
 }
 
 TEST(ReferenceAgreement, LengthSizeAndValidation) {
-  Text_maker maker(6);
-  for (int round = 0; round < kRounds; round++) {
-    const std::string s = maker.any_text(round % 2 == 0);
+  run_rounds(6, [](Text_maker &maker, bool malformed) {
+    const std::string s = maker.any_text(malformed);
     for (std::size_t n : {maker.pick(s.size() + 3), s.size(), s.size() + 1, SIZE_MAX - 1}) {
       ASSERT_NO_FATAL_FAILURE(check_length_and_validation(s, n)) << hex(s) << "n=" << n;
     }
-  }
+  });
   for (const Edge_text &e : edge_texts()) {
     for (std::size_t n : edge_limits(e)) {
       ASSERT_NO_FATAL_FAILURE(check_length_and_validation(e.text, n)) << hex(e.text) << "n=" << n;
@@ -649,26 +651,25 @@ TEST(ReferenceAgreement, LengthSizeAndValidation) {
 }
 
 TEST(ReferenceAgreement, Repair) {
-  Text_maker maker(9);
-  for (int round = 0; round < kRounds; round++) {
+  // Malformed text in every round, whatever the round asks.
+  run_rounds(9, [](Text_maker &maker, bool) {
     const std::string s = maker.any_text(true);
     const std::int32_t replacement = static_cast<std::int32_t>(maker.pick(300)) - 150;
     ASSERT_NO_FATAL_FAILURE(check_repair(s, replacement)) << hex(s);
-  }
+  });
   for (const Edge_text &e : edge_texts()) {
     ASSERT_NO_FATAL_FAILURE(check_repair(e.text, '?')) << hex(e.text);
   }
 }
 
 TEST(ReferenceAgreement, CopyingConcatenationAndDuplication) {
-  Text_maker maker(4);
-  for (int round = 0; round < kRounds; round++) {
-    const std::string src = maker.any_text(round % 2 == 0);
+  run_rounds(4, [](Text_maker &maker, bool malformed) {
+    const std::string src = maker.any_text(malformed);
     const std::string prefix = maker.text(maker.pick(4), false);
     for (std::size_t n : {maker.pick(src.size() + 4), SIZE_MAX}) {
       ASSERT_NO_FATAL_FAILURE(check_copies(src, prefix, n)) << hex(src) << "n=" << n;
     }
-  }
+  });
   for (const Edge_text &e : edge_texts()) {
     for (std::size_t n : edge_limits(e)) {
       ASSERT_NO_FATAL_FAILURE(check_copies(e.text, "ab", n)) << hex(e.text) << "n=" << n;

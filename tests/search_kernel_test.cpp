@@ -20,14 +20,9 @@
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
+using test_support::offset_of;
 
 namespace {
-
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-std::size_t at(const char *p, const char *base) {
-  return p == nullptr ? kNone : static_cast<std::size_t>(p - base);
-}
 
 std::string repeat(const std::string &unit, std::size_t count) {
   std::string out;
@@ -43,14 +38,14 @@ void expect_searches(const std::string &haystack, const std::string &needle) {
   SCOPED_TRACE("haystack " + hex(haystack) + " needle " + hex(needle));
   Exact_buffer h = exact_string(haystack), n = exact_string(needle);
   Exact_buffer hm(haystack), nm(needle);
-  EXPECT_EQ(at(utf8str(h.get(), n.get()), h.get()),
-            at(reference::str(h.get(), n.get()), h.get()));
-  EXPECT_EQ(at(utf8casestr(h.get(), n.get()), h.get()),
-            at(reference::casestr(h.get(), n.get()), h.get()));
-  EXPECT_EQ(at(utf8memstr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()),
-            at(reference::memstr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()));
-  EXPECT_EQ(at(utf8memcasestr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()),
-            at(reference::memcasestr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()));
+  EXPECT_EQ(offset_of(utf8str(h.get(), n.get()), h.get()),
+            offset_of(reference::str(h.get(), n.get()), h.get()));
+  EXPECT_EQ(offset_of(utf8casestr(h.get(), n.get()), h.get()),
+            offset_of(reference::casestr(h.get(), n.get()), h.get()));
+  EXPECT_EQ(offset_of(utf8memstr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()),
+            offset_of(reference::memstr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()));
+  EXPECT_EQ(offset_of(utf8memcasestr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()),
+            offset_of(reference::memcasestr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()));
 }
 
 // Text in which every position, or every character, is a candidate that
@@ -145,7 +140,7 @@ TEST(SearchKernel, FindsWhatTheLastPositionsHold) {
   Exact_buffer hm(text);
   const std::string grave = "\xC3\xA0";
   Exact_buffer nm(grave);
-  EXPECT_EQ(at(utf8memcasestr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()), 3u);
+  EXPECT_EQ(offset_of(utf8memcasestr(hm.get(), hm.size(), nm.get(), nm.size()), hm.get()), 3u);
 }
 
 // utf8chr, utf8rchr and their counted forms where the key's bytes first
@@ -162,12 +157,12 @@ TEST(SearchKernel, ChrStartsFromAPositionReachedBeforeTheFirstCandidate) {
         Exact_buffer s = exact_string(text), m(text);
         for (std::int32_t key : keys) {
           SCOPED_TRACE("text " + hex(text) + " key " + std::to_string(key));
-          EXPECT_EQ(at(utf8chr(s.get(), key), s.get()), at(reference::chr(s.get(), key), s.get()));
-          EXPECT_EQ(at(utf8rchr(s.get(), key), s.get()), at(reference::rchr(s.get(), key), s.get()));
-          EXPECT_EQ(at(utf8memchr(m.get(), m.size(), key), m.get()),
-                    at(reference::memchr(m.get(), m.size(), key), m.get()));
-          EXPECT_EQ(at(utf8memrchr(m.get(), m.size(), key), m.get()),
-                    at(reference::memrchr(m.get(), m.size(), key), m.get()));
+          EXPECT_EQ(offset_of(utf8chr(s.get(), key), s.get()), offset_of(reference::chr(s.get(), key), s.get()));
+          EXPECT_EQ(offset_of(utf8rchr(s.get(), key), s.get()), offset_of(reference::rchr(s.get(), key), s.get()));
+          EXPECT_EQ(offset_of(utf8memchr(m.get(), m.size(), key), m.get()),
+                    offset_of(reference::memchr(m.get(), m.size(), key), m.get()));
+          EXPECT_EQ(offset_of(utf8memrchr(m.get(), m.size(), key), m.get()),
+                    offset_of(reference::memrchr(m.get(), m.size(), key), m.get()));
         }
       }
     }

@@ -27,10 +27,9 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
+using test_support::kNone;
 
 namespace {
-
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // A searched string: its bytes and terminator (none for a counted string),
 // optionally followed by more bytes that lie beyond the string and must
@@ -145,6 +144,25 @@ const std::string kTexts[] = {
     "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2 \xD0\xBC\xD0\xB8\xD1\x80 "
     "\xE2\x82\xAC\xF0\x9F\x98\x80\x61\xF0\x9F\x98\x80\xE2\x82\xAC"s,
 };
+
+// Calls check(text, piece) on every run of at most `most` characters of
+// each of kTexts, from every character start; stops at a fatal failure.
+template <typename Check>
+void for_each_piece(std::size_t most, Check check) {
+  for (const std::string &text : kTexts) {
+    const std::vector<std::string> chars = characters_of(text);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      std::string piece;
+      for (std::size_t j = i; j < chars.size() && j - i < most; ++j) {
+        piece += chars[j];
+        check(text, piece);
+        if (::testing::Test::HasFatalFailure()) {
+          return;
+        }
+      }
+    }
+  }
+}
 
 // ---- utf8chr and utf8rchr ----------------------------------------------------
 
@@ -265,7 +283,7 @@ void check_search(const Search_case *cases, std::size_t count, Search search,
   }
 }
 
-// The substring searches return a pointer into the haystack.
+// The substring searches and utf8pbrk return a pointer into the haystack.
 template <typename Search, typename Counted_search>
 void check_substring_search(const Substring_case *cases, std::size_t count,
                             Search search, Counted_search counted) {
@@ -279,16 +297,34 @@ void check_substring_search(const Substring_case *cases, std::size_t count,
       });
 }
 
+// The spans (utf8spn, utf8cspn) return a count of bytes.
+template <typename Search, typename Counted_search>
+void check_span_search(const Set_case *cases, std::size_t count, Search search,
+                       Counted_search counted) {
+  check_search(
+      cases, count,
+      [&](const Haystack &h, const char *set) { return search(h.get(), set); },
+      [&](const Haystack &h, const char *set, std::size_t size) {
+        return counted(h.get(), h.size(), set, size);
+      });
+}
+
+// Cases on which the search with and without regard to case agree: ends,
+// empty strings and a cut sequence. Both tests below run them.
+const Substring_case kBothSearches[] = {
+    {"needle runs past the haystack's end", "abc"s, "bcd"s, kNone},
+    {"empty needle gives the haystack", "abc"s, ""s, 0},
+    {"empty needle in an empty haystack", ""s, ""s, 0},
+    {"empty haystack", ""s, "a"s, kNone},
+    {"lead byte cut short by the terminator", "\x61\xE2"s, "z"s, kNone},
+};
+
 TEST(Utf8Str, FindsNeedleBytesAtCharacterStarts) {
   const Substring_case cases[] = {
       {"word in a sentence", "hello world"s, "world"s, 6},
       {"overlapping attempt", "abab"s, "bab"s, 1},
       {"needle longer than haystack", "ab"s, "abc"s, kNone},
-      {"needle runs past the haystack's end", "abc"s, "bcd"s, kNone},
       {"partial match, then none", "abcab"s, "abd"s, kNone},
-      {"empty needle gives the haystack", "abc"s, ""s, 0},
-      {"empty needle in an empty haystack", ""s, ""s, 0},
-      {"empty haystack", ""s, "a"s, kNone},
       {"two-byte character", "\x61\xC3\xA4"s, "\xC3\xA4"s, 1},
       {"four-byte character", "\x78\xF0\x9F\x98\x80"s, "\xF0\x9F\x98\x80"s,
        1},
@@ -304,29 +340,22 @@ TEST(Utf8Str, FindsNeedleBytesAtCharacterStarts) {
        "\xF0\x41\x42\x43\x44"s, "D"s, 4},
       {"positions inside an announced sequence are not tried",
        "\xF0\x41\x42\x43\x44"s, "B"s, kNone},
-      {"lead byte cut short by the terminator", "\x61\xE2"s, "z"s, kNone},
   };
   check_substring_search(cases, sizeof cases / sizeof cases[0], utf8str,
                          utf8memstr);
+  check_substring_search(kBothSearches, sizeof kBothSearches / sizeof kBothSearches[0],
+                         utf8str, utf8memstr);
 }
 
 // Every substring of valid text, from one character start to another, is
 // found where a plain byte search finds it.
 TEST(Utf8Str, AgreesWithByteSearchOnEverySubstringOfValidText) {
-  for (const std::string &text : kTexts) {
-    const std::vector<std::string> chars = characters_of(text);
+  for_each_piece(SIZE_MAX, [](const std::string &text, const std::string &needle) {
     Haystack h(text, "");
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-      std::string needle;
-      for (std::size_t j = i; j < chars.size(); ++j) {
-        needle += chars[j];
-        Exact_buffer n = exact_string(needle);
-        ASSERT_EQ(h.index_of(utf8str(h.get(), n.get())),
-                  strstr_index(text, needle))
-            << "needle " << hex(needle);
-      }
-    }
-  }
+    Exact_buffer n = exact_string(needle);
+    ASSERT_EQ(h.index_of(utf8str(h.get(), n.get())), strstr_index(text, needle))
+        << "needle " << hex(needle);
+  });
 }
 
 TEST(Utf8Str, FindsTheWordsOfTheBookWhereAByteSearchDoes) {
@@ -377,16 +406,13 @@ TEST(Utf8CaseStr, FindsNeedleByLowerCaseForms) {
       {"capital theta against theta symbol", "\xCE\x98"s, "\xCF\x91"s, kNone},
       {"theta symbol against capital theta", "\xCF\x91"s, "\xCE\x98"s, kNone},
       {"no expansion of sharp s", "stra\xC3\x9F\x65"s, "SSE"s, kNone},
-      {"needle runs past the haystack's end", "abc"s, "bcd"s, kNone},
-      {"empty needle gives the haystack", "abc"s, ""s, 0},
-      {"empty needle in an empty haystack", ""s, ""s, 0},
-      {"empty haystack", ""s, "a"s, kNone},
       {"overlong zero ends the haystack", "\x61\xC0\x80\x62"s, "b"s, kNone},
       {"overlong zero ends the needle at once", "ab"s, "\xC0\x80"s, 0},
-      {"lead byte cut short by the terminator", "\x61\xE2"s, "z"s, kNone},
   };
   check_substring_search(cases, sizeof cases / sizeof cases[0], utf8casestr,
                          utf8memcasestr);
+  check_substring_search(kBothSearches, sizeof kBothSearches / sizeof kBothSearches[0],
+                         utf8casestr, utf8memcasestr);
 }
 
 // On valid text, a match under lower-case mapping is a byte match between
@@ -394,23 +420,16 @@ TEST(Utf8CaseStr, FindsNeedleByLowerCaseForms) {
 // case partners have the same encoded length. Needles are substrings in
 // upper case.
 TEST(Utf8CaseStr, AgreesWithByteSearchOfLowerCasedText) {
-  for (const std::string &text : kTexts) {
-    const std::vector<std::string> chars = characters_of(text);
+  for_each_piece(6, [](const std::string &text, const std::string &piece) {
     const std::string lowered = mapped(text, false);
     ASSERT_EQ(lowered.size(), text.size());
     Haystack h(text, "");
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-      std::string piece;
-      for (std::size_t j = i; j < chars.size() && j < i + 6; ++j) {
-        piece += chars[j];
-        const std::string needle = mapped(piece, true);
-        Exact_buffer n = exact_string(needle);
-        ASSERT_EQ(h.index_of(utf8casestr(h.get(), n.get())),
-                  strstr_index(lowered, mapped(needle, false)))
-            << "needle " << hex(needle);
-      }
-    }
-  }
+    const std::string needle = mapped(piece, true);
+    Exact_buffer n = exact_string(needle);
+    ASSERT_EQ(h.index_of(utf8casestr(h.get(), n.get())),
+              strstr_index(lowered, mapped(needle, false)))
+        << "needle " << hex(needle);
+  });
 }
 
 // ---- character sets: utf8pbrk, utf8cspn, utf8spn ------------------------
@@ -438,13 +457,8 @@ TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
       {"member longer than the rest of the string", "\x61\xC3"s,
        "\xC3\xA4"s, kNone},
   };
-  check_search(cases, sizeof cases / sizeof cases[0],
-                   [](const Haystack &h, const char *set) {
-                     return h.index_of(utf8pbrk(h.get(), set));
-                   },
-                   [](const Haystack &h, const char *set, std::size_t size) {
-                     return h.index_of(utf8mempbrk(h.get(), h.size(), set, size));
-                   });
+  check_substring_search(cases, sizeof cases / sizeof cases[0], utf8pbrk,
+                         utf8mempbrk);
 }
 
 TEST(Utf8CSpn, CountsCharactersBeforeTheFirstInTheSet) {
@@ -462,13 +476,7 @@ TEST(Utf8CSpn, CountsCharactersBeforeTheFirstInTheSet) {
       {"stray byte after a character is never tested alone", "\x61\xA4\x62"s,
        "\xA4"s, 2},
   };
-  check_search(cases, sizeof cases / sizeof cases[0],
-                   [](const Haystack &h, const char *set) {
-                     return utf8cspn(h.get(), set);
-                   },
-                   [](const Haystack &h, const char *set, std::size_t size) {
-                     return utf8memcspn(h.get(), h.size(), set, size);
-                   });
+  check_span_search(cases, sizeof cases / sizeof cases[0], utf8cspn, utf8memcspn);
 }
 
 TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
@@ -491,13 +499,7 @@ TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
       {"longer member first moves by the whole character",
        "\xC3\xA4\xC3\xA4"s, "\xC3\xA4\xC3"s, 2},
   };
-  check_search(cases, sizeof cases / sizeof cases[0],
-                   [](const Haystack &h, const char *set) {
-                     return utf8spn(h.get(), set);
-                   },
-                   [](const Haystack &h, const char *set, std::size_t size) {
-                     return utf8memspn(h.get(), h.size(), set, size);
-                   });
+  check_span_search(cases, sizeof cases / sizeof cases[0], utf8spn, utf8memspn);
 }
 
 // On valid text the three set searches agree with membership of whole

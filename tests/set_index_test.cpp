@@ -30,11 +30,8 @@ using test_support::hex;
 
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-std::size_t offset(const char *found, const char *base) {
-  return found == nullptr ? kNone : static_cast<std::size_t>(found - base);
-}
+// The offset of a found position from base, or -1 for null.
+constexpr auto &offset = test_support::offset_of;
 
 // Runs the six searches on text and set and compares each with the rules:
 // the terminated forms when neither holds a zero byte, the counted forms on
