@@ -845,6 +845,8 @@ struct utf8_kern_casestr {
 struct utf8_kern_index {
   const utf8_int8_t *set; /* the members, for the bytes of long keys */
   uint32_t one[8];        /* the members of one byte, by byte */
+  uint32_t alone[8];      /* of those, the bytes that begin no longer kept
+                             member */
   uint32_t firsts[8];     /* the first bytes of the kept members */
   uint32_t lengths_of[256]; /* bit n: a kept member of n bytes begins with
                                the byte (set where firsts has it) */
@@ -4974,6 +4976,7 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
   index->first_count = 0;
   for (k = 0; k < 8; k++) {
     index->one[k] = index->firsts[k] = index->two_rows[k] = 0;
+    index->alone[k] = 0;
   }
   while (m < set_end) {
     const utf8_int8_t *next = utf8_priv_continuation_step_to(m, set_end);
@@ -4995,6 +4998,12 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
       return 0;
     }
     m = next;
+  }
+  for (k = 0; k < index->first_count; k++) {
+    unsigned b = utf8_priv_byte(index->first_list + k);
+    if (index->lengths_of[b] == 2) {
+      index->alone[b >> 5] |= UINT32_C(1) << (b & 31);
+    }
   }
   return 1;
 }
@@ -5161,6 +5170,18 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
   while (i < avail) {
     unsigned b0 = utf8_priv_byte(p + i);
     size_t c = 1;
+    if (((index->alone[b0 >> 5] >> (b0 & 31)) & 1) != 0) {
+      /* A run of members of one byte that begin no longer member: each
+       * stands longest whatever follows it. */
+      size_t run = i++;
+      while (i < avail &&
+             ((index->alone[utf8_priv_byte(p + i) >> 5] >>
+               (utf8_priv_byte(p + i) & 31)) & 1) != 0) {
+        i++;
+      }
+      count += i - run;
+      continue;
+    }
     if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
       break; /* the terminator too */
     }
