@@ -858,6 +858,8 @@ struct utf8_kern_casestr {
 struct utf8_kern_index {
   const utf8_int8_t *set; /* the members, for the bytes of long keys */
   uint32_t one[8];        /* the members of one byte, by byte */
+  uint32_t alone[8];      /* of those, the bytes that begin no longer kept
+                             member */
   uint32_t firsts[8];     /* the first bytes of the kept members */
   uint32_t lengths_of[256]; /* bit n: a kept member of n bytes begins with
                                the byte (set where firsts has it) */
@@ -867,8 +869,11 @@ struct utf8_kern_index {
   uint64_t two[256];      /* the members of two bytes, a row per first byte */
   unsigned rows;          /* the rows in use */
   uint32_t row_tag[16];   /* the length and first byte(s) of each row */
-  unsigned char row3[256]; /* the row of three bytes by first byte, plus 1 */
-  uint64_t row[16][64];   /* members of three or four bytes, 4096 bits a row */
+  unsigned char row3[256]; /* the row of three bytes by first byte, plus 1
+                              (set where firsts has it) */
+  uint64_t row_words[16]; /* bit n: word n of the row is in use */
+  uint64_t row[16][64];   /* members of three or four bytes, 4096 bits a row
+                             (a word cleared when first used) */
   size_t keys;            /* the keys in use */
   uint64_t key[2048];     /* other members, sorted: four bytes, length (5
                              bits) and the member's offset in the set (27) */
@@ -5094,7 +5099,8 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
  * first byte is first seen. Members of three bytes share a row of 4096 bits
  * per first byte, and of four bytes per first two bytes (the last two
  * bytes' low six bits give the bit); up to sixteen such rows (8 KiB), taken
- * by the first member that needs one. Every other member (five bytes or
+ * by the first member that needs one, each word of a row cleared when a
+ * member first needs it, so that the set-up grows with the set alone. Every other member (five bytes or
  * more, or three or four once the rows are taken) is a key of its first
  * four bytes and its length in a sorted table of 2048, found by halving
  * (compared further by its bytes beyond four; 16 KiB). So a look-up costs one
@@ -5213,7 +5219,8 @@ UTF8_PRIV_INLINE int utf8_kern_index_has_far(const utf8_kern_index *index,
     if (r >= 0) {
       unsigned hi = utf8_priv_byte(p + 2) & 63;
       unsigned lo = utf8_priv_byte(p + 3) & 63;
-      return UTF8_PRIV_CAST(int, (index->row[r][hi] >> lo) & 1);
+      return ((index->row_words[r] >> hi) & 1) != 0 &&
+             ((index->row[r][hi] >> lo) & 1) != 0;
     }
   }
   (void)utf8_kern_index_search(index, p, length, &found);
@@ -5233,9 +5240,11 @@ UTF8_PRIV_SET_INLINE int utf8_kern_index_has(const utf8_kern_index *index,
            ((index->two[b0] >> (utf8_priv_byte(p + 1) & 63)) & 1) != 0;
   }
   if (length == 3 && index->row3[b0] != 0) {
+    unsigned r = index->row3[b0] - 1u;
     unsigned hi = utf8_priv_byte(p + 1) & 63;
     unsigned lo = utf8_priv_byte(p + 2) & 63;
-    return UTF8_PRIV_CAST(int, (index->row[index->row3[b0] - 1][hi] >> lo) & 1);
+    return ((index->row_words[r] >> hi) & 1) != 0 &&
+           ((index->row[r][hi] >> lo) & 1) != 0;
   }
   return utf8_kern_index_has_far(index, p, length);
 }
@@ -5251,6 +5260,7 @@ UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
     index->firsts[b0 >> 5] |= UINT32_C(1) << (b0 & 31);
     index->first_list[index->first_count++] = *m;
     index->lengths_of[b0] = 0;
+    index->row3[b0] = 0;
   }
   index->lengths_of[b0] |= UINT32_C(1) << length;
   if (length == 1) {
@@ -5271,7 +5281,7 @@ UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
       r = UTF8_PRIV_CAST(int, index->rows++);
       index->row_tag[r] = (UTF8_PRIV_CAST(uint32_t, length) << 16) | (b0 << 8) |
                           (length == 4 ? utf8_priv_byte(m + 1) : 0u);
-      memset(index->row[r], 0, sizeof index->row[r]);
+      index->row_words[r] = 0;
       if (length == 3) {
         index->row3[b0] = UTF8_PRIV_CAST(unsigned char, r + 1);
       }
@@ -5279,6 +5289,10 @@ UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
     if (r >= 0) {
       unsigned hi = utf8_priv_byte(m + length - 2) & 63;
       unsigned lo = utf8_priv_byte(m + length - 1) & 63;
+      if (((index->row_words[r] >> hi) & 1) == 0) {
+        index->row_words[r] |= UINT64_C(1) << hi;
+        index->row[r][hi] = 0;
+      }
       index->row[r][hi] |= UINT64_C(1) << lo;
       return 1;
     }
@@ -5311,9 +5325,9 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
   index->rows = 0;
   index->keys = 0;
   index->first_count = 0;
-  memset(index->row3, 0, sizeof index->row3);
   for (k = 0; k < 8; k++) {
     index->one[k] = index->firsts[k] = index->two_rows[k] = 0;
+    index->alone[k] = 0;
   }
   while (m < set_end) {
     const utf8_int8_t *next = utf8_priv_continuation_step_to(m, set_end);
@@ -5335,6 +5349,12 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
       return 0;
     }
     m = next;
+  }
+  for (k = 0; k < index->first_count; k++) {
+    unsigned b = utf8_priv_byte(index->first_list + k);
+    if (index->lengths_of[b] == 2) {
+      index->alone[b >> 5] |= UINT32_C(1) << (b & 31);
+    }
   }
   return 1;
 }
@@ -5501,6 +5521,18 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
   while (i < avail) {
     unsigned b0 = utf8_priv_byte(p + i);
     size_t c = 1;
+    if (((index->alone[b0 >> 5] >> (b0 & 31)) & 1) != 0) {
+      /* A run of members of one byte that begin no longer member: each
+       * stands longest whatever follows it. */
+      size_t run = i++;
+      while (i < avail &&
+             ((index->alone[utf8_priv_byte(p + i) >> 5] >>
+               (utf8_priv_byte(p + i) & 31)) & 1) != 0) {
+        i++;
+      }
+      count += i - run;
+      continue;
+    }
     if (((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) == 0) {
       break; /* the terminator too */
     }

@@ -176,6 +176,8 @@ TEST(SetIndex, SmallSetsOfEveryShape) {
       {"lead without its last byte", "\xE2\x82"},
       {"a character and a continuation byte more", "\xC3\xA4\xA4"},
       {"ASCII with continuation bytes", "a\x80\x80\x80"},
+      {"a byte after a longer member it begins", "a\x80" "a" "b"},
+      {"a byte before a longer member it begins", "a" "a\x80" "b"},
       {"shared lead bytes", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
       {"prefix first", "\xC3\xC3\xA4"},
       {"prefix last", "\xC3\xA4\xC3"},
