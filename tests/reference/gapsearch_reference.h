@@ -369,7 +369,8 @@ inline std::vector<int> search(const Text &text, const Pattern &pattern) {
 // Bytes as the program shows them: valid characters as they are; controls
 // (C0, DEL, C1), the format controls that reorder text and bytes that begin
 // no valid character as \xNN. Of cut bytes, a character that the cut split
-// at the end is left out, and "…" follows.
+// at the end is left out, and "…" follows; a byte from 0xF8 up begins no
+// character at all, so the cut splits none there and it shows as \xNN.
 inline std::string escaped(const Shown &shown) {
   std::string bytes = shown.bytes;
   if (shown.cut) {
@@ -381,7 +382,7 @@ inline std::string escaped(const Shown &shown) {
     if (start > 0) {
       const unsigned char lead = static_cast<unsigned char>(bytes[start - 1]);
       const std::size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-      if (lead >= 0xC0 && want > bytes.size() - (start - 1)) {
+      if (lead >= 0xC0 && lead < 0xF8 && want > bytes.size() - (start - 1)) {
         bytes.resize(start - 1);
       }
     }
