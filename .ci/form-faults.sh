@@ -30,8 +30,8 @@ fault avx2 'return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));' \
   'return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x)) \& 0xFFFFu;'
 fault sse2 'return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x));' \
   'return UTF8_PRIV_CAST(uint32_t, _mm_movemask_epi8(x)) \& 0xFFu;'
-fault words 'sum += UTF8_PRIV_CAST(unsigned, (pairs \* UINT64_C(0x0001000100010001)) >> 48);' \
-  'sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48) + 1;'
+fault words 'UTF8_PRIV_CAST(unsigned, (pairs \* UINT64_C(0x0001000100010001)) >> 48);' \
+  'UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48) + 1;'
 fault plain '^  while (i < n \&\& str\[i\] != 0) { \/\* plain \*\/$' \
   '  while (i + 1 < n \&\& str[i] != 0) {'
 # NEON's table lookup, which its nibble check takes, reads only the low
