@@ -41,18 +41,18 @@ using bench_inputs::Input;
 // One input with everything the benchmarks derive from it.
 struct Case {
   Input in;
-  const char *s = nullptr;          // the text, zero-terminated
-  std::size_t len = 0;              // its bytes, terminator excluded
-  std::string twin;                 // an equal copy in its own buffer
-  std::string flipped;              // ASCII letters with their case swapped
-  std::string needle;               // four characters of the text and '~'
-  std::string accept;               // its characters, longer ones first
-  std::string accept_bytes;         // its distinct bytes
-  std::vector<std::int32_t> cps;    // code points as utf8codepoint decodes
+  const char *s = nullptr;            // the text, zero-terminated
+  std::size_t len = 0;                // its bytes, terminator excluded
+  std::string twin;                   // an equal copy in its own buffer
+  std::string flipped;                // ASCII letters with their case swapped
+  std::string needle;                 // four characters of the text and '~'
+  std::string accept;                 // its characters, longer ones first
+  std::string accept_bytes;           // its distinct bytes
+  std::vector<std::int32_t> cps;      // code points as utf8codepoint decodes
   std::vector<std::int32_t> scalars;  // cps, with values that are no scalar
                                       // value replaced by U+FFFD
   std::u16string u16, u16_flipped, u16_needle;
-  std::vector<char> work;           // output room: 4 * len + 64 bytes
+  std::vector<char> work;  // output room: 4 * len + 64 bytes
   std::vector<char> work2;
   // A match near the end: late is the text and '~', late_needle the last 23
   // or more bytes of the text from a position the lead step reaches, and
@@ -60,7 +60,7 @@ struct Case {
   // with the ASCII case of its letters swapped.
   std::string late, late_needle, late_flipped;
   std::u16string u16_late, u16_late_needle;
-  std::string absent;               // "~^" and characters the text lacks
+  std::string absent;  // "~^" and characters the text lacks
   // ICU's frozen sets: every character of the text (and U+FFFD, which
   // stands for malformed sequences there), "~^", and absent.
   USet *icu_accept = nullptr, *icu_reject = nullptr, *icu_absent = nullptr;
@@ -223,13 +223,15 @@ std::deque<Case> make_cases() {
     c.icu_reject = icu_set("~^");
     c.icu_absent = icu_set(c.absent);
     const char *invalid = utf8valid(c.s);
-    c.valid_prefix = invalid == nullptr
-                         ? c.len
-                         : std::min(c.len, static_cast<std::size_t>(invalid - c.s) + 1);
+    c.valid_prefix =
+        invalid == nullptr
+            ? c.len
+            : std::min(c.len, static_cast<std::size_t>(invalid - c.s) + 1);
     const char *ill_formed = utf8memstrictvalid(c.s, c.len);
-    c.strict_prefix = ill_formed == nullptr
-                          ? c.len
-                          : std::min(c.len, static_cast<std::size_t>(ill_formed - c.s) + 1);
+    c.strict_prefix =
+        ill_formed == nullptr
+            ? c.len
+            : std::min(c.len, static_cast<std::size_t>(ill_formed - c.s) + 1);
     c.casecmp_prefix = casecmp_decided(c.s, c.flipped.c_str());
   }
   return cases;
@@ -266,15 +268,16 @@ void add(const char *function, const char *impl, Body body,
                              bench_inputs::size_label(c.in.nominal);
     Case *cp = &c;
     const std::size_t bytes = std::max<std::size_t>(1, examined(c));
-    benchmark::RegisterBenchmark(name.c_str(), [body, cp, bytes](benchmark::State &st) {
-      body(st, *cp);
-      st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
-                           static_cast<int64_t>(bytes));
-      if (bytes < cp->len) {
-        st.counters["examined"] =
-            static_cast<double>(bytes) / static_cast<double>(cp->len);
-      }
-    });
+    benchmark::RegisterBenchmark(
+        name.c_str(), [body, cp, bytes](benchmark::State &st) {
+          body(st, *cp);
+          st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
+                               static_cast<int64_t>(bytes));
+          if (bytes < cp->len) {
+            st.counters["examined"] =
+                static_cast<double>(bytes) / static_cast<double>(cp->len);
+          }
+        });
   }
 }
 
@@ -283,7 +286,8 @@ int32_t i32(std::size_t n) { return static_cast<int32_t>(n); }
 #ifdef UTF8_BENCH_SIMDUTF
 // simdutf's kernel of that name, null where the processor lacks it.
 const simdutf::implementation *simdutf_named(const std::string &name) {
-  for (const simdutf::implementation *i : simdutf::get_available_implementations()) {
+  for (const simdutf::implementation *i :
+       simdutf::get_available_implementations()) {
     if (i->name() == name && i->supported_by_runtime_system()) return i;
   }
   return nullptr;
@@ -317,7 +321,8 @@ const Words &words_of(const Case &c) {
   Words w;
   std::size_t i = 0;
   while (i < c.len) {
-    while (i < c.len && (c.s[i] == ' ' || c.s[i] == '\n' || c.s[i] == '\r')) i++;
+    while (i < c.len && (c.s[i] == ' ' || c.s[i] == '\n' || c.s[i] == '\r'))
+      i++;
     std::size_t start = i;
     while (i < c.len && c.s[i] != ' ' && c.s[i] != '\n' && c.s[i] != '\r') i++;
     if (i > start) {
@@ -347,7 +352,8 @@ template <typename R, R (*Search)(const char *, const char *), const char *Set>
 void at_each_word(benchmark::State &st, Case &c) {
   const Words &w = words_of(c);
   for (auto _ : st)
-    for (std::size_t at : w.starts) benchmark::DoNotOptimize(Search(c.s + at, Set));
+    for (std::size_t at : w.starts)
+      benchmark::DoNotOptimize(Search(c.s + at, Set));
 }
 
 // ---- peers shared by several functions ------------------------------------
@@ -370,7 +376,8 @@ std::size_t utf8proc_count(const char *s, std::size_t len) {
   std::size_t i = 0, count = 0;
   while (i < len) {
     utf8proc_int32_t cp;
-    utf8proc_ssize_t r = utf8proc_iterate(u + i, static_cast<utf8proc_ssize_t>(len - i), &cp);
+    utf8proc_ssize_t r =
+        utf8proc_iterate(u + i, static_cast<utf8proc_ssize_t>(len - i), &cp);
     i += r > 0 ? static_cast<std::size_t>(r) : 1;
     count++;
   }
@@ -410,7 +417,8 @@ void utf8proc_map(const char *s, std::size_t len, char *out, Map map) {
   std::size_t i = 0;
   while (i < len) {
     utf8proc_int32_t cp;
-    utf8proc_ssize_t r = utf8proc_iterate(u + i, static_cast<utf8proc_ssize_t>(len - i), &cp);
+    utf8proc_ssize_t r =
+        utf8proc_iterate(u + i, static_cast<utf8proc_ssize_t>(len - i), &cp);
     if (r <= 0) {
       *o++ = u[i++];
       continue;
@@ -441,7 +449,8 @@ struct Worst {
 
 void add_worst(const char *function, const char *impl, const char *cls,
                const Worst *w, std::size_t (*run)(const Worst &)) {
-  const std::string name = std::string(function) + "@worst/" + impl + "/" + cls + "/1MiB";
+  const std::string name =
+      std::string(function) + "@worst/" + impl + "/" + cls + "/1MiB";
   benchmark::RegisterBenchmark(name.c_str(), [w, run](benchmark::State &st) {
     for (auto _ : st) benchmark::DoNotOptimize(run(*w));
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
@@ -450,7 +459,8 @@ void add_worst(const char *function, const char *impl, const char *cls,
 }
 
 std::size_t found(const char *p, const Worst &w) {
-  return p == nullptr ? 0 : static_cast<std::size_t>(p - w.haystack.c_str()) + 1;
+  return p == nullptr ? 0
+                      : static_cast<std::size_t>(p - w.haystack.c_str()) + 1;
 }
 
 // The inputs of the @worst rows live as long as the benchmarks.
@@ -496,7 +506,9 @@ const std::deque<Short_input> &short_inputs() {
     for (const Case &c : cases()) {
       if (!c.in.valid || c.in.nominal != 4096) continue;
       std::size_t end = 256;
-      while (end > 0 && (static_cast<unsigned char>(c.in.text[end]) & 0xC0) == 0x80) end--;
+      while (end > 0 &&
+             (static_cast<unsigned char>(c.in.text[end]) & 0xC0) == 0x80)
+        end--;
       out.push_back({c.in.text_class, c.in.text.substr(0, end)});
     }
     return out;
@@ -507,13 +519,15 @@ const std::deque<Short_input> &short_inputs() {
 void add_256(const char *function, const char *impl,
              void (*body)(benchmark::State &, const std::string &)) {
   for (const Short_input &in : short_inputs()) {
-    const std::string name = std::string(function) + "/" + impl + "/" + in.cls + "/256B";
+    const std::string name =
+        std::string(function) + "/" + impl + "/" + in.cls + "/256B";
     const Short_input *ip = &in;
-    benchmark::RegisterBenchmark(name.c_str(), [body, ip](benchmark::State &st) {
-      body(st, ip->text);
-      st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
-                           static_cast<int64_t>(ip->text.size()));
-    });
+    benchmark::RegisterBenchmark(
+        name.c_str(), [body, ip](benchmark::State &st) {
+          body(st, ip->text);
+          st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
+                               static_cast<int64_t>(ip->text.size()));
+        });
   }
 }
 
@@ -531,9 +545,13 @@ void register_length_valid() {
     for (auto _ : st) benchmark::DoNotOptimize(utf8nlen(c.s, c.len));
   });
   for (const char *f : {"utf8len", "utf8nlen"}) {
-    add(f, "utfcpp.distance", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) benchmark::DoNotOptimize(utf8::distance(c.s, c.s + c.len));
-    }, true);
+    add(
+        f, "utfcpp.distance",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st)
+            benchmark::DoNotOptimize(utf8::distance(c.s, c.s + c.len));
+        },
+        true);
     add(f, "utfcpp.unchecked.distance", [](benchmark::State &st, Case &c) {
       for (auto _ : st)
         benchmark::DoNotOptimize(utf8::unchecked::distance(c.s, c.s + c.len));
@@ -548,76 +566,114 @@ void register_length_valid() {
 #ifdef UTF8_BENCH_SIMDUTF
   if (simdutf_avx2() != nullptr) {
     for (const char *f : {"utf8len", "utf8nlen"}) {
-      add(f, "simdutf.count_utf8", [](benchmark::State &st, Case &c) {
-        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
-      }, true);
+      add(
+          f, "simdutf.count_utf8",
+          [](benchmark::State &st, Case &c) {
+            for (auto _ : st)
+              benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
+          },
+          true);
       // The length of untrusted text: validated first, then counted.
-      add(f, "simdutf.validate+count_utf8", [](benchmark::State &st, Case &c) {
-        for (auto _ : st)
-          benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len)
-                                       ? simdutf_avx2()->count_utf8(c.s, c.len)
-                                       : 0);
-      }, true);
+      add(
+          f, "simdutf.validate+count_utf8",
+          [](benchmark::State &st, Case &c) {
+            for (auto _ : st)
+              benchmark::DoNotOptimize(
+                  simdutf_avx2()->validate_utf8(c.s, c.len)
+                      ? simdutf_avx2()->count_utf8(c.s, c.len)
+                      : 0);
+          },
+          true);
     }
   }
   if (simdutf_avx512() != nullptr) {
     for (const char *f : {"utf8len", "utf8nlen"}) {
-      add(f, "simdutf.icelake.validate+count_utf8", [](benchmark::State &st, Case &c) {
-        for (auto _ : st)
-          benchmark::DoNotOptimize(simdutf_avx512()->validate_utf8(c.s, c.len)
-                                       ? simdutf_avx512()->count_utf8(c.s, c.len)
-                                       : 0);
-      }, true);
+      add(
+          f, "simdutf.icelake.validate+count_utf8",
+          [](benchmark::State &st, Case &c) {
+            for (auto _ : st)
+              benchmark::DoNotOptimize(
+                  simdutf_avx512()->validate_utf8(c.s, c.len)
+                      ? simdutf_avx512()->count_utf8(c.s, c.len)
+                      : 0);
+          },
+          true);
     }
   }
 #endif
   // The book's words (and each input's), one call each.
-  add("utf8len@words", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (const std::string &word : w.words) benchmark::DoNotOptimize(utf8len(word.c_str()));
-  }, false, word_bytes);
-  add("utf8len@words", "icu.U8_NEXT", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (const std::string &word : w.words)
-        benchmark::DoNotOptimize(icu_count(word.c_str(), word.size()));
-  }, false, word_bytes);
-  add("utf8len@words", "utfcpp.distance", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (const std::string &word : w.words)
-        benchmark::DoNotOptimize(utf8::distance(word.c_str(), word.c_str() + word.size()));
-  }, true, word_bytes);
-  add("utf8len@words", "utfcpp.unchecked.distance", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (const std::string &word : w.words)
-        benchmark::DoNotOptimize(
-            utf8::unchecked::distance(word.c_str(), word.c_str() + word.size()));
-  }, false, word_bytes);
-  add("utf8valid@words", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (const std::string &word : w.words) benchmark::DoNotOptimize(utf8valid(word.c_str()));
-  }, false, word_bytes);
-  add("utf8valid@words", "utfcpp.find_invalid", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (const std::string &word : w.words)
-        benchmark::DoNotOptimize(utf8::find_invalid(word.c_str(), word.c_str() + word.size()));
-  }, false, word_bytes);
-  add("utf8valid@words", "icu.u_strFromUTF8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (const std::string &word : w.words) {
-        UErrorCode err = U_ZERO_ERROR;
-        int32_t length = 0;
-        u_strFromUTF8(nullptr, 0, &length, word.c_str(), i32(word.size()), &err);
-        benchmark::DoNotOptimize(err);
-        benchmark::DoNotOptimize(length);
-      }
-  }, false, word_bytes);
+  add(
+      "utf8len@words", "utf8",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (const std::string &word : w.words)
+            benchmark::DoNotOptimize(utf8len(word.c_str()));
+      },
+      false, word_bytes);
+  add(
+      "utf8len@words", "icu.U8_NEXT",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (const std::string &word : w.words)
+            benchmark::DoNotOptimize(icu_count(word.c_str(), word.size()));
+      },
+      false, word_bytes);
+  add(
+      "utf8len@words", "utfcpp.distance",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (const std::string &word : w.words)
+            benchmark::DoNotOptimize(
+                utf8::distance(word.c_str(), word.c_str() + word.size()));
+      },
+      true, word_bytes);
+  add(
+      "utf8len@words", "utfcpp.unchecked.distance",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (const std::string &word : w.words)
+            benchmark::DoNotOptimize(utf8::unchecked::distance(
+                word.c_str(), word.c_str() + word.size()));
+      },
+      false, word_bytes);
+  add(
+      "utf8valid@words", "utf8",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (const std::string &word : w.words)
+            benchmark::DoNotOptimize(utf8valid(word.c_str()));
+      },
+      false, word_bytes);
+  add(
+      "utf8valid@words", "utfcpp.find_invalid",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (const std::string &word : w.words)
+            benchmark::DoNotOptimize(
+                utf8::find_invalid(word.c_str(), word.c_str() + word.size()));
+      },
+      false, word_bytes);
+  add(
+      "utf8valid@words", "icu.u_strFromUTF8",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (const std::string &word : w.words) {
+            UErrorCode err = U_ZERO_ERROR;
+            int32_t length = 0;
+            u_strFromUTF8(nullptr, 0, &length, word.c_str(), i32(word.size()),
+                          &err);
+            benchmark::DoNotOptimize(err);
+            benchmark::DoNotOptimize(length);
+          }
+      },
+      false, word_bytes);
 
   add("utf8size", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8size(c.s));
@@ -636,55 +692,82 @@ void register_length_valid() {
   add("utf8nsize_lazy", "strnlen", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(strnlen(c.s, c.len));
   });
-  add("utf8valid", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
-  }, false, valid_prefix);
-  add("utf8nvalid", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8nvalid(c.s, c.len));
-  }, false, valid_prefix);
+  add(
+      "utf8valid", "utf8",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
+      },
+      false, valid_prefix);
+  add(
+      "utf8nvalid", "utf8",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) benchmark::DoNotOptimize(utf8nvalid(c.s, c.len));
+      },
+      false, valid_prefix);
 #ifdef UTF8_BENCH_SIMDUTF
   if (simdutf_avx2() != nullptr) {
     for (const char *f : {"utf8valid", "utf8nvalid"}) {
-      add(f, "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
-        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
-      }, false, valid_prefix);
+      add(
+          f, "simdutf.validate_utf8",
+          [](benchmark::State &st, Case &c) {
+            for (auto _ : st)
+              benchmark::DoNotOptimize(
+                  simdutf_avx2()->validate_utf8(c.s, c.len));
+          },
+          false, valid_prefix);
     }
   }
   if (simdutf_avx512() != nullptr) {
     for (const char *f : {"utf8valid", "utf8nvalid"}) {
-      add(f, "simdutf.icelake.validate_utf8", [](benchmark::State &st, Case &c) {
-        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx512()->validate_utf8(c.s, c.len));
-      }, false, valid_prefix);
+      add(
+          f, "simdutf.icelake.validate_utf8",
+          [](benchmark::State &st, Case &c) {
+            for (auto _ : st)
+              benchmark::DoNotOptimize(
+                  simdutf_avx512()->validate_utf8(c.s, c.len));
+          },
+          false, valid_prefix);
     }
   }
 #endif
   for (const char *f : {"utf8valid", "utf8nvalid"}) {
-    add(f, "utfcpp.find_invalid", [](benchmark::State &st, Case &c) {
-      for (auto _ : st)
-        benchmark::DoNotOptimize(utf8::find_invalid(c.s, c.s + c.len));
-    }, false, valid_prefix);
-    add(f, "icu.u_strFromUTF8", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) {
-        UErrorCode err = U_ZERO_ERROR;
-        int32_t length = 0;
-        u_strFromUTF8(nullptr, 0, &length, c.s, i32(c.len), &err);
-        benchmark::DoNotOptimize(err);
-        benchmark::DoNotOptimize(length);
-      }
-    }, false, valid_prefix);
-    add(f, "utf8proc_iterate", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) {
-        const utf8proc_uint8_t *u = reinterpret_cast<const utf8proc_uint8_t *>(c.s);
-        std::size_t i = 0;
-        while (i < c.len) {
-          utf8proc_int32_t cp;
-          utf8proc_ssize_t r = utf8proc_iterate(u + i, static_cast<utf8proc_ssize_t>(c.len - i), &cp);
-          if (r < 0) break;
-          i += static_cast<std::size_t>(r);
-        }
-        benchmark::DoNotOptimize(i);
-      }
-    }, false, valid_prefix);
+    add(
+        f, "utfcpp.find_invalid",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st)
+            benchmark::DoNotOptimize(utf8::find_invalid(c.s, c.s + c.len));
+        },
+        false, valid_prefix);
+    add(
+        f, "icu.u_strFromUTF8",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st) {
+            UErrorCode err = U_ZERO_ERROR;
+            int32_t length = 0;
+            u_strFromUTF8(nullptr, 0, &length, c.s, i32(c.len), &err);
+            benchmark::DoNotOptimize(err);
+            benchmark::DoNotOptimize(length);
+          }
+        },
+        false, valid_prefix);
+    add(
+        f, "utf8proc_iterate",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st) {
+            const utf8proc_uint8_t *u =
+                reinterpret_cast<const utf8proc_uint8_t *>(c.s);
+            std::size_t i = 0;
+            while (i < c.len) {
+              utf8proc_int32_t cp;
+              utf8proc_ssize_t r = utf8proc_iterate(
+                  u + i, static_cast<utf8proc_ssize_t>(c.len - i), &cp);
+              if (r < 0) break;
+              i += static_cast<std::size_t>(r);
+            }
+            benchmark::DoNotOptimize(i);
+          }
+        },
+        false, valid_prefix);
   }
   add("utf8makevalid", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
@@ -693,13 +776,15 @@ void register_length_valid() {
       benchmark::ClobberMemory();
     }
   });
-  add("utf8makevalid", "utfcpp.replace_invalid", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      char *end = utf8::replace_invalid(c.s, c.s + c.len, c.work.data(), '?');
-      *end = 0;
-      benchmark::ClobberMemory();
-    }
-  });
+  add("utf8makevalid", "utfcpp.replace_invalid",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          char *end =
+              utf8::replace_invalid(c.s, c.s + c.len, c.work.data(), '?');
+          *end = 0;
+          benchmark::ClobberMemory();
+        }
+      });
 
   add("utf8memlen", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8memlen(c.s, c.len));
@@ -711,34 +796,60 @@ void register_length_valid() {
     const std::string_view text(c.s, c.len);
     for (auto _ : st) benchmark::DoNotOptimize(utf8::length(text));
   });
-  add("utf8memvalid", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memvalid(c.s, c.len));
-  }, false, valid_prefix);
-  add("utf8memvalid", "utf8valid", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
-  }, false, valid_prefix);
+  add(
+      "utf8memvalid", "utf8",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) benchmark::DoNotOptimize(utf8memvalid(c.s, c.len));
+      },
+      false, valid_prefix);
+  add(
+      "utf8memvalid", "utf8valid",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) benchmark::DoNotOptimize(utf8valid(c.s));
+      },
+      false, valid_prefix);
   // Validation by the Unicode definition, the rule of simdutf's
   // validate_utf8 and utfcpp's find_invalid: like for like.
-  add("utf8memstrictvalid", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memstrictvalid(c.s, c.len));
-  }, false, strict_prefix);
-  add("utf8memstrictvalid", "utf8::first_invalid", [](benchmark::State &st, Case &c) {
-    const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::first_invalid(text));
-  }, false, strict_prefix);
-  add("utf8memstrictvalid", "utfcpp.find_invalid", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::find_invalid(c.s, c.s + c.len));
-  }, false, strict_prefix);
+  add(
+      "utf8memstrictvalid", "utf8",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(utf8memstrictvalid(c.s, c.len));
+      },
+      false, strict_prefix);
+  add(
+      "utf8memstrictvalid", "utf8::first_invalid",
+      [](benchmark::State &st, Case &c) {
+        const std::string_view text(c.s, c.len);
+        for (auto _ : st) benchmark::DoNotOptimize(utf8::first_invalid(text));
+      },
+      false, strict_prefix);
+  add(
+      "utf8memstrictvalid", "utfcpp.find_invalid",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(utf8::find_invalid(c.s, c.s + c.len));
+      },
+      false, strict_prefix);
 #ifdef UTF8_BENCH_SIMDUTF
   if (simdutf_avx2() != nullptr) {
-    add("utf8memstrictvalid", "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
-    }, false, strict_prefix);
+    add(
+        "utf8memstrictvalid", "simdutf.validate_utf8",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st)
+            benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+        },
+        false, strict_prefix);
   }
   if (simdutf_avx512() != nullptr) {
-    add("utf8memstrictvalid", "simdutf.icelake.validate_utf8", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx512()->validate_utf8(c.s, c.len));
-    }, false, strict_prefix);
+    add(
+        "utf8memstrictvalid", "simdutf.icelake.validate_utf8",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st)
+            benchmark::DoNotOptimize(
+                simdutf_avx512()->validate_utf8(c.s, c.len));
+        },
+        false, strict_prefix);
   }
 #endif
   add("utf8::make_valid", "utf8", [](benchmark::State &st, Case &c) {
@@ -748,47 +859,65 @@ void register_length_valid() {
       benchmark::DoNotOptimize(text.data());
     }
   });
-  add("utf8::make_valid", "utfcpp.replace_invalid", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      std::string text;
-      text.reserve(c.len + 8);
-      utf8::replace_invalid(c.s, c.s + c.len, std::back_inserter(text));
-      benchmark::DoNotOptimize(text.data());
-    }
-  });
+  add("utf8::make_valid", "utfcpp.replace_invalid",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          std::string text;
+          text.reserve(c.len + 8);
+          utf8::replace_invalid(c.s, c.s + c.len, std::back_inserter(text));
+          benchmark::DoNotOptimize(text.data());
+        }
+      });
 #ifdef UTF8_BENCH_SIMDUTF
   if (simdutf_avx2() != nullptr) {
-    add("utf8memvalid", "simdutf.validate_utf8", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
-    }, false, valid_prefix);
+    add(
+        "utf8memvalid", "simdutf.validate_utf8",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st)
+            benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+        },
+        false, valid_prefix);
     // What a simdutf user pays for the length of untrusted text.
-    add("utf8memlen", "simdutf.validate+count", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) {
-        benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
-        benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
-      }
-    }, true);
+    add(
+        "utf8memlen", "simdutf.validate+count",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st) {
+            benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(c.s, c.len));
+            benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(c.s, c.len));
+          }
+        },
+        true);
   }
 #endif
 
   // Length: a stray continuation byte at the start of every block.
-  static const std::string stray = repeated("\x80" "abcdefghijklmno", 1 << 20);
+  static const std::string stray = repeated(
+      "\x80"
+      "abcdefghijklmno",
+      1 << 20);
   add_once("utf8len@worst/utf8/stray-every-16/1MiB", stray.size(),
            [] { benchmark::DoNotOptimize(utf8len(stray.c_str())); });
   // Length: a stray continuation byte every 8 bytes, so that every block
   // fails at once (run beside a UTF8_KERNELS=plain build: bench/compare.sh).
-  static const std::string stray8 = repeated("\x80" "abcdefg", 1 << 20);
-  add_once("utf8memlen@worst/utf8/stray-every-8/1MiB", stray8.size(),
-           [] { benchmark::DoNotOptimize(utf8memlen(stray8.data(), stray8.size())); });
+  static const std::string stray8 = repeated(
+      "\x80"
+      "abcdefg",
+      1 << 20);
+  add_once("utf8memlen@worst/utf8/stray-every-8/1MiB", stray8.size(), [] {
+    benchmark::DoNotOptimize(utf8memlen(stray8.data(), stray8.size()));
+  });
   add_once("utf8len@worst/utf8/stray-every-8/1MiB", stray8.size(),
            [] { benchmark::DoNotOptimize(utf8len(stray8.c_str())); });
-  add_once("utf8nlen@worst/utf8/stray-every-8/1MiB", stray8.size(),
-           [] { benchmark::DoNotOptimize(utf8nlen(stray8.c_str(), stray8.size())); });
+  add_once("utf8nlen@worst/utf8/stray-every-8/1MiB", stray8.size(), [] {
+    benchmark::DoNotOptimize(utf8nlen(stray8.c_str(), stray8.size()));
+  });
 
   // The short rows at 256 bytes, counted and bounded, beside simdutf.
-  add_256("utf8memvalid", "utf8", [](benchmark::State &st, const std::string &t) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memvalid(t.data(), t.size()));
-  });
+  add_256("utf8memvalid", "utf8",
+          [](benchmark::State &st, const std::string &t) {
+            for (auto _ : st)
+              benchmark::DoNotOptimize(utf8memvalid(t.data(), t.size()));
+          });
   add_256("utf8nvalid", "utf8", [](benchmark::State &st, const std::string &t) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8nvalid(t.c_str(), t.size()));
   });
@@ -801,22 +930,30 @@ void register_length_valid() {
 #ifdef UTF8_BENCH_SIMDUTF
   if (simdutf_avx2() != nullptr) {
     for (const char *f : {"utf8memvalid", "utf8nvalid"}) {
-      add_256(f, "simdutf.validate_utf8", [](benchmark::State &st, const std::string &t) {
-        for (auto _ : st) benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(t.data(), t.size()));
-      });
+      add_256(f, "simdutf.validate_utf8",
+              [](benchmark::State &st, const std::string &t) {
+                for (auto _ : st)
+                  benchmark::DoNotOptimize(
+                      simdutf_avx2()->validate_utf8(t.data(), t.size()));
+              });
     }
-    add_256("utf8memlen", "simdutf.validate+count", [](benchmark::State &st, const std::string &t) {
-      for (auto _ : st) {
-        benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(t.data(), t.size()));
-        benchmark::DoNotOptimize(simdutf_avx2()->count_utf8(t.data(), t.size()));
-      }
-    });
-    add_256("utf8nlen", "simdutf.validate+count_utf8", [](benchmark::State &st, const std::string &t) {
-      for (auto _ : st)
-        benchmark::DoNotOptimize(simdutf_avx2()->validate_utf8(t.data(), t.size())
-                                     ? simdutf_avx2()->count_utf8(t.data(), t.size())
-                                     : 0);
-    });
+    add_256("utf8memlen", "simdutf.validate+count",
+            [](benchmark::State &st, const std::string &t) {
+              for (auto _ : st) {
+                benchmark::DoNotOptimize(
+                    simdutf_avx2()->validate_utf8(t.data(), t.size()));
+                benchmark::DoNotOptimize(
+                    simdutf_avx2()->count_utf8(t.data(), t.size()));
+              }
+            });
+    add_256("utf8nlen", "simdutf.validate+count_utf8",
+            [](benchmark::State &st, const std::string &t) {
+              for (auto _ : st)
+                benchmark::DoNotOptimize(
+                    simdutf_avx2()->validate_utf8(t.data(), t.size())
+                        ? simdutf_avx2()->count_utf8(t.data(), t.size())
+                        : 0);
+            });
   }
 #endif
 }
@@ -852,21 +989,23 @@ void register_codec() {
       std::size_t i = 0;
       while (i < c.len) {
         utf8proc_int32_t cp;
-        utf8proc_ssize_t r = utf8proc_iterate(u + i, static_cast<utf8proc_ssize_t>(c.len - i), &cp);
+        utf8proc_ssize_t r = utf8proc_iterate(
+            u + i, static_cast<utf8proc_ssize_t>(c.len - i), &cp);
         i += r > 0 ? static_cast<std::size_t>(r) : 1;
         sum += cp;
       }
       benchmark::DoNotOptimize(sum);
     }
   });
-  add("utf8codepoint", "utfcpp.unchecked.next", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      int32_t sum = 0;
-      const char *p = c.s, *end = c.s + c.len;
-      while (p < end) sum += static_cast<int32_t>(utf8::unchecked::next(p));
-      benchmark::DoNotOptimize(sum);
-    }
-  });
+  add("utf8codepoint", "utfcpp.unchecked.next",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          int32_t sum = 0;
+          const char *p = c.s, *end = c.s + c.len;
+          while (p < end) sum += static_cast<int32_t>(utf8::unchecked::next(p));
+          benchmark::DoNotOptimize(sum);
+        }
+      });
   add("utf8rcodepoint", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       int32_t sum = 0, cp;
@@ -890,14 +1029,18 @@ void register_codec() {
       benchmark::DoNotOptimize(sum);
     }
   });
-  add("utf8rcodepoint", "utfcpp.unchecked.prior", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      int32_t sum = 0;
-      const char *p = c.s + c.len;
-      while (p > c.s) sum += static_cast<int32_t>(utf8::unchecked::prior(p));
-      benchmark::DoNotOptimize(sum);
-    }
-  }, true);
+  add(
+      "utf8rcodepoint", "utfcpp.unchecked.prior",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          int32_t sum = 0;
+          const char *p = c.s + c.len;
+          while (p > c.s)
+            sum += static_cast<int32_t>(utf8::unchecked::prior(p));
+          benchmark::DoNotOptimize(sum);
+        }
+      },
+      true);
   add("utf8catcodepoint", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       char *o = c.work.data();
@@ -906,31 +1049,36 @@ void register_codec() {
       benchmark::ClobberMemory();
     }
   });
-  add("utf8catcodepoint", "icu.U8_APPEND_UNSAFE", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      uint8_t *o = reinterpret_cast<uint8_t *>(c.work.data());
-      int32_t i = 0;
-      for (int32_t cp : c.scalars) U8_APPEND_UNSAFE(o, i, cp);
-      benchmark::DoNotOptimize(i);
-      benchmark::ClobberMemory();
-    }
-  });
-  add("utf8catcodepoint", "utfcpp.unchecked.append", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      char *o = c.work.data();
-      for (int32_t cp : c.scalars) o = utf8::unchecked::append(static_cast<uint32_t>(cp), o);
-      benchmark::DoNotOptimize(o);
-      benchmark::ClobberMemory();
-    }
-  });
-  add("utf8catcodepoint", "utf8proc_encode_char", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      utf8proc_uint8_t *o = reinterpret_cast<utf8proc_uint8_t *>(c.work.data());
-      for (int32_t cp : c.scalars) o += utf8proc_encode_char(cp, o);
-      benchmark::DoNotOptimize(o);
-      benchmark::ClobberMemory();
-    }
-  });
+  add("utf8catcodepoint", "icu.U8_APPEND_UNSAFE",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          uint8_t *o = reinterpret_cast<uint8_t *>(c.work.data());
+          int32_t i = 0;
+          for (int32_t cp : c.scalars) U8_APPEND_UNSAFE(o, i, cp);
+          benchmark::DoNotOptimize(i);
+          benchmark::ClobberMemory();
+        }
+      });
+  add("utf8catcodepoint", "utfcpp.unchecked.append",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          char *o = c.work.data();
+          for (int32_t cp : c.scalars)
+            o = utf8::unchecked::append(static_cast<uint32_t>(cp), o);
+          benchmark::DoNotOptimize(o);
+          benchmark::ClobberMemory();
+        }
+      });
+  add("utf8catcodepoint", "utf8proc_encode_char",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          utf8proc_uint8_t *o =
+              reinterpret_cast<utf8proc_uint8_t *>(c.work.data());
+          for (int32_t cp : c.scalars) o += utf8proc_encode_char(cp, o);
+          benchmark::DoNotOptimize(o);
+          benchmark::ClobberMemory();
+        }
+      });
   add("utf8codepointsize", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       std::size_t sum = 0;
@@ -941,7 +1089,8 @@ void register_codec() {
   add("utf8codepointsize", "icu.U8_LENGTH", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       std::size_t sum = 0;
-      for (int32_t cp : c.scalars) sum += static_cast<std::size_t>(U8_LENGTH(cp));
+      for (int32_t cp : c.scalars)
+        sum += static_cast<std::size_t>(U8_LENGTH(cp));
       benchmark::DoNotOptimize(sum);
     }
   });
@@ -955,27 +1104,30 @@ void register_codec() {
       benchmark::DoNotOptimize(count);
     }
   });
-  add("utf8codepointcalcsize", "icu.U8_COUNT_TRAIL_BYTES", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      std::size_t i = 0, count = 0;
-      while (i < c.len) {
-        i += 1 + static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(static_cast<uint8_t>(c.s[i])));
-        count++;
-      }
-      benchmark::DoNotOptimize(count);
-    }
-  });
-  add("utf8codepointcalcsize", "utf8proc_utf8class", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      std::size_t i = 0, count = 0;
-      while (i < c.len) {
-        const int size = utf8proc_utf8class[static_cast<uint8_t>(c.s[i])];
-        i += size > 0 ? static_cast<std::size_t>(size) : 1;
-        count++;
-      }
-      benchmark::DoNotOptimize(count);
-    }
-  });
+  add("utf8codepointcalcsize", "icu.U8_COUNT_TRAIL_BYTES",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          std::size_t i = 0, count = 0;
+          while (i < c.len) {
+            i += 1 + static_cast<std::size_t>(
+                         U8_COUNT_TRAIL_BYTES(static_cast<uint8_t>(c.s[i])));
+            count++;
+          }
+          benchmark::DoNotOptimize(count);
+        }
+      });
+  add("utf8codepointcalcsize", "utf8proc_utf8class",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          std::size_t i = 0, count = 0;
+          while (i < c.len) {
+            const int size = utf8proc_utf8class[static_cast<uint8_t>(c.s[i])];
+            i += size > 0 ? static_cast<std::size_t>(size) : 1;
+            count++;
+          }
+          benchmark::DoNotOptimize(count);
+        }
+      });
 
   add("utf8memcodepoint", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
@@ -997,14 +1149,15 @@ void register_codec() {
       benchmark::DoNotOptimize(sum);
     }
   });
-  add("utf8memcodepoint", "utf8::code_points", [](benchmark::State &st, Case &c) {
-    const std::string_view text(c.s, c.len);
-    for (auto _ : st) {
-      int32_t sum = 0;
-      for (utf8::code_point cp : utf8::code_points(text)) sum += cp;
-      benchmark::DoNotOptimize(sum);
-    }
-  });
+  add("utf8memcodepoint", "utf8::code_points",
+      [](benchmark::State &st, Case &c) {
+        const std::string_view text(c.s, c.len);
+        for (auto _ : st) {
+          int32_t sum = 0;
+          for (utf8::code_point cp : utf8::code_points(text)) sum += cp;
+          benchmark::DoNotOptimize(sum);
+        }
+      });
 }
 
 // Case mapping of code points and strings.
@@ -1016,13 +1169,14 @@ void register_case() {
       benchmark::DoNotOptimize(sum);
     }
   });
-  add("utf8lwrcodepoint", "utf8proc_tolower", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      int32_t sum = 0;
-      for (int32_t cp : c.scalars) sum += utf8proc_tolower(cp);
-      benchmark::DoNotOptimize(sum);
-    }
-  });
+  add("utf8lwrcodepoint", "utf8proc_tolower",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          int32_t sum = 0;
+          for (int32_t cp : c.scalars) sum += utf8proc_tolower(cp);
+          benchmark::DoNotOptimize(sum);
+        }
+      });
   add("utf8lwrcodepoint", "icu.u_tolower", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       int32_t sum = 0;
@@ -1037,13 +1191,14 @@ void register_case() {
       benchmark::DoNotOptimize(sum);
     }
   });
-  add("utf8uprcodepoint", "utf8proc_toupper", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) {
-      int32_t sum = 0;
-      for (int32_t cp : c.scalars) sum += utf8proc_toupper(cp);
-      benchmark::DoNotOptimize(sum);
-    }
-  });
+  add("utf8uprcodepoint", "utf8proc_toupper",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st) {
+          int32_t sum = 0;
+          for (int32_t cp : c.scalars) sum += utf8proc_toupper(cp);
+          benchmark::DoNotOptimize(sum);
+        }
+      });
   add("utf8uprcodepoint", "icu.u_toupper", [](benchmark::State &st, Case &c) {
     for (auto _ : st) {
       int32_t sum = 0;
@@ -1173,126 +1328,193 @@ void register_case() {
 
 // Comparisons: the text against a copy with ASCII case swapped.
 void register_compare() {
-  add("utf8casecmp@words", "utf8", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t k = 0; k < w.words.size(); k++)
-        benchmark::DoNotOptimize(utf8casecmp(w.words[k].c_str(), w.flipped[k].c_str()));
-  }, false, word_bytes);
-  add("utf8casecmp@words", "strcasecmp", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t k = 0; k < w.words.size(); k++)
-        benchmark::DoNotOptimize(strcasecmp(w.words[k].c_str(), w.flipped[k].c_str()));
-  }, false, word_bytes);
-  add("utf8casecmp@words", "utf8proc_tolower", [](benchmark::State &st, Case &c) {
-    const Words &w = words_of(c);
-    for (auto _ : st)
-      for (std::size_t k = 0; k < w.words.size(); k++)
-        benchmark::DoNotOptimize(utf8proc_casecmp(w.words[k].c_str(), w.flipped[k].c_str(),
-                                                  w.words[k].size(), utf8proc_tolower));
-  }, false, word_bytes);
+  add(
+      "utf8casecmp@words", "utf8",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (std::size_t k = 0; k < w.words.size(); k++)
+            benchmark::DoNotOptimize(
+                utf8casecmp(w.words[k].c_str(), w.flipped[k].c_str()));
+      },
+      false, word_bytes);
+  add(
+      "utf8casecmp@words", "strcasecmp",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (std::size_t k = 0; k < w.words.size(); k++)
+            benchmark::DoNotOptimize(
+                strcasecmp(w.words[k].c_str(), w.flipped[k].c_str()));
+      },
+      false, word_bytes);
+  add(
+      "utf8casecmp@words", "utf8proc_tolower",
+      [](benchmark::State &st, Case &c) {
+        const Words &w = words_of(c);
+        for (auto _ : st)
+          for (std::size_t k = 0; k < w.words.size(); k++)
+            benchmark::DoNotOptimize(
+                utf8proc_casecmp(w.words[k].c_str(), w.flipped[k].c_str(),
+                                 w.words[k].size(), utf8proc_tolower));
+      },
+      false, word_bytes);
 
-  add("utf8casecmp", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
-  }, false, casecmp_prefix);
-  add("utf8casecmp", "strcasecmp", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(strcasecmp(c.s, c.flipped.c_str()));
-  }, false, casecmp_prefix);
-  add("utf8ncasecmp", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st)
-      benchmark::DoNotOptimize(utf8ncasecmp(c.s, c.flipped.c_str(), c.len));
-  }, false, casecmp_prefix);
-  add("utf8ncasecmp", "strncasecmp", [](benchmark::State &st, Case &c) {
-    for (auto _ : st)
-      benchmark::DoNotOptimize(strncasecmp(c.s, c.flipped.c_str(), c.len));
-  }, false, casecmp_prefix);
+  add(
+      "utf8casecmp", "utf8",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
+      },
+      false, casecmp_prefix);
+  add(
+      "utf8casecmp", "strcasecmp",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(strcasecmp(c.s, c.flipped.c_str()));
+      },
+      false, casecmp_prefix);
+  add(
+      "utf8ncasecmp", "utf8",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(utf8ncasecmp(c.s, c.flipped.c_str(), c.len));
+      },
+      false, casecmp_prefix);
+  add(
+      "utf8ncasecmp", "strncasecmp",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(strncasecmp(c.s, c.flipped.c_str(), c.len));
+      },
+      false, casecmp_prefix);
   for (const char *f : {"utf8casecmp", "utf8ncasecmp"}) {
     // ICU compares UTF-16: the conversion is done once, outside the timing.
-    add(f, "icu.u_strCaseCompare", [](benchmark::State &st, Case &c) {
-      for (auto _ : st) {
-        UErrorCode err = U_ZERO_ERROR;
-        benchmark::DoNotOptimize(u_strCaseCompare(
-            reinterpret_cast<const UChar *>(c.u16.data()), i32(c.u16.size()),
-            reinterpret_cast<const UChar *>(c.u16_flipped.data()),
-            i32(c.u16_flipped.size()), U_FOLD_CASE_DEFAULT, &err));
-      }
-    }, false, casecmp_prefix);
-    add(f, "utf8proc_tolower", [](benchmark::State &st, Case &c) {
-      for (auto _ : st)
-        benchmark::DoNotOptimize(
-            utf8proc_casecmp(c.s, c.flipped.c_str(), c.len, utf8proc_tolower));
-    }, false, casecmp_prefix);
+    add(
+        f, "icu.u_strCaseCompare",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st) {
+            UErrorCode err = U_ZERO_ERROR;
+            benchmark::DoNotOptimize(u_strCaseCompare(
+                reinterpret_cast<const UChar *>(c.u16.data()),
+                i32(c.u16.size()),
+                reinterpret_cast<const UChar *>(c.u16_flipped.data()),
+                i32(c.u16_flipped.size()), U_FOLD_CASE_DEFAULT, &err));
+          }
+        },
+        false, casecmp_prefix);
+    add(
+        f, "utf8proc_tolower",
+        [](benchmark::State &st, Case &c) {
+          for (auto _ : st)
+            benchmark::DoNotOptimize(utf8proc_casecmp(c.s, c.flipped.c_str(),
+                                                      c.len, utf8proc_tolower));
+        },
+        false, casecmp_prefix);
   }
   add("utf8cmp", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8cmp(c.s, c.twin.c_str()));
   });
   add("utf8cmp", "strcmp", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(std::strcmp(c.s, c.twin.c_str()));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(std::strcmp(c.s, c.twin.c_str()));
   });
   add("utf8ncmp", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8ncmp(c.s, c.twin.c_str(), c.len));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8ncmp(c.s, c.twin.c_str(), c.len));
   });
   add("utf8ncmp", "strncmp", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
       benchmark::DoNotOptimize(std::strncmp(c.s, c.twin.c_str(), c.len));
   });
 
-  add("utf8memcasecmp", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st)
-      benchmark::DoNotOptimize(utf8memcasecmp(c.s, c.len, c.flipped.data(), c.flipped.size()));
-  }, false, casecmp_prefix);
-  add("utf8memcasecmp", "utf8casecmp", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
-  }, false, casecmp_prefix);
-  add("utf8memcasecmp", "utf8::case_compare", [](benchmark::State &st, Case &c) {
-    const std::string_view a(c.s, c.len), b(c.flipped);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::case_compare(a, b));
-  }, false, casecmp_prefix);
+  add(
+      "utf8memcasecmp", "utf8",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(
+              utf8memcasecmp(c.s, c.len, c.flipped.data(), c.flipped.size()));
+      },
+      false, casecmp_prefix);
+  add(
+      "utf8memcasecmp", "utf8casecmp",
+      [](benchmark::State &st, Case &c) {
+        for (auto _ : st)
+          benchmark::DoNotOptimize(utf8casecmp(c.s, c.flipped.c_str()));
+      },
+      false, casecmp_prefix);
+  add(
+      "utf8memcasecmp", "utf8::case_compare",
+      [](benchmark::State &st, Case &c) {
+        const std::string_view a(c.s, c.len), b(c.flipped);
+        for (auto _ : st) benchmark::DoNotOptimize(utf8::case_compare(a, b));
+      },
+      false, casecmp_prefix);
   add("utf8memcmp", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
-      benchmark::DoNotOptimize(utf8memcmp(c.s, c.len, c.twin.data(), c.twin.size()));
+      benchmark::DoNotOptimize(
+          utf8memcmp(c.s, c.len, c.twin.data(), c.twin.size()));
   });
   add("utf8memcmp", "utf8cmp", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8cmp(c.s, c.twin.c_str()));
   });
 
   // Comparison: small against capital alpha, no block agrees.
-  static const WorstPair alpha = {repeated("\xCE\xB1", 4 << 20), repeated("\xCE\x91", 4 << 20)};
-  add_once("utf8casecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(),
-           [] { benchmark::DoNotOptimize(utf8casecmp(alpha.a.c_str(), alpha.b.c_str())); });
+  static const WorstPair alpha = {repeated("\xCE\xB1", 4 << 20),
+                                  repeated("\xCE\x91", 4 << 20)};
+  add_once("utf8casecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(), [] {
+    benchmark::DoNotOptimize(utf8casecmp(alpha.a.c_str(), alpha.b.c_str()));
+  });
   add_once("utf8ncasecmp@worst/utf8/alpha-case/4MiB", alpha.a.size(), [] {
-    benchmark::DoNotOptimize(utf8ncasecmp(alpha.a.c_str(), alpha.b.c_str(), alpha.a.size()));
+    benchmark::DoNotOptimize(
+        utf8ncasecmp(alpha.a.c_str(), alpha.b.c_str(), alpha.a.size()));
   });
   // A case pair behind a lead byte every 16 bytes: C3 takes the letter for
   // its low bits (C3 41 and C3 61 are U+00C1 and U+00E1, equal without
   // regard to case), so that every block is refused and the strings agree.
-  static const WorstPair behind = {repeated("\xC3" "Aabcdefghijklmn", 1 << 20),
-                                   repeated("\xC3" "aABCDEFGHIJKLMN", 1 << 20)};
-  add_once("utf8casecmp@worst/utf8/pair-behind-lead-every-16/1MiB", behind.a.size(),
-           [] { benchmark::DoNotOptimize(utf8casecmp(behind.a.c_str(), behind.b.c_str())); });
-  add_once("utf8ncasecmp@worst/utf8/pair-behind-lead-every-16/1MiB", behind.a.size(), [] {
-    benchmark::DoNotOptimize(
-        utf8ncasecmp(behind.a.c_str(), behind.b.c_str(), 4 * behind.a.size()));
-  });
-  add_once("utf8memcasecmp@worst/utf8/pair-behind-lead-every-16/1MiB", behind.a.size(), [] {
-    benchmark::DoNotOptimize(utf8memcasecmp(behind.a.data(), behind.a.size(),
-                                            behind.b.data(), behind.b.size()));
-  });
+  static const WorstPair behind = {repeated("\xC3"
+                                            "Aabcdefghijklmn",
+                                            1 << 20),
+                                   repeated("\xC3"
+                                            "aABCDEFGHIJKLMN",
+                                            1 << 20)};
+  add_once("utf8casecmp@worst/utf8/pair-behind-lead-every-16/1MiB",
+           behind.a.size(), [] {
+             benchmark::DoNotOptimize(
+                 utf8casecmp(behind.a.c_str(), behind.b.c_str()));
+           });
+  add_once("utf8ncasecmp@worst/utf8/pair-behind-lead-every-16/1MiB",
+           behind.a.size(), [] {
+             benchmark::DoNotOptimize(utf8ncasecmp(
+                 behind.a.c_str(), behind.b.c_str(), 4 * behind.a.size()));
+           });
+  add_once("utf8memcasecmp@worst/utf8/pair-behind-lead-every-16/1MiB",
+           behind.a.size(), [] {
+             benchmark::DoNotOptimize(
+                 utf8memcasecmp(behind.a.data(), behind.a.size(),
+                                behind.b.data(), behind.b.size()));
+           });
 
   // One word, one call, against its ASCII case swapped.
-  static const std::string word = "Herzensk\xC3\xB6nigin", word_swapped = "hERZENSK\xC3\xB6NIGIN";
-  add_once("utf8casecmp@one-word/utf8/Herzenskoenigin/15B", word.size(),
-           [] { benchmark::DoNotOptimize(utf8casecmp(word.c_str(), word_swapped.c_str())); });
+  static const std::string word = "Herzensk\xC3\xB6nigin",
+                           word_swapped = "hERZENSK\xC3\xB6NIGIN";
+  add_once("utf8casecmp@one-word/utf8/Herzenskoenigin/15B", word.size(), [] {
+    benchmark::DoNotOptimize(utf8casecmp(word.c_str(), word_swapped.c_str()));
+  });
   add_once("utf8casecmp@one-word/strcasecmp/Herzenskoenigin/15B", word.size(),
-           [] { benchmark::DoNotOptimize(strcasecmp(word.c_str(), word_swapped.c_str())); });
+           [] {
+             benchmark::DoNotOptimize(
+                 strcasecmp(word.c_str(), word_swapped.c_str()));
+           });
   add_once("utf8memcasecmp@one-word/utf8/Herzenskoenigin/15B", word.size(), [] {
-    benchmark::DoNotOptimize(
-        utf8memcasecmp(word.data(), word.size(), word_swapped.data(), word_swapped.size()));
+    benchmark::DoNotOptimize(utf8memcasecmp(
+        word.data(), word.size(), word_swapped.data(), word_swapped.size()));
   });
-  add_once("utf8memcasecmp@one-word/strncasecmp/Herzenskoenigin/15B", word.size(), [] {
-    benchmark::DoNotOptimize(strncasecmp(word.c_str(), word_swapped.c_str(), word.size()));
-  });
+  add_once("utf8memcasecmp@one-word/strncasecmp/Herzenskoenigin/15B",
+           word.size(), [] {
+             benchmark::DoNotOptimize(
+                 strncasecmp(word.c_str(), word_swapped.c_str(), word.size()));
+           });
 }
 
 // Searching: needles that the text does not hold, or holds at its end;
@@ -1302,7 +1524,8 @@ void register_search() {
     for (auto _ : st) benchmark::DoNotOptimize(utf8str(c.s, c.needle.c_str()));
   });
   add("utf8str", "strstr", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(std::strstr(c.s, c.needle.c_str()));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(std::strstr(c.s, c.needle.c_str()));
   });
   add("utf8str", "icu.u_strFindFirst", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
@@ -1318,28 +1541,33 @@ void register_search() {
   });
   add("utf8str@end", "strstr", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
-      benchmark::DoNotOptimize(std::strstr(c.late.c_str(), c.late_needle.c_str()));
+      benchmark::DoNotOptimize(
+          std::strstr(c.late.c_str(), c.late_needle.c_str()));
   });
   add("utf8str@end", "icu.u_strFindFirst", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
       benchmark::DoNotOptimize(u_strFindFirst(
-          reinterpret_cast<const UChar *>(c.u16_late.data()), i32(c.u16_late.size()),
+          reinterpret_cast<const UChar *>(c.u16_late.data()),
+          i32(c.u16_late.size()),
           reinterpret_cast<const UChar *>(c.u16_late_needle.data()),
           i32(c.u16_late_needle.size())));
   });
   add("utf8casestr@end", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
-      benchmark::DoNotOptimize(utf8casestr(c.late.c_str(), c.late_flipped.c_str()));
+      benchmark::DoNotOptimize(
+          utf8casestr(c.late.c_str(), c.late_flipped.c_str()));
   });
   add("utf8casestr@end", "strcasestr", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
-      benchmark::DoNotOptimize(strcasestr(c.late.c_str(), c.late_flipped.c_str()));
+      benchmark::DoNotOptimize(
+          strcasestr(c.late.c_str(), c.late_flipped.c_str()));
   });
   add("utf8chr@end", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8chr(c.late.c_str(), '~'));
   });
   add("utf8chr@end", "strchr", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(std::strchr(c.late.c_str(), '~'));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(std::strchr(c.late.c_str(), '~'));
   });
   add("utf8chr@end", "icu.u_strchr32", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
@@ -1347,10 +1575,12 @@ void register_search() {
           u_strchr32(reinterpret_cast<const UChar *>(c.u16_late.c_str()), '~'));
   });
   add("utf8casestr", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8casestr(c.s, c.needle.c_str()));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8casestr(c.s, c.needle.c_str()));
   });
   add("utf8casestr", "strcasestr", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(strcasestr(c.s, c.needle.c_str()));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(strcasestr(c.s, c.needle.c_str()));
   });
   add("utf8chr", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8chr(c.s, '~'));
@@ -1374,7 +1604,8 @@ void register_search() {
   });
   add("utf8memchr", "utf8::find", [](benchmark::State &st, Case &c) {
     const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::find(text, utf8::code_point('~')));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8::find(text, utf8::code_point('~')));
   });
   add("utf8memrchr", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8memrchr(c.s, c.len, ' '));
@@ -1400,7 +1631,8 @@ void register_search() {
           utf8memcasestr(c.s, c.len, c.needle.data(), c.needle.size()));
   });
   add("utf8memcasestr", "utf8casestr", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8casestr(c.s, c.needle.c_str()));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8casestr(c.s, c.needle.c_str()));
   });
 
   constexpr std::size_t mib = 1 << 20;
@@ -1413,12 +1645,14 @@ void register_search() {
   while (euros.size() + 3 <= mib) euros += "\xE2\x82\xAC";
   for (std::size_t k : {1000, 10000}) {
     const std::string label = std::to_string(k / 1000) + "k";
-    Worst &a = made.emplace_back(Worst{std::string(mib, 'a'), std::string(k, 'a') + "b"});
+    Worst &a = made.emplace_back(
+        Worst{std::string(mib, 'a'), std::string(k, 'a') + "b"});
     Worst &e = made.emplace_back(Worst{euros, "\x82\xAC"});
     for (std::size_t i = 0; i < k; ++i) e.needle += "\xE2\x82\xAC";
     static std::deque<std::string> names;
     const char *a_cls = names.emplace_back("a-run.needle" + label).c_str();
-    const char *e_cls = names.emplace_back("euro-inside.needle" + label).c_str();
+    const char *e_cls =
+        names.emplace_back("euro-inside.needle" + label).c_str();
     add_worst("utf8casestr", "utf8", a_cls, &a, [](const Worst &w) {
       return found(utf8casestr(w.haystack.c_str(), w.needle.c_str()), w);
     });
@@ -1426,8 +1660,9 @@ void register_search() {
       return found(strcasestr(w.haystack.c_str(), w.needle.c_str()), w);
     });
     add_worst("utf8memcasestr", "utf8", a_cls, &a, [](const Worst &w) {
-      return found(utf8memcasestr(w.haystack.data(), w.haystack.size(), w.needle.data(),
-                                  w.needle.size()), w);
+      return found(utf8memcasestr(w.haystack.data(), w.haystack.size(),
+                                  w.needle.data(), w.needle.size()),
+                   w);
     });
     add_worst("utf8str", "utf8", a_cls, &a, [](const Worst &w) {
       return found(utf8str(w.haystack.c_str(), w.needle.c_str()), w);
@@ -1436,16 +1671,18 @@ void register_search() {
       return found(std::strstr(w.haystack.c_str(), w.needle.c_str()), w);
     });
     add_worst("utf8memstr", "utf8", a_cls, &a, [](const Worst &w) {
-      return found(utf8memstr(w.haystack.data(), w.haystack.size(), w.needle.data(),
-                              w.needle.size()), w);
+      return found(utf8memstr(w.haystack.data(), w.haystack.size(),
+                              w.needle.data(), w.needle.size()),
+                   w);
     });
     // A byte search finds this needle at once, inside the first character.
     add_worst("utf8str", "utf8", e_cls, &e, [](const Worst &w) {
       return found(utf8str(w.haystack.c_str(), w.needle.c_str()), w);
     });
     add_worst("utf8memstr", "utf8", e_cls, &e, [](const Worst &w) {
-      return found(utf8memstr(w.haystack.data(), w.haystack.size(), w.needle.data(),
-                              w.needle.size()), w);
+      return found(utf8memstr(w.haystack.data(), w.haystack.size(),
+                              w.needle.data(), w.needle.size()),
+                   w);
     });
     add_worst("utf8casestr", "utf8", e_cls, &e, [](const Worst &w) {
       return found(utf8casestr(w.haystack.c_str(), w.needle.c_str()), w);
@@ -1472,14 +1709,19 @@ void register_search() {
   // byte (A4), then 30 capital a umlauts and an a ring: the first pair
   // passes at every character and the attempt fails at the end.
   static const std::string umlauts = repeated("\xC3\xA4", 1 << 20);
-  static const std::string umlaut_needle = "\xA4" + repeated("\xC3\x84", 60) + "\xC3\xA5";
-  add_once("utf8memcasestr@worst/utf8/a-umlaut.needle-A4-Ax30-a-ring/1MiB", umlauts.size(), [] {
-    benchmark::DoNotOptimize(utf8memcasestr(umlauts.data(), umlauts.size(),
-                                            umlaut_needle.data(), umlaut_needle.size()));
-  });
-  add_once("utf8casestr@worst/utf8/a-umlaut.needle-A4-Ax30-a-ring/1MiB", umlauts.size(), [] {
-    benchmark::DoNotOptimize(utf8casestr(umlauts.c_str(), umlaut_needle.c_str()));
-  });
+  static const std::string umlaut_needle =
+      "\xA4" + repeated("\xC3\x84", 60) + "\xC3\xA5";
+  add_once("utf8memcasestr@worst/utf8/a-umlaut.needle-A4-Ax30-a-ring/1MiB",
+           umlauts.size(), [] {
+             benchmark::DoNotOptimize(
+                 utf8memcasestr(umlauts.data(), umlauts.size(),
+                                umlaut_needle.data(), umlaut_needle.size()));
+           });
+  add_once("utf8casestr@worst/utf8/a-umlaut.needle-A4-Ax30-a-ring/1MiB",
+           umlauts.size(), [] {
+             benchmark::DoNotOptimize(
+                 utf8casestr(umlauts.c_str(), umlaut_needle.c_str()));
+           });
 }
 
 // Sets: spans and breaks with sets that the text lacks, ASCII and not.
@@ -1487,18 +1729,18 @@ void register_sets() {
   // Spans with an ASCII set that end after a few bytes: from each word's
   // start, over its ASCII letters (utf8spn), or up to the next space or
   // punctuation (utf8cspn, utf8pbrk).
-  add("utf8spn@short", "utf8", at_each_word<std::size_t, utf8spn, short_letters>, false,
-      word_bytes);
-  add("utf8spn@short", "strspn", at_each_word<std::size_t, std::strspn, short_letters>, false,
-      word_bytes);
-  add("utf8cspn@short", "utf8", at_each_word<std::size_t, utf8cspn, short_stops>, false,
-      word_bytes);
-  add("utf8cspn@short", "strcspn", at_each_word<std::size_t, std::strcspn, short_stops>, false,
-      word_bytes);
-  add("utf8pbrk@short", "utf8", at_each_word<char *, utf8pbrk, short_stops>, false,
-      word_bytes);
-  add("utf8pbrk@short", "strpbrk", at_each_word<const char *, std::strpbrk, short_stops>,
+  add("utf8spn@short", "utf8",
+      at_each_word<std::size_t, utf8spn, short_letters>, false, word_bytes);
+  add("utf8spn@short", "strspn",
+      at_each_word<std::size_t, std::strspn, short_letters>, false, word_bytes);
+  add("utf8cspn@short", "utf8",
+      at_each_word<std::size_t, utf8cspn, short_stops>, false, word_bytes);
+  add("utf8cspn@short", "strcspn",
+      at_each_word<std::size_t, std::strcspn, short_stops>, false, word_bytes);
+  add("utf8pbrk@short", "utf8", at_each_word<char *, utf8pbrk, short_stops>,
       false, word_bytes);
+  add("utf8pbrk@short", "strpbrk",
+      at_each_word<const char *, std::strpbrk, short_stops>, false, word_bytes);
 
   add("utf8spn", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8spn(c.s, c.accept.c_str()));
@@ -1514,13 +1756,13 @@ void register_sets() {
   });
   add("utf8cspn", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
-      benchmark::DoNotOptimize(
-          uset_spanUTF8(c.icu_reject, c.s, i32(c.len), USET_SPAN_NOT_CONTAINED));
+      benchmark::DoNotOptimize(uset_spanUTF8(c.icu_reject, c.s, i32(c.len),
+                                             USET_SPAN_NOT_CONTAINED));
   });
   add("utf8pbrk", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
-      benchmark::DoNotOptimize(
-          uset_spanUTF8(c.icu_reject, c.s, i32(c.len), USET_SPAN_NOT_CONTAINED));
+      benchmark::DoNotOptimize(uset_spanUTF8(c.icu_reject, c.s, i32(c.len),
+                                             USET_SPAN_NOT_CONTAINED));
   });
   // A set of ASCII and multi-byte characters that the text lacks.
   add("utf8cspn@mixed", "utf8", [](benchmark::State &st, Case &c) {
@@ -1528,16 +1770,16 @@ void register_sets() {
   });
   add("utf8cspn@mixed", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
-      benchmark::DoNotOptimize(
-          uset_spanUTF8(c.icu_absent, c.s, i32(c.len), USET_SPAN_NOT_CONTAINED));
+      benchmark::DoNotOptimize(uset_spanUTF8(c.icu_absent, c.s, i32(c.len),
+                                             USET_SPAN_NOT_CONTAINED));
   });
   add("utf8pbrk@mixed", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8pbrk(c.s, c.absent.c_str()));
   });
   add("utf8pbrk@mixed", "icu.uset_spanUTF8", [](benchmark::State &st, Case &c) {
     for (auto _ : st)
-      benchmark::DoNotOptimize(
-          uset_spanUTF8(c.icu_absent, c.s, i32(c.len), USET_SPAN_NOT_CONTAINED));
+      benchmark::DoNotOptimize(uset_spanUTF8(c.icu_absent, c.s, i32(c.len),
+                                             USET_SPAN_NOT_CONTAINED));
   });
   add("utf8cspn", "utf8", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8cspn(c.s, "~^"));
@@ -1561,17 +1803,21 @@ void register_sets() {
     for (auto _ : st) benchmark::DoNotOptimize(utf8spn(c.s, c.accept.c_str()));
   });
   add("utf8memcspn", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8memcspn(c.s, c.len, "~^", 2));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8memcspn(c.s, c.len, "~^", 2));
   });
   add("utf8memcspn", "utf8cspn", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8cspn(c.s, "~^"));
   });
   add("utf8memcspn", "utf8::cspan_length", [](benchmark::State &st, Case &c) {
     const std::string_view text(c.s, c.len);
-    for (auto _ : st) benchmark::DoNotOptimize(utf8::cspan_length(text, std::string_view("~^")));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(
+          utf8::cspan_length(text, std::string_view("~^")));
   });
   add("utf8mempbrk", "utf8", [](benchmark::State &st, Case &c) {
-    for (auto _ : st) benchmark::DoNotOptimize(utf8mempbrk(c.s, c.len, "~^", 2));
+    for (auto _ : st)
+      benchmark::DoNotOptimize(utf8mempbrk(c.s, c.len, "~^", 2));
   });
   add("utf8mempbrk", "utf8pbrk", [](benchmark::State &st, Case &c) {
     for (auto _ : st) benchmark::DoNotOptimize(utf8pbrk(c.s, "~^"));

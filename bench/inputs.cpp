@@ -42,26 +42,32 @@ void append_utf8(std::string &out, std::uint32_t cp) {
 }
 
 const char *const english_words[] = {
-    "the", "of", "and", "a", "to", "in", "is", "you", "that", "it", "he",
-    "was", "for", "on", "are", "as", "with", "his", "they", "I", "at", "be",
-    "this", "have", "from", "or", "one", "had", "by", "word", "but", "not",
-    "what", "all", "were", "we", "when", "your", "can", "said", "there",
-    "use", "an", "each", "which", "she", "do", "how", "their", "if", "will",
-    "up", "other", "about", "out", "many", "then", "them", "these", "so",
-    "some", "her", "would", "make", "like", "him", "into", "time", "has",
-    "look", "two", "more", "write", "go", "see", "number", "no", "way",
-    "could", "people", "my", "than", "first", "water", "been", "call",
-    "who", "oil", "its", "now", "find", "long", "down", "day", "did", "get",
-    "come", "made", "may", "part", "Rabbit", "Queen", "garden", "little"};
+    "the",   "of",   "and",   "a",      "to",     "in",    "is",     "you",
+    "that",  "it",   "he",    "was",    "for",    "on",    "are",    "as",
+    "with",  "his",  "they",  "I",      "at",     "be",    "this",   "have",
+    "from",  "or",   "one",   "had",    "by",     "word",  "but",    "not",
+    "what",  "all",  "were",  "we",     "when",   "your",  "can",    "said",
+    "there", "use",  "an",    "each",   "which",  "she",   "do",     "how",
+    "their", "if",   "will",  "up",     "other",  "about", "out",    "many",
+    "then",  "them", "these", "so",     "some",   "her",   "would",  "make",
+    "like",  "him",  "into",  "time",   "has",    "look",  "two",    "more",
+    "write", "go",   "see",   "number", "no",     "way",   "could",  "people",
+    "my",    "than", "first", "water",  "been",   "call",  "who",    "oil",
+    "its",   "now",  "find",  "long",   "down",   "day",   "did",    "get",
+    "come",  "made", "may",   "part",   "Rabbit", "Queen", "garden", "little"};
 
 const char *const german_words[] = {
-    "und", "die", "der", "sie", "das", "zu", "es", "nicht", "ich", "ein",
-    "war", "in", "den", "so", "mit", "sich", "auf", "dem", "Alice", "wie",
-    "aber", "noch", "hatte", "ganz", "sagte", "Königin", "Kaninchen",
-    "Grinse-Katze", "schön", "groß", "Tür", "über", "Füße", "müssen",
-    "hören", "Mädchen", "Schildkröte", "Hutmacher", "Märzhase", "Häschen",
-    "Garten", "fürchterlich", "nämlich", "gewöhnlich", "Stück", "Größe",
-    "können", "würde", "wäre", "Öffnung", "Übung", "äußerst", "dafür"};
+    "und",     "die",          "der",          "sie",        "das",
+    "zu",      "es",           "nicht",        "ich",        "ein",
+    "war",     "in",           "den",          "so",         "mit",
+    "sich",    "auf",          "dem",          "Alice",      "wie",
+    "aber",    "noch",         "hatte",        "ganz",       "sagte",
+    "Königin", "Kaninchen",    "Grinse-Katze", "schön",      "groß",
+    "Tür",     "über",         "Füße",         "müssen",     "hören",
+    "Mädchen", "Schildkröte",  "Hutmacher",    "Märzhase",   "Häschen",
+    "Garten",  "fürchterlich", "nämlich",      "gewöhnlich", "Stück",
+    "Größe",   "können",       "würde",        "wäre",       "Öffnung",
+    "Übung",   "äußerst",      "dafür"};
 
 // Text of words from a list: spaces, now and then a comma or a full stop and
 // a line break, capitals after a full stop.
@@ -95,8 +101,7 @@ std::string word_text(const char *const *words, std::size_t count,
 
 // Text of words drawn from an alphabet of code points.
 std::string alphabet_text(const std::vector<std::uint32_t> &letters,
-                          std::size_t bytes, std::uint64_t seed,
-                          bool spaces) {
+                          std::size_t bytes, std::uint64_t seed, bool spaces) {
   Rng rng(seed);
   std::string out;
   while (out.size() < bytes) {
@@ -125,8 +130,8 @@ std::vector<std::uint32_t> greek_letters() {
       v.push_back(cp);
     }
   }
-  for (std::uint32_t cp : {0x03AC, 0x03AD, 0x03AE, 0x03AF, 0x03CC, 0x03CD,
-                           0x03CE}) {
+  for (std::uint32_t cp :
+       {0x03AC, 0x03AD, 0x03AE, 0x03AF, 0x03CC, 0x03CD, 0x03CE}) {
     v.push_back(cp);
   }
   return v;
@@ -162,10 +167,23 @@ std::vector<std::uint32_t> cjk_letters() {
 // stray continuation bytes, cut sequences, 0xF8-0xFF, overlong forms,
 // surrogates and values above U+10FFFF. Never an (overlong) zero.
 std::string malformed_text(std::size_t bytes, std::uint64_t seed) {
-  static const char *const broken[] = {
-      "\x80", "\xBF", "\x9F\x9F", "\xC3", "\xC3 ", "\xE4\xB8", "\xF0\x9F\x98",
-      "\xF8", "\xFE", "\xFF", "\xC1\x81", "\xE0\x81\x81", "\xF0\x80\x81\x81",
-      "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3\xA4\xA4", "\xF7\xBF\xBF\xBF"};
+  static const char *const broken[] = {"\x80",
+                                       "\xBF",
+                                       "\x9F\x9F",
+                                       "\xC3",
+                                       "\xC3 ",
+                                       "\xE4\xB8",
+                                       "\xF0\x9F\x98",
+                                       "\xF8",
+                                       "\xFE",
+                                       "\xFF",
+                                       "\xC1\x81",
+                                       "\xE0\x81\x81",
+                                       "\xF0\x80\x81\x81",
+                                       "\xED\xA0\x80",
+                                       "\xF4\x90\x80\x80",
+                                       "\xC3\xA4\xA4",
+                                       "\xF7\xBF\xBF\xBF"};
   Rng rng(seed);
   const std::vector<std::uint32_t> greek = greek_letters();
   const std::vector<std::uint32_t> cjk = cjk_letters();
@@ -176,7 +194,8 @@ std::string malformed_text(std::size_t bytes, std::uint64_t seed) {
       out += broken[rng.below(sizeof broken / sizeof broken[0])];
       break;
     case 1:
-      out += german_words[rng.below(sizeof german_words / sizeof german_words[0])];
+      out +=
+          german_words[rng.below(sizeof german_words / sizeof german_words[0])];
       break;
     case 2:
       append_utf8(out, greek[rng.below(greek.size())]);
@@ -186,7 +205,8 @@ std::string malformed_text(std::size_t bytes, std::uint64_t seed) {
       append_utf8(out, cjk[rng.below(cjk.size())]);
       break;
     default:
-      out += english_words[rng.below(sizeof english_words / sizeof english_words[0])];
+      out += english_words[rng.below(sizeof english_words /
+                                     sizeof english_words[0])];
       out += ' ';
       break;
     }
@@ -265,7 +285,8 @@ std::vector<Input> make_inputs(const std::string &book_text) {
   std::vector<Input> inputs;
   for (const auto &c : classes) {
     for (std::size_t nominal : nominals) {
-      inputs.push_back({c.name, nominal, cut(c.source, nominal, c.valid), c.valid});
+      inputs.push_back(
+          {c.name, nominal, cut(c.source, nominal, c.valid), c.valid});
     }
   }
   return inputs;

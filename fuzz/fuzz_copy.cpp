@@ -44,7 +44,8 @@ void check_ncpy(const std::string &src, std::size_t n) {
   }
   FUZZ_CHECK(first.str() == second.str());
   fuzz::Buffer expected(n);
-  FUZZ_CHECK(reference::ncpy(expected.get(), source.get(), n) == expected.get());
+  FUZZ_CHECK(reference::ncpy(expected.get(), source.get(), n) ==
+             expected.get());
   FUZZ_CHECK(first.str() == expected.str());
 }
 
@@ -103,7 +104,8 @@ void check_cat(const std::string &src, const std::string &dst, std::size_t n) {
     fuzz::Buffer joined(dst.size() + kept + 1);
     std::memcpy(joined.get(), dst.c_str(), dst.size() + 1);
     FUZZ_CHECK(utf8ncat(joined.get(), bounded.get(), n) == joined.get());
-    FUZZ_CHECK(joined.str() == dst + src.substr(0, kept) + std::string(1, '\0'));
+    FUZZ_CHECK(joined.str() ==
+               dst + src.substr(0, kept) + std::string(1, '\0'));
   }
 }
 
@@ -113,10 +115,12 @@ void check_memdup(const std::string &bytes, std::uint8_t hook_byte) {
   fuzz::Buffer source(bytes);
   const std::string expected = bytes + std::string(1, '\0');
   char *copy = utf8memdup(source.get(), bytes.size());
-  FUZZ_CHECK(copy != nullptr && std::memcmp(copy, expected.data(), expected.size()) == 0);
+  FUZZ_CHECK(copy != nullptr &&
+             std::memcmp(copy, expected.data(), expected.size()) == 0);
   std::free(copy);
   Hook_state state{(hook_byte & 4) != 0, 0, 0};
-  copy = utf8memdup_ex(source.get(), bytes.size(), hook, reinterpret_cast<char *>(&state));
+  copy = utf8memdup_ex(source.get(), bytes.size(), hook,
+                       reinterpret_cast<char *>(&state));
   FUZZ_CHECK(state.calls == 1 && state.requested == expected.size());
   FUZZ_CHECK((copy == nullptr) == state.fail);
   if (copy != nullptr) {

@@ -94,8 +94,9 @@ void check_comparisons(const std::string &a, const std::string &b,
   // Every limit for short strings, otherwise a few, one of them spread over
   // 0 to both + 1 by the input. Each string lies in a buffer that ends at the
   // limit, so a read at or beyond it is caught.
-  const std::size_t limits[6] = {0, 1, 2, 3, both,
-                                 static_cast<std::size_t>(limit_byte) * (both + 1) / 255};
+  const std::size_t limits[6] = {
+      0, 1,    2,
+      3, both, static_cast<std::size_t>(limit_byte) * (both + 1) / 255};
   const std::size_t limit_count = both <= 48 ? both + 2 : 6;
   for (std::size_t k = 0; k < limit_count; k++) {
     const std::size_t n = both <= 48 ? k : limits[k];
@@ -110,7 +111,8 @@ void check_comparisons(const std::string &a, const std::string &b,
 
     const int ncasecmp = utf8ncasecmp(ba.get(), bb.get(), n);
     FUZZ_CHECK(ncasecmp == reference::ncasecmp(ba.get(), bb.get(), n));
-    FUZZ_CHECK(utf8ncasecmp(bb.get(), ba.get(), n) == reference::ncasecmp(bb.get(), ba.get(), n));
+    FUZZ_CHECK(utf8ncasecmp(bb.get(), ba.get(), n) ==
+               reference::ncasecmp(bb.get(), ba.get(), n));
     FUZZ_CHECK(utf8ncasecmp(ba.get(), ba.get(), n) == 0);
     if (n == 0) {
       FUZZ_CHECK(ncasecmp == 0);
@@ -154,7 +156,8 @@ void check_counted_comparisons(const std::string &a, const std::string &b) {
   FUZZ_CHECK(utf8memcmp(eb.get(), b.size(), ea.get(), a.size()) == -cmp);
   FUZZ_CHECK((cmp == 0) == (a == b));
   const int casecmp = utf8memcasecmp(ea.get(), a.size(), eb.get(), b.size());
-  FUZZ_CHECK(casecmp == reference::memcasecmp(ea.get(), a.size(), eb.get(), b.size()));
+  FUZZ_CHECK(casecmp ==
+             reference::memcasecmp(ea.get(), a.size(), eb.get(), b.size()));
   FUZZ_CHECK(utf8memcasecmp(eb.get(), b.size(), ea.get(), a.size()) ==
              reference::memcasecmp(eb.get(), b.size(), ea.get(), a.size()));
   FUZZ_CHECK(utf8memcasecmp(ea.get(), a.size(), ea.get(), a.size()) == 0);
@@ -176,7 +179,8 @@ void fuzz::one_input(fuzz::Reader &reader) {
   check_mappings(reader.from_start().int32());
   check_comparisons(a, b, limit_byte);
   const std::string rest = reader.rest();
-  const std::size_t cut = static_cast<std::size_t>(limit_byte) * rest.size() / 255;
+  const std::size_t cut =
+      static_cast<std::size_t>(limit_byte) * rest.size() / 255;
   const std::string c = rest.substr(0, cut), d = rest.substr(cut);
   check_counted_decoder(c);
   check_counted_decoder(d);

@@ -51,7 +51,8 @@ void check_encoding(std::int32_t chr, std::size_t room) {
   FUZZ_CHECK(reference::catcodepoint(expected, chr, size) == expected + size);
   FUZZ_CHECK(std::memcmp(first.get(), expected, size) == 0);
   for (std::size_t i = size; i < room; i++) {
-    FUZZ_CHECK(first.get()[i] == 0x5A && second.get()[i] == static_cast<char>(0xA5));
+    FUZZ_CHECK(first.get()[i] == 0x5A &&
+               second.get()[i] == static_cast<char>(0xA5));
   }
   FUZZ_CHECK(utf8codepointcalcsize(first.get()) == size);
 
@@ -74,7 +75,8 @@ void check_encoding(std::int32_t chr, std::size_t room) {
     FUZZ_CHECK(utf8codepoint(cut.get(), &partial) == cut.get() + k);
     const int missing_bits = static_cast<int>(6 * (size - k));
     const std::uint32_t expected =
-        (static_cast<std::uint32_t>(round_trip_value(chr)) >> missing_bits) << missing_bits;
+        (static_cast<std::uint32_t>(round_trip_value(chr)) >> missing_bits)
+        << missing_bits;
     FUZZ_CHECK(partial == static_cast<std::int32_t>(expected));
   }
 }
@@ -82,7 +84,8 @@ void check_encoding(std::int32_t chr, std::size_t room) {
 // utf8rcodepoint from every position after the first byte of a string whose
 // first byte is no continuation byte.
 void check_backward(const std::string &text) {
-  if (text.empty() || reference::is_continuation(reference::byte(text.c_str()))) {
+  if (text.empty() ||
+      reference::is_continuation(reference::byte(text.c_str()))) {
     return;
   }
   fuzz::Buffer buffer = fuzz::exact_string(text);
@@ -109,8 +112,8 @@ using Map = std::int32_t (*)(std::int32_t);
 
 // Converts a copy of text in an exact buffer, compares it with the
 // reference's conversion, and checks what may change.
-std::string convert(const std::string &text, Convert conversion, Convert expected_conversion,
-                    Map map, bool valid) {
+std::string convert(const std::string &text, Convert conversion,
+                    Convert expected_conversion, Map map, bool valid) {
   fuzz::Buffer buffer = fuzz::exact_string(text);
   conversion(buffer.get());
   fuzz::Buffer expected = fuzz::exact_string(text);
@@ -131,7 +134,8 @@ std::string convert(const std::string &text, Convert conversion, Convert expecte
     const std::size_t at = static_cast<std::size_t>(p - original.get());
     const std::size_t length = static_cast<std::size_t>(next - p);
     if (cp == 0) {
-      FUZZ_CHECK(result.compare(at, std::string::npos, text, at, std::string::npos) == 0);
+      FUZZ_CHECK(result.compare(at, std::string::npos, text, at,
+                                std::string::npos) == 0);
       break;
     }
     const bool cut_short = length < reference::lead_size(reference::byte(p));
@@ -140,7 +144,8 @@ std::string convert(const std::string &text, Convert conversion, Convert expecte
     } else if (valid) {
       fuzz::Buffer rewritten = fuzz::exact_string(result.substr(at, length));
       std::int32_t new_cp = 0;
-      FUZZ_CHECK(utf8codepoint(rewritten.get(), &new_cp) == rewritten.get() + length);
+      FUZZ_CHECK(utf8codepoint(rewritten.get(), &new_cp) ==
+                 rewritten.get() + length);
       FUZZ_CHECK(new_cp == map(cp));
     }
     p = next;
@@ -153,12 +158,16 @@ std::string convert(const std::string &text, Convert conversion, Convert expecte
 
 void check_case_conversion(const std::string &text) {
   const bool valid = fuzz::is_valid(text);
-  const std::string lower = convert(text, utf8lwr, reference::lwr, utf8lwrcodepoint, valid);
-  const std::string upper = convert(text, utf8upr, reference::upr, utf8uprcodepoint, valid);
+  const std::string lower =
+      convert(text, utf8lwr, reference::lwr, utf8lwrcodepoint, valid);
+  const std::string upper =
+      convert(text, utf8upr, reference::upr, utf8uprcodepoint, valid);
   if (valid) {
     // Idempotent on valid text.
-    FUZZ_CHECK(convert(lower, utf8lwr, reference::lwr, utf8lwrcodepoint, true) == lower);
-    FUZZ_CHECK(convert(upper, utf8upr, reference::upr, utf8uprcodepoint, true) == upper);
+    FUZZ_CHECK(convert(lower, utf8lwr, reference::lwr, utf8lwrcodepoint,
+                       true) == lower);
+    FUZZ_CHECK(convert(upper, utf8upr, reference::upr, utf8uprcodepoint,
+                       true) == upper);
   }
 }
 
@@ -169,7 +178,8 @@ void check_counted_case_conversion(const std::string &bytes) {
   for (bool to_upper : {false, true}) {
     fuzz::Buffer got(bytes), want(bytes);
     (to_upper ? utf8memupr : utf8memlwr)(got.get(), bytes.size());
-    (to_upper ? reference::memupr : reference::memlwr)(want.get(), bytes.size());
+    (to_upper ? reference::memupr : reference::memlwr)(want.get(),
+                                                       bytes.size());
     FUZZ_CHECK(got.str() == want.str());
     if (bytes.find('\0') == std::string::npos) {
       fuzz::Buffer terminated = fuzz::exact_string(bytes);

@@ -54,7 +54,8 @@ Tables *fresh_tables() {
   tables->text.read_error = 0;
   tables->text.word_count = 0;
   tables->text.words_dropped = false;
-  std::memset(static_cast<void *>(&tables->gap_sentence), 0, sizeof tables->gap_sentence);
+  std::memset(static_cast<void *>(&tables->gap_sentence), 0,
+              sizeof tables->gap_sentence);
   return tables;
 }
 
@@ -62,7 +63,8 @@ Tables *fresh_tables() {
 // after it.
 bool all_zero(const void *bytes, std::size_t size) {
   const char *first = static_cast<const char *>(bytes);
-  return size == 0 || (first[0] == 0 && std::memcmp(first, first + 1, size - 1) == 0);
+  return size == 0 ||
+         (first[0] == 0 && std::memcmp(first, first + 1, size - 1) == 0);
 }
 
 // The printed lines, collected in memory.
@@ -85,7 +87,8 @@ void expand_text(std::string_view part, std::string &text) {
     text.append(part);
     return;
   }
-  const std::size_t times = 64 * (static_cast<std::size_t>(static_cast<unsigned char>(part[1])) + 1);
+  const std::size_t times =
+      64 * (static_cast<std::size_t>(static_cast<unsigned char>(part[1])) + 1);
   const std::string_view unit = part.substr(2);
   for (std::size_t i = 0; i < times && text.size() < expansion_limit; i++) {
     text.append(unit);
@@ -100,9 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   const std::string_view separator = "\n%%\n";
   const std::size_t cut = input.find(separator);
   static std::string text;
-  expand_text(cut == std::string_view::npos ? input : input.substr(0, cut), text);
-  const std::string_view pattern =
-      cut == std::string_view::npos ? input : input.substr(cut + separator.size());
+  expand_text(cut == std::string_view::npos ? input : input.substr(0, cut),
+              text);
+  const std::string_view pattern = cut == std::string_view::npos
+                                       ? input
+                                       : input.substr(cut + separator.size());
 
   Tables *tables = fresh_tables();
   Text_table &text_table = tables->text;
@@ -111,17 +116,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   std::FILE *text_file = open_bytes(text);
   read_text(text_file, text_table);
   std::fclose(text_file);
-  FUZZ_CHECK(text_table.word_count >= 0 && text_table.word_count <= text_word_slots);
+  FUZZ_CHECK(text_table.word_count >= 0 &&
+             text_table.word_count <= text_word_slots);
   for (int slot = 0; slot < text_table.word_count; slot++) {
-    FUZZ_CHECK(text_table.words[slot][text_word_bytes - 1] == 0);  // at most 19 bytes
+    FUZZ_CHECK(text_table.words[slot][text_word_bytes - 1] ==
+               0);  // at most 19 bytes
   }
   // No holes, nothing after the text.
-  const std::size_t unused = static_cast<std::size_t>(text_word_slots - text_table.word_count);
-  FUZZ_CHECK(all_zero(text_table.words[text_table.word_count], unused * text_word_bytes));
-  FUZZ_CHECK(all_zero(&text_table.word_cut[text_table.word_count], unused * sizeof(bool)));
+  const std::size_t unused =
+      static_cast<std::size_t>(text_word_slots - text_table.word_count);
+  FUZZ_CHECK(all_zero(text_table.words[text_table.word_count],
+                      unused * text_word_bytes));
+  FUZZ_CHECK(all_zero(&text_table.word_cut[text_table.word_count],
+                      unused * sizeof(bool)));
 
   std::FILE *pattern_file = open_bytes(pattern);
-  const Pattern_read_result pattern_result = read_pattern(pattern_file, gap_sentence);
+  const Pattern_read_result pattern_result =
+      read_pattern(pattern_file, gap_sentence);
   std::fclose(pattern_file);
   const gapsearch_reference::Pattern reference_pattern =
       gapsearch_reference::read_pattern(std::string(pattern));
@@ -137,12 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   FUZZ_CHECK(err != nullptr);
   print_warnings(err, text_table, gap_sentence, pattern_result);
   std::fclose(err);
-  FUZZ_CHECK(gapsearch_reference::is_clean_text(std::string(notes.bytes, notes.size)));
+  FUZZ_CHECK(
+      gapsearch_reference::is_clean_text(std::string(notes.bytes, notes.size)));
   FUZZ_CHECK(gap_sentence.length == reference_pattern.slots.size());
   for (int slot = 0; slot < pattern_slots; slot++) {
     FUZZ_CHECK(gap_sentence.words[slot][pattern_word_bytes - 1] == 0);
     if (slot >= gap_sentence.length) {
-      FUZZ_CHECK(gap_sentence.words[slot][0] == 0 && gap_sentence.gapsizes[slot] == 0);
+      FUZZ_CHECK(gap_sentence.words[slot][0] == 0 &&
+                 gap_sentence.gapsizes[slot] == 0);
       FUZZ_CHECK(!pattern_result.word_cut[slot]);
     } else {
       const gapsearch_reference::Slot &expected =
@@ -159,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   FUZZ_CHECK(out != nullptr);
   print_occurances(out, text_table, gap_sentence, tables->occurances, total);
   std::fclose(out);
-  const std::string expected = gapsearch_reference::output(text, std::string(pattern));
+  const std::string expected =
+      gapsearch_reference::output(text, std::string(pattern));
   FUZZ_CHECK(std::string_view(printed.bytes, printed.size) == expected);
   // Every line is valid UTF-8 (and holds no zero byte, which would end it here).
   FUZZ_CHECK(std::strlen(printed.bytes) == printed.size);

@@ -35,8 +35,10 @@ void check_bounded(const std::string &bytes, std::size_t n) {
   }
   const std::size_t buffer_size = n < bytes.size() ? n : bytes.size();
   fuzz::Buffer buffer(bytes.data(), buffer_size);
-  FUZZ_CHECK(utf8nsize_lazy(buffer.get(), n) == (available < n ? available : n));
-  FUZZ_CHECK(utf8nsize_lazy(buffer.get(), n) == reference::nsize_lazy(buffer.get(), n));
+  FUZZ_CHECK(utf8nsize_lazy(buffer.get(), n) ==
+             (available < n ? available : n));
+  FUZZ_CHECK(utf8nsize_lazy(buffer.get(), n) ==
+             reference::nsize_lazy(buffer.get(), n));
   FUZZ_CHECK(utf8nlen(buffer.get(), n) == reference::nlen(buffer.get(), n));
   FUZZ_CHECK(utf8nlen(buffer.get(), n) <= n);
   FUZZ_CHECK(position(utf8nvalid(buffer.get(), n), buffer, buffer_size) ==
@@ -73,15 +75,24 @@ void check_counted(const std::string &bytes, std::int32_t replacement) {
   const std::size_t length = utf8memlen(buffer.get(), bytes.size());
   FUZZ_CHECK(length == reference::memlen(buffer.get(), bytes.size()));
   FUZZ_CHECK(length <= bytes.size());
-  const std::size_t invalid_at = position(utf8memvalid(buffer.get(), bytes.size()), buffer, bytes.size());
-  FUZZ_CHECK(invalid_at == fuzz::offset_of(reference::memvalid(buffer.get(), bytes.size()), buffer.get()));
+  const std::size_t invalid_at =
+      position(utf8memvalid(buffer.get(), bytes.size()), buffer, bytes.size());
+  FUZZ_CHECK(invalid_at ==
+             fuzz::offset_of(reference::memvalid(buffer.get(), bytes.size()),
+                             buffer.get()));
   // Unicode's rule, and the walk over its maximal subparts.
-  FUZZ_CHECK(fuzz::offset_of(utf8memstrictvalid(buffer.get(), bytes.size()), buffer.get()) ==
-             fuzz::offset_of(reference::memstrictvalid(buffer.get(), bytes.size()), buffer.get()));
-  for (const char *p = buffer.get(), *end = buffer.get() + bytes.size(); p != end;) {
+  FUZZ_CHECK(
+      fuzz::offset_of(utf8memstrictvalid(buffer.get(), bytes.size()),
+                      buffer.get()) ==
+      fuzz::offset_of(reference::memstrictvalid(buffer.get(), bytes.size()),
+                      buffer.get()));
+  for (const char *p = buffer.get(), *end = buffer.get() + bytes.size();
+       p != end;) {
     std::int32_t cp = 0, expected_cp = 0;
-    const char *next = utf8memstrictcodepoint(p, static_cast<std::size_t>(end - p), &cp);
-    FUZZ_CHECK(next == reference::memstrictcodepoint(p, static_cast<std::size_t>(end - p), &expected_cp));
+    const char *next =
+        utf8memstrictcodepoint(p, static_cast<std::size_t>(end - p), &cp);
+    FUZZ_CHECK(next == reference::memstrictcodepoint(
+                           p, static_cast<std::size_t>(end - p), &expected_cp));
     FUZZ_CHECK(cp == expected_cp && next > p && next <= end);
     p = next;
   }
@@ -89,15 +100,19 @@ void check_counted(const std::string &bytes, std::int32_t replacement) {
   if (twin) {
     fuzz::Buffer terminated = fuzz::exact_string(bytes);
     FUZZ_CHECK(length == utf8len(terminated.get()));
-    FUZZ_CHECK(invalid_at == fuzz::offset_of(utf8valid(terminated.get()), terminated.get()));
+    FUZZ_CHECK(invalid_at ==
+               fuzz::offset_of(utf8valid(terminated.get()), terminated.get()));
   }
   fuzz::Buffer repaired(bytes), expected(bytes);
   char *end = utf8memmakevalid(repaired.get(), bytes.size(), replacement);
-  char *expected_end = reference::memmakevalid(expected.get(), bytes.size(), replacement);
-  FUZZ_CHECK(fuzz::offset_of(end, repaired.get()) == fuzz::offset_of(expected_end, expected.get()));
+  char *expected_end =
+      reference::memmakevalid(expected.get(), bytes.size(), replacement);
+  FUZZ_CHECK(fuzz::offset_of(end, repaired.get()) ==
+             fuzz::offset_of(expected_end, expected.get()));
   FUZZ_CHECK(repaired.str() == expected.str());
   if (end != nullptr && replacement >= 1) {
-    FUZZ_CHECK(utf8memvalid(repaired.get(), fuzz::offset_of(end, repaired.get())) == nullptr);
+    FUZZ_CHECK(utf8memvalid(repaired.get(),
+                            fuzz::offset_of(end, repaired.get())) == nullptr);
   }
   if (end != nullptr && invalid_at == none) {
     FUZZ_CHECK(repaired.str() == bytes);  // valid bytes are kept as they are
@@ -119,8 +134,10 @@ void fuzz::one_input(fuzz::Reader &reader) {
   const std::size_t length = utf8len(exact.get());
   FUZZ_CHECK(length == reference::len(exact.get()));
   FUZZ_CHECK(length <= text.size());
-  const std::size_t invalid_at = position(utf8valid(exact.get()), exact, text.size());
-  FUZZ_CHECK(invalid_at == fuzz::offset_of(reference::valid(exact.get()), exact.get()));
+  const std::size_t invalid_at =
+      position(utf8valid(exact.get()), exact, text.size());
+  FUZZ_CHECK(invalid_at ==
+             fuzz::offset_of(reference::valid(exact.get()), exact.get()));
   // A limit at the terminator, or just before it, finds the same.
   FUZZ_CHECK(position(utf8nvalid(exact.get(), text.size() + 1), exact,
                       text.size()) == invalid_at);

@@ -63,7 +63,8 @@ struct Counted_results {
 };
 
 Counted_results check_counted(const std::string &h, const std::string &needle,
-                              const std::string &set, const std::int32_t (&chrs)[3]) {
+                              const std::string &set,
+                              const std::int32_t (&chrs)[3]) {
   fuzz::Buffer eh(h), en(needle), es(set);
   Counted_results r;
   const auto at = [&](const char *p) {
@@ -71,21 +72,26 @@ Counted_results check_counted(const std::string &h, const std::string &needle,
     return fuzz::offset_of(p, eh.get());
   };
   r.str = at(utf8memstr(eh.get(), h.size(), en.get(), needle.size()));
-  FUZZ_CHECK(r.str == at(reference::memstr(eh.get(), h.size(), en.get(), needle.size())));
+  FUZZ_CHECK(r.str == at(reference::memstr(eh.get(), h.size(), en.get(),
+                                           needle.size())));
   r.casestr = at(utf8memcasestr(eh.get(), h.size(), en.get(), needle.size()));
-  FUZZ_CHECK(r.casestr ==
-             at(reference::memcasestr(eh.get(), h.size(), en.get(), needle.size())));
+  FUZZ_CHECK(r.casestr == at(reference::memcasestr(eh.get(), h.size(), en.get(),
+                                                   needle.size())));
   r.pbrk = at(utf8mempbrk(eh.get(), h.size(), es.get(), set.size()));
-  FUZZ_CHECK(r.pbrk == at(reference::mempbrk(eh.get(), h.size(), es.get(), set.size())));
+  FUZZ_CHECK(r.pbrk ==
+             at(reference::mempbrk(eh.get(), h.size(), es.get(), set.size())));
   r.spn = utf8memspn(eh.get(), h.size(), es.get(), set.size());
-  FUZZ_CHECK(r.spn == reference::memspn(eh.get(), h.size(), es.get(), set.size()));
+  FUZZ_CHECK(r.spn ==
+             reference::memspn(eh.get(), h.size(), es.get(), set.size()));
   r.cspn = utf8memcspn(eh.get(), h.size(), es.get(), set.size());
-  FUZZ_CHECK(r.cspn == reference::memcspn(eh.get(), h.size(), es.get(), set.size()));
+  FUZZ_CHECK(r.cspn ==
+             reference::memcspn(eh.get(), h.size(), es.get(), set.size()));
   for (int k = 0; k < 3; k++) {
     r.chr[k] = at(utf8memchr(eh.get(), h.size(), chrs[k]));
     FUZZ_CHECK(r.chr[k] == at(reference::memchr(eh.get(), h.size(), chrs[k])));
     r.rchr[k] = at(utf8memrchr(eh.get(), h.size(), chrs[k]));
-    FUZZ_CHECK(r.rchr[k] == at(reference::memrchr(eh.get(), h.size(), chrs[k])));
+    FUZZ_CHECK(r.rchr[k] ==
+               at(reference::memrchr(eh.get(), h.size(), chrs[k])));
   }
   return r;
 }
@@ -110,9 +116,11 @@ void fuzz::one_input(fuzz::Reader &reader) {
   fuzz::Buffer es = fuzz::exact_string(set);
 
   const std::size_t str = index_of(utf8str(eh.get(), en.get()), eh);
-  FUZZ_CHECK(str == fuzz::offset_of(reference::str(eh.get(), en.get()), eh.get()));
+  FUZZ_CHECK(str ==
+             fuzz::offset_of(reference::str(eh.get(), en.get()), eh.get()));
   const std::size_t casestr = index_of(utf8casestr(eh.get(), en.get()), eh);
-  FUZZ_CHECK(casestr == fuzz::offset_of(reference::casestr(eh.get(), en.get()), eh.get()));
+  FUZZ_CHECK(casestr ==
+             fuzz::offset_of(reference::casestr(eh.get(), en.get()), eh.get()));
 
   // In valid lower-case text the two substring searches agree.
   if (fuzz::is_valid(h) && fuzz::is_valid(needle)) {
@@ -120,14 +128,14 @@ void fuzz::one_input(fuzz::Reader &reader) {
     fuzz::Buffer ln = fuzz::exact_string(needle);
     utf8lwr(lh.get());
     utf8lwr(ln.get());
-    FUZZ_CHECK(utf8casestr(lh.get(), ln.get()) ==
-               utf8str(lh.get(), ln.get()));
+    FUZZ_CHECK(utf8casestr(lh.get(), ln.get()) == utf8str(lh.get(), ln.get()));
   }
 
   const std::size_t cspn = utf8cspn(eh.get(), es.get());
   FUZZ_CHECK(cspn == reference::cspn(eh.get(), es.get()));
   const std::size_t pbrk = index_of(utf8pbrk(eh.get(), es.get()), eh);
-  FUZZ_CHECK(pbrk == fuzz::offset_of(reference::pbrk(eh.get(), es.get()), eh.get()));
+  FUZZ_CHECK(pbrk ==
+             fuzz::offset_of(reference::pbrk(eh.get(), es.get()), eh.get()));
   FUZZ_CHECK(utf8spn(eh.get(), es.get()) == reference::spn(eh.get(), es.get()));
   if (fuzz::is_valid(h) && fuzz::is_valid(set)) {
     FUZZ_CHECK(cspn <= utf8len(eh.get()));
@@ -146,7 +154,8 @@ void fuzz::one_input(fuzz::Reader &reader) {
   // give; with zero bytes, what the reference gives.
   const std::int32_t chrs[3] = {needle_cp, raw_chr, 0};
   const Counted_results c = check_counted(h, needle, set, chrs);
-  FUZZ_CHECK(c.str == str && c.casestr == casestr && c.pbrk == pbrk && c.cspn == cspn);
+  FUZZ_CHECK(c.str == str && c.casestr == casestr && c.pbrk == pbrk &&
+             c.cspn == cspn);
   FUZZ_CHECK(c.spn == utf8spn(eh.get(), es.get()));
   for (int k = 0; k < 3; k++) {
     FUZZ_CHECK(c.chr[k] == index_of(utf8chr(eh.get(), chrs[k]), eh));

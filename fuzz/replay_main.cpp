@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
+                                      std::size_t size);
 
 namespace {
 
@@ -23,7 +24,8 @@ void run_file(const std::filesystem::path &path) {
                                 std::istreambuf_iterator<char>());
   // A heap copy of exactly the file's size, as libFuzzer hands it over (one
   // byte for an empty file, so that the pointer is never null).
-  std::unique_ptr<std::uint8_t[]> input(new std::uint8_t[bytes.empty() ? 1 : bytes.size()]);
+  std::unique_ptr<std::uint8_t[]> input(
+      new std::uint8_t[bytes.empty() ? 1 : bytes.size()]);
   std::copy(bytes.begin(), bytes.end(), input.get());
   LLVMFuzzerTestOneInput(input.get(), bytes.size());
 }

@@ -86,7 +86,8 @@ bool entries_fixed(int error) {
 // Windows opens by path only, and replaces no file by renaming: the old
 // name is removed and a fresh file created exclusively, a few times when
 // another run puts the name back in between.
-int open_debug(const Data_dir &dir, const char *name, int flags, bool &fresh, Replaced &) {
+int open_debug(const Data_dir &dir, const char *name, int flags, bool &fresh,
+               Replaced &) {
   const std::string path = std::string(dir.path) + "/" + name;
   for (int attempt = 0; attempt < 3; attempt++) {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
@@ -96,7 +97,8 @@ int open_debug(const Data_dir &dir, const char *name, int flags, bool &fresh, Re
       }
       const int existing = open(path.c_str(), flags);
       if (existing < 0 && errno == ENOENT) {
-        errno = error;  // there is nothing to empty; the removal's reason counts
+        errno =
+            error;  // there is nothing to empty; the removal's reason counts
       }
       return existing;
     }
@@ -268,7 +270,8 @@ Data_dir open_data_dir(const char *path) {
   return {path, -1, 0};
 #else
 #ifdef O_PATH
-  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // needs no read permission
+  const int flags =
+      O_PATH | O_DIRECTORY | O_CLOEXEC;  // needs no read permission
 #else
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
@@ -277,7 +280,8 @@ Data_dir open_data_dir(const char *path) {
 #endif
 }
 
-Data_file open_data_file(const Data_dir &dir, const char *name, Data_file_use use) {
+Data_file open_data_file(const Data_dir &dir, const char *name,
+                         Data_file_use use) {
   const bool debug = use == Data_file_use::debug;
   if (dir.error != 0) {
     return failed(failure_of(dir.error, use), dir.error);
@@ -302,8 +306,8 @@ Data_file open_data_file(const Data_dir &dir, const char *name, Data_file_use us
     // Windows refuses to open a directory with EACCES, and Linux to rename
     // a file over one with EISDIR.
     struct stat status;
-    if ((error == EACCES || error == EISDIR) && stat_in(dir, name, status) == 0 &&
-        S_ISDIR(status.st_mode)) {
+    if ((error == EACCES || error == EISDIR) &&
+        stat_in(dir, name, status) == 0 && S_ISDIR(status.st_mode)) {
       return failed(Open_failure::directory, EISDIR);
     }
     return failed(failure_of(error, use), error);
@@ -317,13 +321,15 @@ Data_file open_data_file(const Data_dir &dir, const char *name, Data_file_use us
   }
   // An existing debug file is emptied only once it is known to be a
   // regular file with this one name.
-  if (result.failure == Open_failure::none && debug && !fresh && ftruncate(fd, 0) != 0) {
+  if (result.failure == Open_failure::none && debug && !fresh &&
+      ftruncate(fd, 0) != 0) {
     result = failed(Open_failure::other, errno);
   }
 #if defined(F_GETFL) && defined(F_SETFL)
   if (result.failure == Open_failure::none) {
     const int open_flags = fcntl(fd, F_GETFL);
-    if (open_flags == -1 || fcntl(fd, F_SETFL, open_flags & ~O_NONBLOCK) == -1) {
+    if (open_flags == -1 ||
+        fcntl(fd, F_SETFL, open_flags & ~O_NONBLOCK) == -1) {
       result = failed(Open_failure::other, errno);
     }
   }
@@ -363,7 +369,8 @@ void binary_standard_streams() {
 #endif
 }
 
-void print_open_failure(std::FILE *err, const char *path, const Data_file &file) {
+void print_open_failure(std::FILE *err, const char *path,
+                        const Data_file &file) {
   const char *reason = "";
   switch (file.failure) {
   case Open_failure::missing:
@@ -376,16 +383,19 @@ void print_open_failure(std::FILE *err, const char *path, const Data_file &file)
     reason = "Das ist ein Verzeichnis, keine Datei.";
     break;
   case Open_failure::not_regular:
-    reason = "Das ist keine gewöhnliche Datei (sondern etwa eine benannte "
-             "Pipe oder ein Gerät).";
+    reason =
+        "Das ist keine gewöhnliche Datei (sondern etwa eine benannte "
+        "Pipe oder ein Gerät).";
     break;
   case Open_failure::symbolic_link:
-    reason = "Das ist eine symbolische Verknüpfung; die Debug-Datei wird "
-             "nicht über eine Verknüpfung geöffnet.";
+    reason =
+        "Das ist eine symbolische Verknüpfung; die Debug-Datei wird "
+        "nicht über eine Verknüpfung geöffnet.";
     break;
   case Open_failure::several_links:
-    reason = "Die Datei hat weitere harte Verknüpfungen (Namen) und wird "
-             "darum nicht geleert.";
+    reason =
+        "Die Datei hat weitere harte Verknüpfungen (Namen) und wird "
+        "darum nicht geleert.";
     break;
   case Open_failure::other:
     std::fprintf(err, "Fehler: %s: %s (Fehler %d des Systems)\n", path,
@@ -397,7 +407,8 @@ void print_open_failure(std::FILE *err, const char *path, const Data_file &file)
   std::fprintf(err, "Fehler: %s: %s\n", path, reason);
 }
 
-void print_replacement(std::FILE *err, const char *path, const Data_file &file) {
+void print_replacement(std::FILE *err, const char *path,
+                       const Data_file &file) {
   const char *what = nullptr;
   switch (file.replaced) {
   case Replaced::symbolic_link:

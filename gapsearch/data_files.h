@@ -20,7 +20,7 @@ enum class Open_failure {
 
 // What stood at the debug file's name when a fresh file was put there.
 enum class Replaced {
-  nothing,         // no entry, or a regular file (whose permission bits are kept)
+  nothing,  // no entry, or a regular file (whose permission bits are kept)
   symbolic_link,
   fifo,
   device,
@@ -39,7 +39,7 @@ struct Data_file {
 // during a run, cannot mix the files of two directories.
 struct Data_dir {
   const char *path;
-  int fd;     // -1 when it could not be opened, and where files are opened by path
+  int fd;  // -1 when it could not be opened, and where files are opened by path
   int error;  // errno of the failed open, 0 otherwise
 };
 
@@ -55,7 +55,8 @@ enum class Data_file_use { read, debug };
 // the permission bits of a regular file that it replaces. Elsewhere the
 // existing file is emptied, when it is a regular file with no other name
 // and not a symbolic link.
-Data_file open_data_file(const Data_dir &dir, const char *name, Data_file_use use);
+Data_file open_data_file(const Data_dir &dir, const char *name,
+                         Data_file_use use);
 
 // Opens /dev/null on each of the descriptors 0 to 2 that is closed, so that
 // no file opened later takes the place of standard output or standard
@@ -69,7 +70,8 @@ void binary_standard_streams();
 
 // One line naming the file and why it could not be opened; nothing for a
 // file that was opened.
-void print_open_failure(std::FILE *err, const char *path, const Data_file &file);
+void print_open_failure(std::FILE *err, const char *path,
+                        const Data_file &file);
 
 // One line when the debug file replaced something that was not a regular
 // file (a symbolic link, a FIFO, a device, a socket); nothing otherwise.

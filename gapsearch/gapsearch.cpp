@@ -38,7 +38,8 @@ const char *first_outside_unicode(const char *begin, const char *end) {
   const char *first = end;
   for (const auto &lead : leads) {
     for (const char *p = begin; p < first;) {
-      const void *found = std::memchr(p, lead[0], static_cast<std::size_t>(first - p));
+      const void *found =
+          std::memchr(p, lead[0], static_cast<std::size_t>(first - p));
       if (found == nullptr) {
         break;
       }
@@ -74,11 +75,13 @@ class Encoding_clues {
   // UTF-16 (mostly Latin letters).
   bool zero_bytes_show_utf16() const {
     const long long pairs = offset_ / 2;
-    return pairs >= 2 && (zeros_[0] * 4 >= pairs * 3 || zeros_[1] * 4 >= pairs * 3);
+    return pairs >= 2 &&
+           (zeros_[0] * 4 >= pairs * 3 || zeros_[1] * 4 >= pairs * 3);
   }
 
   Pattern_encoding guess() const {
-    if ((first_[0] == 0xFF && first_[1] == 0xFE) || (first_[0] == 0xFE && first_[1] == 0xFF)) {
+    if ((first_[0] == 0xFF && first_[1] == 0xFE) ||
+        (first_[0] == 0xFE && first_[1] == 0xFF)) {
       return Pattern_encoding::utf16_byte_order_mark;
     }
     if (zero_bytes_show_utf16()) {
@@ -148,8 +151,8 @@ class Utf8_scan {
     std::size_t i = 0;
     // pending_ never fills (a lead byte announces at most four bytes); the
     // bound says so to the compiler, which cannot see it.
-    while (first_invalid_ < 0 && pending_size_ > 0 && pending_size_ < sizeof pending_ &&
-           i < size) {
+    while (first_invalid_ < 0 && pending_size_ > 0 &&
+           pending_size_ < sizeof pending_ && i < size) {
       if (!is_continuation(bytes[i])) {
         first_invalid_ = pending_offset_;
         break;
@@ -167,17 +170,20 @@ class Utf8_scan {
       const char *bad = utf8nvalid(begin, size - i);
       // Valid up to bad, or else up to the end or a zero byte, which ends
       // utf8nvalid's string but is a character of the file like any other.
-      const void *zero = bad == nullptr ? std::memchr(begin, 0, size - i) : nullptr;
+      const void *zero =
+          bad == nullptr ? std::memchr(begin, 0, size - i) : nullptr;
       const char *valid_end = bad != nullptr ? bad
-                              : zero != nullptr ? static_cast<const char *>(zero)
-                                                : bytes + size;
+                              : zero != nullptr
+                                  ? static_cast<const char *>(zero)
+                                  : bytes + size;
       const char *outside = first_outside_unicode(begin, valid_end);
       if (outside != nullptr) {
         first_invalid_ = offset_ + (outside - bytes);
         break;
       }
       if (bad == nullptr) {
-        i = static_cast<std::size_t>(valid_end - bytes) + (zero != nullptr ? 1 : 0);
+        i = static_cast<std::size_t>(valid_end - bytes) +
+            (zero != nullptr ? 1 : 0);
         continue;
       }
       const std::size_t at = static_cast<std::size_t>(bad - bytes);
@@ -194,8 +200,10 @@ class Utf8_scan {
       }
       // utf8nvalid names a whole character that a stray continuation byte
       // follows; that byte is the first one that is wrong.
-      const bool whole = width > 1 && at + width < size && valid_character_size(bad, width) != 0;
-      first_invalid_ = offset_ + static_cast<long long>(at + (whole ? width : 0));
+      const bool whole = width > 1 && at + width < size &&
+                         valid_character_size(bad, width) != 0;
+      first_invalid_ =
+          offset_ + static_cast<long long>(at + (whole ? width : 0));
     }
     offset_ += static_cast<long long>(size);
   }
@@ -237,8 +245,9 @@ class Block_input {
     if (end_ - next_ <= ahead) {
       refill();
     }
-    return end_ - next_ > ahead ? static_cast<unsigned char>(block_[next_ + ahead])
-                                : EOF;
+    return end_ - next_ > ahead
+               ? static_cast<unsigned char>(block_[next_ + ahead])
+               : EOF;
   }
 
   int get() {
@@ -272,8 +281,9 @@ class Block_input {
     while (peek(0) != EOF) {
       const char *first = block_ + end_;
       for (const char *stop = stops; *stop != '\0'; stop++) {
-        const void *found = std::memchr(block_ + next_, *stop,
-                                        static_cast<std::size_t>(first - (block_ + next_)));
+        const void *found =
+            std::memchr(block_ + next_, *stop,
+                        static_cast<std::size_t>(first - (block_ + next_)));
         if (found != nullptr) {
           first = static_cast<const char *>(found);
         }
@@ -285,7 +295,7 @@ class Block_input {
     }
   }
 
- // errno of a read that failed, 0 while none has.
+  // errno of a read that failed, 0 while none has.
   int error() const { return error_; }
 
  private:
@@ -299,8 +309,9 @@ class Block_input {
     end_ = left;
     while (!at_end_ && end_ < kept_ahead) {
       errno = 0;
-      const std::size_t got = std::fread(block_ + end_, 1,
-                                         sizeof block_ - static_cast<std::size_t>(end_), file_);
+      const std::size_t got =
+          std::fread(block_ + end_, 1,
+                     sizeof block_ - static_cast<std::size_t>(end_), file_);
       const int read_errno = errno;
       if (scan_ != nullptr) {
         scan_->feed(block_ + end_, got);
@@ -476,7 +487,8 @@ struct Token {
 void end_token(Text_table &text, Token &token, int word_index, bool word_found,
                bool at_line_feed) {
   char *bytes = text.shown + text.shown_end;
-  if (at_line_feed && !token.cut && token.size > 0 && bytes[token.size - 1] == '\r') {
+  if (at_line_feed && !token.cut && token.size > 0 &&
+      bytes[token.size - 1] == '\r') {
     token.size--;
   }
   if (word_found && word_index < text_word_slots) {
@@ -497,7 +509,8 @@ void end_token(Text_table &text, Token &token, int word_index, bool word_found,
     }
     const int count = kept + (space ? 1 : 0);
     text.shown_end += count;
-    text.between_size[before] = static_cast<std::uint8_t>(text.between_size[before] + count);
+    text.between_size[before] =
+        static_cast<std::uint8_t>(text.between_size[before] + count);
     if (token.cut || kept < token.size) {
       text.shown_cut[before] |= between_shown_cut;
     }
@@ -536,7 +549,8 @@ void read_text(std::FILE *fp, Text_table &text) {
         filter.reset();
         token.add(text, token_begin, next - 1);
         if (token.size > 0 || token.cut) {
-          end_token(text, token, word_index, word_found == 1, curr_char == '\n');
+          end_token(text, token, word_index, word_found == 1,
+                    curr_char == '\n');
         }
         if (curr_char == '\n') {
           line++;
@@ -629,7 +643,8 @@ int white_space_size(int c, Block_input &input) {
   case 0xE2: {  // U+2000-U+200A, U+202F, U+205F
     const int second = input.peek(0);
     const int third = input.peek(1);
-    return (second == 0x80 && ((third >= 0x80 && third <= 0x8A) || third == 0xAF)) ||
+    return (second == 0x80 &&
+            ((third >= 0x80 && third <= 0x8A) || third == 0xAF)) ||
                    (second == 0x81 && third == 0x9F)
                ? 3
                : 0;
@@ -679,10 +694,12 @@ bool next_word(Block_input &input, Pattern_word &word) {
     const bool was_waiting = filter.waiting();
     char kept[2];
     const int count = filter.take(static_cast<unsigned char>(c), kept);
-    word.changed |= (count == 0 && byte_classes.of[c] != lead) || (was_waiting && count != 2);
+    word.changed |= (count == 0 && byte_classes.of[c] != lead) ||
+                    (was_waiting && count != 2);
     if (count > 0 && !word.kept_cut) {
       if (word.kept_size + count <= pattern_word_bytes - 1) {
-        std::memcpy(&word.kept[word.kept_size], kept, static_cast<std::size_t>(count));
+        std::memcpy(&word.kept[word.kept_size], kept,
+                    static_cast<std::size_t>(count));
         word.kept_size += count;
       } else {
         word.kept_cut = true;
@@ -708,11 +725,13 @@ bool is_edge_punctuation(const unsigned char *c, std::size_t width) {
            (c[0] >= 0x5B && c[0] <= 0x60) || (c[0] >= 0x7B && c[0] <= 0x7E);
   }
   if (width == 2) {
-    return c[0] == 0xC2 && (c[1] == 0xAB || c[1] == 0xBB || c[1] == 0xA1 || c[1] == 0xBF);
+    return c[0] == 0xC2 &&
+           (c[1] == 0xAB || c[1] == 0xBB || c[1] == 0xA1 || c[1] == 0xBF);
   }
   // U+2010-U+201F (dashes and quotation marks), U+2026, U+2039, U+203A
   return width == 3 && c[0] == 0xE2 && c[1] == 0x80 &&
-         ((c[2] >= 0x90 && c[2] <= 0x9F) || c[2] == 0xA6 || c[2] == 0xB9 || c[2] == 0xBA);
+         ((c[2] >= 0x90 && c[2] <= 0x9F) || c[2] == 0xA6 || c[2] == 0xB9 ||
+          c[2] == 0xBA);
 }
 
 // Whether a dash or a quotation mark, which alone in a pattern stands for
@@ -733,7 +752,8 @@ bool reading_changes_match(const Pattern_word &word) {
   if (word.written_cut) {
     return word.changed;
   }
-  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(word.written);
+  const unsigned char *bytes =
+      reinterpret_cast<const unsigned char *>(word.written);
   const std::size_t size = static_cast<std::size_t>(word.written_size);
   auto step_at = [&](std::size_t i) {
     const std::size_t width = valid_character_size(word.written + i, size - i);
@@ -741,7 +761,8 @@ bool reading_changes_match(const Pattern_word &word) {
   };
   auto kept_at = [&](std::size_t i, std::size_t step) {
     return (step == 1 && byte_classes.of[bytes[i]] == single) ||
-           (step == 2 && byte_classes.of[bytes[i]] == lead && byte_classes.of[bytes[i + 1]] == trail);
+           (step == 2 && byte_classes.of[bytes[i]] == lead &&
+            byte_classes.of[bytes[i + 1]] == trail);
   };
   std::size_t first_kept = size;
   std::size_t last_kept_end = 0;
@@ -763,8 +784,9 @@ bool reading_changes_match(const Pattern_word &word) {
       if (!is_dash_or_quote(bytes + i, width)) {
         return true;
       }
-    } else if (i > first_kept && i < last_kept_end ? bytes[i] != '_'
-                                                   : !is_edge_punctuation(bytes + i, width)) {
+    } else if (i > first_kept && i < last_kept_end
+                   ? bytes[i] != '_'
+                   : !is_edge_punctuation(bytes + i, width)) {
       return true;
     }
   }
@@ -776,11 +798,13 @@ void note_change(Pattern_read_result &result, const Pattern_word &word) {
     return;
   }
   Pattern_note &note = result.notes[result.note_count++];
-  std::memcpy(note.written, word.written, static_cast<std::size_t>(word.written_size));
+  std::memcpy(note.written, word.written,
+              static_cast<std::size_t>(word.written_size));
   note.written_size = word.written_size;
   note.written_cut = word.written_cut;
   note.vanished = word.kept_size == 0;
-  std::memcpy(note.searched, word.kept, static_cast<std::size_t>(word.kept_size));
+  std::memcpy(note.searched, word.kept,
+              static_cast<std::size_t>(word.kept_size));
 }
 
 // Puts a word into the sentence: underscores with no kept byte add to the
@@ -796,7 +820,8 @@ Pattern_status add_word(const Pattern_word &word, Gap_sentence &gap_sentence,
     }
     return Pattern_status::ok;
   }
-  const bool joins_gap = gap && slot_open && is_gap(gap_sentence, gap_sentence.length);
+  const bool joins_gap =
+      gap && slot_open && is_gap(gap_sentence, gap_sentence.length);
   if (!joins_gap && slot_open) {
     if (gap_sentence.length + 1 == pattern_slots) {
       return Pattern_status::too_many_slots;
@@ -809,11 +834,12 @@ Pattern_status add_word(const Pattern_word &word, Gap_sentence &gap_sentence,
     if (gap_sentence.gapsizes[slot] + word.underscores > max_gap_size) {
       return Pattern_status::gap_too_long;
     }
-    gap_sentence.gapsizes[slot] =
-        static_cast<std::uint8_t>(gap_sentence.gapsizes[slot] + word.underscores);
+    gap_sentence.gapsizes[slot] = static_cast<std::uint8_t>(
+        gap_sentence.gapsizes[slot] + word.underscores);
     return Pattern_status::ok;
   }
-  std::memcpy(gap_sentence.words[slot], word.kept, static_cast<std::size_t>(word.kept_size));
+  std::memcpy(gap_sentence.words[slot], word.kept,
+              static_cast<std::size_t>(word.kept_size));
   result.word_cut[slot] = word.kept_cut;
   if (word.changed) {
     note_change(result, word);
@@ -901,7 +927,8 @@ Pattern_layout layout_of(const Gap_sentence &gap_sentence) {
   int offset = 0;
   for (int slot = 0; slot < gap_sentence.length; slot++) {
     layout.offset[slot] = offset;
-    layout.width[slot] = is_gap(gap_sentence, slot) ? gap_sentence.gapsizes[slot] : 1;
+    layout.width[slot] =
+        is_gap(gap_sentence, slot) ? gap_sentence.gapsizes[slot] : 1;
     if (layout.first_word_slot < 0 && !is_gap(gap_sentence, slot)) {
       layout.first_word_slot = slot;
     }
@@ -921,7 +948,8 @@ bool word_matches(const Text_table &text, const char *pattern_word,
   // Words whose first bytes are ASCII and differ without regard to case
   // differ for utf8casecmp too; deciding them here spares most of its calls
   // in the first-word scan.
-  const unsigned char pattern_first = static_cast<unsigned char>(pattern_word[0]);
+  const unsigned char pattern_first =
+      static_cast<unsigned char>(pattern_word[0]);
   const unsigned char text_first = static_cast<unsigned char>(text_word[0]);
   if (pattern_first < 0x80 && text_first < 0x80 &&
       ascii_lower(pattern_first) != ascii_lower(text_first)) {
@@ -944,7 +972,8 @@ bool fits_at(const Text_table &text, const Gap_sentence &gap_sentence,
   }
   for (int slot = 0; slot < gap_sentence.length; slot++) {
     if (!is_gap(gap_sentence, slot) &&
-        !word_matches(text, gap_sentence.words[slot], position + layout.offset[slot])) {
+        !word_matches(text, gap_sentence.words[slot],
+                      position + layout.offset[slot])) {
       return false;
     }
   }
@@ -961,7 +990,8 @@ void write_book_bytes(std::FILE *out, const char *bytes, int size, bool cut) {
 
 // The fourth field: the book's text from the first covered word to the
 // last, the words of each gap in square brackets.
-void print_book_text(std::FILE *out, const Text_table &text, const Gap_sentence &gap_sentence,
+void print_book_text(std::FILE *out, const Text_table &text,
+                     const Gap_sentence &gap_sentence,
                      const Pattern_layout &layout, int position) {
   int previous = -1;  // the word written last
   bool written = false;
@@ -973,17 +1003,21 @@ void print_book_text(std::FILE *out, const Text_table &text, const Gap_sentence 
     for (int word = from; word < to; word++) {
       if (previous >= 0) {
         std::fputc(' ', out);
-        const bool between_cut = (text.shown_cut[previous] & between_shown_cut) != 0;
+        const bool between_cut =
+            (text.shown_cut[previous] & between_shown_cut) != 0;
         if (text.between_size[previous] > 0 || between_cut) {
-          write_book_bytes(out, text.shown + text.shown_at[previous] + text.shown_size[previous],
-                           text.between_size[previous], between_cut);
+          write_book_bytes(
+              out,
+              text.shown + text.shown_at[previous] + text.shown_size[previous],
+              text.between_size[previous], between_cut);
           std::fputc(' ', out);
         }
       }
       if (gap && word == from) {
         std::fputc('[', out);
       }
-      write_book_bytes(out, text.shown + text.shown_at[word], text.shown_size[word],
+      write_book_bytes(out, text.shown + text.shown_at[word],
+                       text.shown_size[word],
                        (text.shown_cut[word] & word_shown_cut) != 0);
       previous = word;
       written = true;
@@ -1020,7 +1054,8 @@ void print_occurance(std::FILE *out, const Text_table &text,
     }
     first_item = false;
     if (from >= to) {
-      std::fputs("[\xE2\x80\xA6]", out);  // a gap with none of its words in the text
+      std::fputs("[\xE2\x80\xA6]",
+                 out);  // a gap with none of its words in the text
       continue;
     }
     if (gap) {
@@ -1057,7 +1092,8 @@ int search(const Text_table &text, const Gap_sentence &gap_sentence,
   int sentence_occurance_index = 0;
   // Each start position is tried once, so there are at most as many
   // positions as text words.
-  for (int occurance_index = lead; occurance_index < text.word_count; occurance_index++) {
+  for (int occurance_index = lead; occurance_index < text.word_count;
+       occurance_index++) {
     if (word_matches(text, first_word, occurance_index) &&
         fits_at(text, gap_sentence, layout, occurance_index - lead)) {
       sentence_occurances[sentence_occurance_index++] = occurance_index - lead;
@@ -1085,9 +1121,10 @@ void print_warnings(std::FILE *err, const Text_table &text,
                     const Gap_sentence &gap_sentence,
                     const Pattern_read_result &pattern) {
   if (text.words_dropped) {
-    std::fputs("Warnung: Der Text hat mehr als 30000 Wörter; die weiteren "
-               "wurden nicht gelesen und nicht durchsucht.\n",
-               err);
+    std::fputs(
+        "Warnung: Der Text hat mehr als 30000 Wörter; die weiteren "
+        "wurden nicht gelesen und nicht durchsucht.\n",
+        err);
   }
   const char *lead_in = "Hinweis: Gesucht wird ";
   for (int k = 0; k < pattern.note_count; k++) {
@@ -1102,7 +1139,8 @@ void print_warnings(std::FILE *err, const Text_table &text,
     std::fprintf(err, " als \"%s\"", note.searched);
   }
   if (lead_in[0] == ',') {
-    std::fputs(" (nur Buchstaben, Ziffern und Umlaute zählen, wie im Buch).\n", err);
+    std::fputs(" (nur Buchstaben, Ziffern und Umlaute zählen, wie im Buch).\n",
+               err);
   }
   lead_in = "Hinweis: Ohne Buchstaben und Ziffern fällt weg: ";
   for (int k = 0; k < pattern.note_count; k++) {
@@ -1151,7 +1189,8 @@ bool in_text(const Text_table &text, const char *word) {
   return false;
 }
 
-constexpr int word_characters = pattern_word_bytes;  // a word has fewer characters than bytes
+constexpr int word_characters =
+    pattern_word_bytes;  // a word has fewer characters than bytes
 
 // The characters of a word of kept characters, in lower case, one number
 // each (the byte, or 0xC3 and the second byte of an umlaut or ß); returns
@@ -1221,21 +1260,23 @@ bool one_edit_apart(const int *a, int a_size, const int *b, int b_size) {
     front++;
   }
   int back = 0;
-  while (back < a_size - front && a[a_size - 1 - back] == b[b_size - 1 - back]) {
+  while (back < a_size - front &&
+         a[a_size - 1 - back] == b[b_size - 1 - back]) {
     back++;
   }
   if (a_size < b_size) {
     return front + back >= a_size;  // b has one character more
   }
   const int differing = a_size - front - back;
-  return differing == 1 ||
-         (differing == 2 && a[front] == b[front + 1] && a[front + 1] == b[front]);
+  return differing == 1 || (differing == 2 && a[front] == b[front + 1] &&
+                            a[front + 1] == b[front]);
 }
 
 bool begins_upper(const char *word) {
   const unsigned char c = static_cast<unsigned char>(word[0]);
   const unsigned char second = static_cast<unsigned char>(word[1]);
-  return (c >= 'A' && c <= 'Z') || (c == 0xC3 && (second == 0x84 || second == 0x96 || second == 0x9C));
+  return (c >= 'A' && c <= 'Z') ||
+         (c == 0xC3 && (second == 0x84 || second == 0x96 || second == 0x9C));
 }
 
 // A word of the book that the reader may have meant: where it stands first
@@ -1246,8 +1287,9 @@ struct Suggestion {
   bool transcription;  // the same word with ss, ae, oe, ue for ß, ä, ö, ü or back
 };
 
-constexpr int suggestions_kept = 256;  // distinct words looked at for one pattern word
-constexpr int suggestions_shown = 3;   // of each kind
+constexpr int suggestions_kept =
+    256;  // distinct words looked at for one pattern word
+constexpr int suggestions_shown = 3;  // of each kind
 
 // The book's words that the pattern word may have meant, without regard to
 // case; returns their number.
@@ -1275,7 +1317,8 @@ int suggestions_for(const Text_table &text, const char *word,
       }
     }
     int k = 0;
-    while (k < count && utf8casecmp(text.words[found[k].position], book_word) != 0) {
+    while (k < count &&
+           utf8casecmp(text.words[found[k].position], book_word) != 0) {
       k++;
     }
     if (k < count) {
@@ -1294,8 +1337,9 @@ int suggestions_for(const Text_table &text, const char *word,
 
 // Prints the most frequent of the suggestions of one kind, at most
 // suggestions_shown; returns how many were printed.
-int print_suggestions(std::FILE *err, const Text_table &text, Suggestion (&found)[suggestions_kept],
-                      int count, bool transcription, int printed) {
+int print_suggestions(std::FILE *err, const Text_table &text,
+                      Suggestion (&found)[suggestions_kept], int count,
+                      bool transcription, int printed) {
   int shown = 0;
   while (shown < suggestions_shown) {
     int best = -1;
@@ -1343,20 +1387,22 @@ void print_not_found(std::FILE *err, const Text_table &text,
     transcriptions |= spelled > 0;
   }
   if (transcriptions) {
-    std::fputs("Hinweis: Die Suche hält ss und ß, ae und ä, oe und ö, ue und ü "
-               "auseinander.\n",
-               err);
+    std::fputs(
+        "Hinweis: Die Suche hält ss und ß, ae und ä, oe und ö, ue und ü "
+        "auseinander.\n",
+        err);
   }
   if (!missing) {
-    std::fputs("Hinweis: Jedes Wort des Musters steht im Buch, aber nirgends in "
-               "dieser Folge mit diesen Lücken.\n",
-               err);
+    std::fputs(
+        "Hinweis: Jedes Wort des Musters steht im Buch, aber nirgends in "
+        "dieser Folge mit diesen Lücken.\n",
+        err);
   }
 }
 
 void print_read_error(std::FILE *err, const char *path, int error) {
-  std::fprintf(err, "Fehler: %s: Lesefehler: %s (Fehler %d des Systems)\n", path,
-               std::strerror(error), error);
+  std::fprintf(err, "Fehler: %s: Lesefehler: %s (Fehler %d des Systems)\n",
+               path, std::strerror(error), error);
 }
 
 namespace {
@@ -1364,46 +1410,54 @@ namespace {
 // The refusal of a pattern that is not UTF-8, in lines that fit a terminal:
 // where the first bad byte stands, what the bytes show the file to be, and
 // how to save it as UTF-8.
-void print_not_utf8(std::FILE *err, const char *path, const Pattern_read_result &pattern) {
-  std::fprintf(err,
-               "Fehler: %s: kein gültiges UTF-8; das Muster wird nicht durchsucht.\n"
-               "  Das erste ungültige Byte steht an Position %lld (von 0 an gezählt).\n",
-               path, pattern.first_invalid_byte);
+void print_not_utf8(std::FILE *err, const char *path,
+                    const Pattern_read_result &pattern) {
+  std::fprintf(
+      err,
+      "Fehler: %s: kein gültiges UTF-8; das Muster wird nicht durchsucht.\n"
+      "  Das erste ungültige Byte steht an Position %lld (von 0 an gezählt).\n",
+      path, pattern.first_invalid_byte);
   const char *from = nullptr;
   switch (pattern.encoding) {
   case Pattern_encoding::utf16_byte_order_mark:
-    std::fputs("  Die Datei beginnt mit der Byte-Order-Mark von UTF-16: sie ist wohl als\n"
-               "  UTF-16 gespeichert.\n",
-               err);
+    std::fputs(
+        "  Die Datei beginnt mit der Byte-Order-Mark von UTF-16: sie ist wohl als\n"
+        "  UTF-16 gespeichert.\n",
+        err);
     from = "UTF-16";
     break;
   case Pattern_encoding::utf16_zero_bytes:
-    std::fputs("  Fast jedes zweite Byte ist ein Nullbyte: die Datei ist wohl als UTF-16\n"
-               "  gespeichert.\n",
-               err);
+    std::fputs(
+        "  Fast jedes zweite Byte ist ein Nullbyte: die Datei ist wohl als UTF-16\n"
+        "  gespeichert.\n",
+        err);
     from = "UTF-16";
     break;
   case Pattern_encoding::single_byte:
-    std::fputs("  Jedes Byte ab 0x80 steht für sich allein: die Datei ist wohl in einer\n"
-               "  Ein-Byte-Kodierung wie Latin-1 oder Windows-1252 gespeichert.\n",
-               err);
+    std::fputs(
+        "  Jedes Byte ab 0x80 steht für sich allein: die Datei ist wohl in einer\n"
+        "  Ein-Byte-Kodierung wie Latin-1 oder Windows-1252 gespeichert.\n",
+        err);
     from = "WINDOWS-1252";
     break;
   case Pattern_encoding::unknown:
     break;
   }
   if (from == nullptr) {
-    std::fputs("  Abhilfe: die Datei im Editor mit der Kodierung UTF-8 speichern.\n", err);
+    std::fputs(
+        "  Abhilfe: die Datei im Editor mit der Kodierung UTF-8 speichern.\n",
+        err);
     return;
   }
   const char *slash = std::strrchr(path, '/');
   const char *name = slash != nullptr ? slash + 1 : path;
-  std::fprintf(err,
-               "  Abhilfe: die Datei im Editor mit der Kodierung UTF-8 speichern, oder im\n"
-               "  Datenverzeichnis umwandeln:\n"
-               "    iconv -f %s -t UTF-8 %s > neu.txt\n"
-               "    mv neu.txt %s\n",
-               from, name, name);
+  std::fprintf(
+      err,
+      "  Abhilfe: die Datei im Editor mit der Kodierung UTF-8 speichern, oder im\n"
+      "  Datenverzeichnis umwandeln:\n"
+      "    iconv -f %s -t UTF-8 %s > neu.txt\n"
+      "    mv neu.txt %s\n",
+      from, name, name);
 }
 
 }  // namespace
@@ -1412,19 +1466,22 @@ void print_pattern_refusal(std::FILE *err, const char *path,
                            const Pattern_read_result &pattern) {
   switch (pattern.status) {
   case Pattern_status::too_many_slots:
-    std::fputs("Fehler: Das Muster hat mehr als 100 Teile und kann nicht "
-               "durchsucht werden.\n",
-               err);
+    std::fputs(
+        "Fehler: Das Muster hat mehr als 100 Teile und kann nicht "
+        "durchsucht werden.\n",
+        err);
     break;
   case Pattern_status::gap_too_long:
-    std::fputs("Fehler: Eine Lücke im Muster hat mehr als 255 Unterstriche und "
-               "kann nicht durchsucht werden.\n",
-               err);
+    std::fputs(
+        "Fehler: Eine Lücke im Muster hat mehr als 255 Unterstriche und "
+        "kann nicht durchsucht werden.\n",
+        err);
     break;
   case Pattern_status::no_word:
-    std::fputs("Fehler: Das Muster enthält kein Wort, nur Lücken oder nichts; "
-               "es würde an jeder Stelle passen und wird nicht durchsucht.\n",
-               err);
+    std::fputs(
+        "Fehler: Das Muster enthält kein Wort, nur Lücken oder nichts; "
+        "es würde an jeder Stelle passen und wird nicht durchsucht.\n",
+        err);
     break;
   case Pattern_status::read_error:
     print_read_error(err, path, pattern.error);
@@ -1463,13 +1520,15 @@ bool is_reordering_control(const unsigned char *c, std::size_t width) {
     return c[0] == 0xD8 && c[1] == 0x9C;
   }
   return width == 3 && c[0] == 0xE2 &&
-         ((c[1] == 0x80 && (c[2] == 0x8E || c[2] == 0x8F || (c[2] >= 0xAA && c[2] <= 0xAE))) ||
+         ((c[1] == 0x80 &&
+           (c[2] == 0x8E || c[2] == 0x8F || (c[2] >= 0xAA && c[2] <= 0xAE))) ||
           (c[1] == 0x81 && c[2] >= 0xA6 && c[2] <= 0xA9));
 }
 
 }  // namespace
 
-void write_escaped(std::FILE *out, const char *bytes, std::size_t size, bool cut) {
+void write_escaped(std::FILE *out, const char *bytes, std::size_t size,
+                   bool cut) {
   if (cut) {
     // The last character may have lost bytes to the cut.
     std::size_t start = size;
@@ -1499,7 +1558,8 @@ void write_escaped(std::FILE *out, const char *bytes, std::size_t size, bool cut
   }
 }
 
-void print_quoted(std::FILE *out, const char *bytes, std::size_t size, bool cut) {
+void print_quoted(std::FILE *out, const char *bytes, std::size_t size,
+                  bool cut) {
   std::fputc('"', out);
   write_escaped(out, bytes, size, cut);
   std::fputs(cut ? "...\"" : "\"", out);

@@ -51,17 +51,19 @@ constexpr std::uint8_t between_shown_cut = 2;
 struct Text_table {
   char words[text_word_slots][text_word_bytes];
   bool word_cut[text_word_slots];
-  std::int64_t line[text_word_slots];  // 64 bits: a book may have more than 2^31 lines
+  std::int64_t
+      line[text_word_slots];  // 64 bits: a book may have more than 2^31 lines
   // Room for every word's and what follows it, and for a token being read.
-  char shown[text_word_slots * (shown_word_bytes + shown_between_bytes) + shown_word_bytes];
+  char shown[text_word_slots * (shown_word_bytes + shown_between_bytes) +
+             shown_word_bytes];
   std::int32_t shown_at[text_word_slots];
   std::uint8_t shown_size[text_word_slots];
   std::uint8_t between_size[text_word_slots];
   std::uint8_t shown_cut[text_word_slots];  // word_shown_cut, between_shown_cut
-  int shown_end;  // bytes of shown in use
+  int shown_end;                            // bytes of shown in use
   int word_count;      // words stored, at most text_word_slots
   bool words_dropped;  // words after the 30000th were not stored
-  int read_error;      // errno of a failed read, 0 when the text was read to its end
+  int read_error;  // errno of a failed read, 0 when the text was read to its end
 };
 
 // Reads fp into text, which must be all zero: to its end, or up to its
@@ -90,10 +92,11 @@ enum class Pattern_encoding {
   unknown,
   utf16_byte_order_mark,  // begins with FF FE or FE FF
   utf16_zero_bytes,       // zero bytes at (almost) every other position
-  single_byte,            // every byte from 0x80 up stands alone (Latin-1, Windows-1252)
+  single_byte,  // every byte from 0x80 up stands alone (Latin-1, Windows-1252)
 };
 
-constexpr int written_word_bytes = 64;  // what a message quotes of a written word
+constexpr int written_word_bytes =
+    64;  // what a message quotes of a written word
 
 // A pattern word as written and as it is searched, when reading it changed
 // what must match: bytes dropped inside the word (Alice's as Alices), or a
@@ -110,7 +113,7 @@ struct Pattern_note {
 
 struct Pattern_read_result {
   Pattern_status status;
-  int error;          // errno, for read_error
+  int error;                     // errno, for read_error
   bool word_cut[pattern_slots];  // the slot's word was longer than 49 bytes
   Pattern_note notes[pattern_slots];  // words the filter changed, in order
   int note_count;
@@ -203,9 +206,11 @@ std::size_t valid_character_size(const char *s, std::size_t left);
 // reorder text (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069) and
 // bytes that are not UTF-8 as \xNN (an escape as \x1B, a zero byte as \x00). When cut, the
 // word went on: a character split at the end is left out, and "..." follows.
-void print_quoted(std::FILE *out, const char *bytes, std::size_t size, bool cut);
+void print_quoted(std::FILE *out, const char *bytes, std::size_t size,
+                  bool cut);
 
 // The bytes as print_quoted shows them, without the quotes and the "...".
-void write_escaped(std::FILE *out, const char *bytes, std::size_t size, bool cut);
+void write_escaped(std::FILE *out, const char *bytes, std::size_t size,
+                   bool cut);
 
 #endif

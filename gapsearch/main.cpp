@@ -26,7 +26,8 @@ const char debug_path[] = GAPSEARCH_DATA_DIR "/" GAPSEARCH_DEBUG_NAME;
 const char text_path[] = GAPSEARCH_DATA_DIR "/" GAPSEARCH_TEXT_NAME;
 const char pattern_path[] = GAPSEARCH_DATA_DIR "/" GAPSEARCH_PATTERN_NAME;
 
-const int status_refused = -1;  // a file cannot be opened or read, or the pattern is refused
+const int status_refused =
+    -1;  // a file cannot be opened or read, or the pattern is refused
 const int status_output_lost = 1;
 const int status_usage = 2;
 
@@ -40,7 +41,8 @@ void print_usage(std::FILE *out) {
       "Muster wird wie das Buch gelesen (nur Buchstaben, Ziffern und Umlaute;\n"
       "ss ist nicht ß, ue ist nicht ü).\n"
       "\n"
-      "Die Dateien liegen im Datenverzeichnis " GAPSEARCH_DATA_DIR ":\n"
+      "Die Dateien liegen im Datenverzeichnis " GAPSEARCH_DATA_DIR
+      ":\n"
       "  Alice_im_Wunderland.txt  das Buch (UTF-8)\n"
       "  foovandrel.txt           das Muster, ein Satz mit Unterstrichen\n"
       "  debug.txt                wird bei jedem Lauf angelegt oder geleert\n"
@@ -75,9 +77,12 @@ int finish(int status, int write_error = 0) {
   if (write_error == 0 && flushed && closed) {
     return status;
   }
-  const int reason = write_error != 0 ? write_error : !flushed ? flush_error : close_error;
-  std::fprintf(stderr, "Fehler: Die Ausgabe konnte nicht vollständig geschrieben "
-                       "werden (%s).\n",
+  const int reason = write_error != 0 ? write_error
+                     : !flushed       ? flush_error
+                                      : close_error;
+  std::fprintf(stderr,
+               "Fehler: Die Ausgabe konnte nicht vollständig geschrieben "
+               "werden (%s).\n",
                std::strerror(reason));
   return status_output_lost;
 }
@@ -109,16 +114,18 @@ int answer_arguments(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   if (!open_standard_descriptors()) {
-    std::fputs("Fehler: /dev/null kann nicht an die Stelle einer geschlossenen "
-               "Standardein- oder -ausgabe treten.\n",
-               stderr);
+    std::fputs(
+        "Fehler: /dev/null kann nicht an die Stelle einer geschlossenen "
+        "Standardein- oder -ausgabe treten.\n",
+        stderr);
     return status_refused;
   }
   binary_standard_streams();
   if (argc > 1) {
     return answer_arguments(argc, argv);
   }
-  const char *const open_failed_message = "Datei konnte nicht geoeffnet werden.";
+  const char *const open_failed_message =
+      "Datei konnte nicht geoeffnet werden.";
   static Text_table text = {};  // 630 kB, zero at start
   static Gap_sentence gap_sentence = {};
   static std::int32_t sentence_occurances[text_word_slots] = {};
@@ -128,8 +135,10 @@ int main(int argc, char **argv) {
   // cannot be opened is named at once. The text and debug streams stay open
   // until the program ends.
   const Data_dir data_dir = open_data_dir(GAPSEARCH_DATA_DIR);
-  const Data_file fpp = open_data_file(data_dir, GAPSEARCH_DEBUG_NAME, Data_file_use::debug);
-  const Data_file fp = open_data_file(data_dir, GAPSEARCH_TEXT_NAME, Data_file_use::read);
+  const Data_file fpp =
+      open_data_file(data_dir, GAPSEARCH_DEBUG_NAME, Data_file_use::debug);
+  const Data_file fp =
+      open_data_file(data_dir, GAPSEARCH_TEXT_NAME, Data_file_use::read);
   const Data_file gap_file =
       open_data_file(data_dir, GAPSEARCH_PATTERN_NAME, Data_file_use::read);
   print_replacement(stderr, debug_path, fpp);
@@ -155,9 +164,11 @@ int main(int argc, char **argv) {
   }
   print_warnings(stderr, text, gap_sentence, pattern);
 
-  const int sentence_occurance_index = search(text, gap_sentence, sentence_occurances);
-  const int write_error = print_occurances(stdout, text, gap_sentence, sentence_occurances,
-                                           sentence_occurance_index);
+  const int sentence_occurance_index =
+      search(text, gap_sentence, sentence_occurances);
+  const int write_error =
+      print_occurances(stdout, text, gap_sentence, sentence_occurances,
+                       sentence_occurance_index);
   if (sentence_occurance_index == 0) {
     print_not_found(stderr, text, gap_sentence);
   }

@@ -136,7 +136,7 @@
 #define UTF8_VERSION_MAJOR 1
 #define UTF8_VERSION_MINOR 4
 #define UTF8_VERSION_PATCH 0
-#define UTF8_VERSION                                                          \
+#define UTF8_VERSION                                                           \
   (UTF8_VERSION_MAJOR * 10000 + UTF8_VERSION_MINOR * 100 + UTF8_VERSION_PATCH)
 
 #include <stddef.h>
@@ -152,10 +152,12 @@
  * would then hold a different definition of it. */
 #if defined(UTF8_INTERFACE_ONLY)
 #if defined(UTF8_STATIC)
-#error "utf8.h: UTF8_INTERFACE_ONLY and UTF8_STATIC exclude each other (a static function is defined in each unit that calls it)"
+#error                                                                         \
+    "utf8.h: UTF8_INTERFACE_ONLY and UTF8_STATIC exclude each other (a static function is defined in each unit that calls it)"
 #endif
 #if defined(_WIN32) || defined(__CYGWIN__)
-#error "utf8.h: UTF8_INTERFACE_ONLY needs weak definitions that other object files find: on Windows (PE/COFF) GNU ld does not resolve them, and MSVC need not emit its __inline ones"
+#error                                                                         \
+    "utf8.h: UTF8_INTERFACE_ONLY needs weak definitions that other object files find: on Windows (PE/COFF) GNU ld does not resolve them, and MSVC need not emit its __inline ones"
 #endif
 #define UTF8_PRIV_API
 #elif defined(UTF8_STATIC)
@@ -211,8 +213,7 @@ UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
  * a zero byte (the character U+0000, never part of a longer one) cut a
  * sequence short as the terminator does. Reads at most 4 bytes and none at
  * or beyond size; size 0 stores 0 and returns str. */
-UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
-                                            size_t size,
+UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str, size_t size,
                                             utf8_int32_t *out_codepoint);
 
 /* The lower-case partner of cp, or cp itself. Rules, first match wins: +0x20
@@ -234,8 +235,7 @@ UTF8_PRIV_API utf8_int32_t utf8uprcodepoint(utf8_int32_t cp);
  * a string: the terminator, an overlong zero (C0 80), or a lead byte C0,
  * E0 or F0 that the terminator cuts short. Reads up to each terminator at
  * most. */
-UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1,
-                              const utf8_int8_t *src2);
+UTF8_PRIV_API int utf8casecmp(const utf8_int8_t *src1, const utf8_int8_t *src2);
 
 /* As utf8casecmp on size1 bytes at src1 and size2 bytes at src2, decoded by
  * utf8memcodepoint. A string ends at its size, or at any decoded 0 that is
@@ -262,8 +262,8 @@ UTF8_PRIV_API size_t utf8codepointcalcsize(const utf8_int8_t *str);
  * position after it; returns null and writes nothing when n is less than
  * utf8codepointsize(chr). Writes no terminator. The four-byte lead byte
  * keeps bits 18-20, so values above 0x1FFFFF encode as their low 21 bits. */
-UTF8_PRIV_API utf8_int8_t *utf8catcodepoint(utf8_int8_t *str,
-                                            utf8_int32_t chr, size_t n);
+UTF8_PRIV_API utf8_int8_t *utf8catcodepoint(utf8_int8_t *str, utf8_int32_t chr,
+                                            size_t n);
 
 /* Decodes the character at str as utf8codepoint does, stores it in
  * *out_codepoint, and returns the start of the character BEFORE str: one
@@ -342,8 +342,8 @@ UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
  * the encoded size of src1's code point, never by less than either string
  * advanced, and the comparison ends, equal so far, when it reaches 0; so no
  * byte at or beyond n is read, malformed input included. */
-UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
-                               const utf8_int8_t *src2, size_t n);
+UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
+                               size_t n);
 
 /* ---- Searching --------------------------------------------------------- */
 /* Two ways to step through a string: the lead step (as many bytes as the
@@ -391,8 +391,7 @@ UTF8_PRIV_API utf8_int8_t *utf8pbrk(const utf8_int8_t *str,
 
 /* The number of characters at the start of src at each of which a member of
  * accept stands; the walk moves on by the matching member's length. */
-UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src,
-                             const utf8_int8_t *accept);
+UTF8_PRIV_API size_t utf8spn(const utf8_int8_t *src, const utf8_int8_t *accept);
 
 /* The number of characters (by the continuation walk) at the start of src
  * before the first one at which a member of reject stands. */
@@ -442,13 +441,11 @@ UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
 
 /* As utf8spn, with the set of accept_size bytes. */
 UTF8_PRIV_API size_t utf8memspn(const utf8_int8_t *src, size_t size,
-                                const utf8_int8_t *accept,
-                                size_t accept_size);
+                                const utf8_int8_t *accept, size_t accept_size);
 
 /* As utf8cspn, with the set of reject_size bytes. */
 UTF8_PRIV_API size_t utf8memcspn(const utf8_int8_t *src, size_t size,
-                                 const utf8_int8_t *reject,
-                                 size_t reject_size);
+                                 const utf8_int8_t *reject, size_t reject_size);
 
 /* ---- Length, size, validation and repair ------------------------------- */
 
@@ -706,8 +703,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree(const utf8_int8_t *src1,
                                         utf8_kern_window *window);
 UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
                                            const utf8_int8_t *src2, size_t n,
-                                           int sized,
-                                           utf8_kern_window *window);
+                                           int sized, utf8_kern_window *window);
 UTF8_PRIV_INLINE size_t utf8_kern_ascii_case_run(utf8_int8_t *str,
                                                  const utf8_int8_t *end,
                                                  int to_upper);
@@ -766,17 +762,16 @@ UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_pbrk_ascii(const utf8_int8_t *str, const utf8_kern_set *set);
 UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
                                            const utf8_int8_t *end,
-                                           utf8_kern_window *window,
-                                           int check, size_t *chars);
+                                           utf8_kern_window *window, int check,
+                                           size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_short_run(const utf8_int8_t *p,
                                             const utf8_int8_t *end,
-                                            utf8_kern_window *window,
-                                            int check, size_t *chars);
+                                            utf8_kern_window *window, int check,
+                                            size_t *chars);
 UTF8_PRIV_INLINE size_t utf8_kern_strict_valid_run(const utf8_int8_t *p,
                                                    const utf8_int8_t *end);
 UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
-                                            const utf8_int8_t *src,
-                                            size_t n);
+                                            const utf8_int8_t *src, size_t n);
 /* The same steps over counted strings: p (or str) to end, the needle or
  * set to its own end; a zero byte is a byte like any other. */
 UTF8_PRIV_INLINE int utf8_kern_ascii_set_mem(uint32_t bits[4],
@@ -791,7 +786,6 @@ UTF8_PRIV_INLINE size_t utf8_kern_cspn_ascii_mem(const utf8_int8_t *src,
 UTF8_PRIV_INLINE size_t utf8_kern_spn_ascii_mem(const utf8_int8_t *src,
                                                 const utf8_int8_t *end,
                                                 const uint32_t bits[4]);
-
 
 
 /* The state of a block kernel over one string (or, for the comparisons, two
@@ -856,34 +850,34 @@ struct utf8_kern_casestr {
 /* A set string with what the kernels learnt about it. */
 /* The index of a set: see utf8_kern_index_init in the kernel section. */
 struct utf8_kern_index {
-  const utf8_int8_t *set; /* the members, for the bytes of long keys */
-  uint32_t one[8];        /* the members of one byte, by byte */
-  uint32_t alone[8];      /* of those, the bytes that begin no longer kept
+  const utf8_int8_t *set;   /* the members, for the bytes of long keys */
+  uint32_t one[8];          /* the members of one byte, by byte */
+  uint32_t alone[8];        /* of those, the bytes that begin no longer kept
                              member */
-  uint32_t firsts[8];     /* the first bytes of the kept members */
+  uint32_t firsts[8];       /* the first bytes of the kept members */
   uint32_t lengths_of[256]; /* bit n: a kept member of n bytes begins with
                                the byte (set where firsts has it) */
-  size_t first_count;     /* those bytes, in first_list */
+  size_t first_count;       /* those bytes, in first_list */
   utf8_int8_t first_list[257];
-  uint32_t two_rows[8];   /* the first bytes whose row in two is in use */
-  uint64_t two[256];      /* the members of two bytes, a row per first byte */
-  unsigned rows;          /* the rows in use */
-  uint32_t row_tag[16];   /* the length and first byte(s) of each row */
+  uint32_t two_rows[8];    /* the first bytes whose row in two is in use */
+  uint64_t two[256];       /* the members of two bytes, a row per first byte */
+  unsigned rows;           /* the rows in use */
+  uint32_t row_tag[16];    /* the length and first byte(s) of each row */
   unsigned char row3[256]; /* the row of three bytes by first byte, plus 1
                               (set where firsts has it) */
-  uint64_t row_words[16]; /* bit n: word n of the row is in use */
-  uint64_t row[16][64];   /* members of three or four bytes, 4096 bits a row
+  uint64_t row_words[16];  /* bit n: word n of the row is in use */
+  uint64_t row[16][64];    /* members of three or four bytes, 4096 bits a row
                              (a word cleared when first used) */
-  size_t keys;            /* the keys in use */
-  uint64_t key[2048];     /* other members, sorted: four bytes, length (5
+  size_t keys;             /* the keys in use */
+  uint64_t key[2048];      /* other members, sorted: four bytes, length (5
                              bits) and the member's offset in the set (27) */
 };
 
 struct utf8_kern_set {
   const utf8_int8_t *members;
-  int ascii_only; /* a terminated set whose every byte is below 0x80 */
-  int indexed;    /* index holds the set */
-  int by_firsts;  /* a terminated indexed set, no member starting with a
+  int ascii_only;   /* a terminated set whose every byte is below 0x80 */
+  int indexed;      /* index holds the set */
+  int by_firsts;    /* a terminated indexed set, no member starting with a
                      continuation byte */
   uint32_t bits[4]; /* the bytes of an ASCII set */
   utf8_kern_index index;
@@ -918,7 +912,8 @@ utf8_priv_decode(const utf8_int8_t *str, const utf8_int8_t *end,
       *out_codepoint = cp << (6 * (size - i)); /* cut short: zero bits */
       return str + i;
     }
-    cp = (cp << 6) | UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str + i) & 0x3F);
+    cp = (cp << 6) |
+         UTF8_PRIV_CAST(utf8_int32_t, utf8_priv_byte(str + i) & 0x3F);
   }
   *out_codepoint = cp;
   return str + size;
@@ -926,11 +921,11 @@ utf8_priv_decode(const utf8_int8_t *str, const utf8_int8_t *end,
 
 UTF8_PRIV_API utf8_int8_t *utf8codepoint(const utf8_int8_t *str,
                                          utf8_int32_t *out_codepoint) {
-  return utf8_priv_unconst(utf8_priv_decode(str, UTF8_PRIV_NULL, out_codepoint));
+  return utf8_priv_unconst(
+      utf8_priv_decode(str, UTF8_PRIV_NULL, out_codepoint));
 }
 
-UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str,
-                                            size_t size,
+UTF8_PRIV_API utf8_int8_t *utf8memcodepoint(const utf8_int8_t *str, size_t size,
                                             utf8_int32_t *out_codepoint) {
   if (size == 0) {
     *out_codepoint = 0;
@@ -999,8 +994,8 @@ UTF8_PRIV_API utf8_int32_t utf8lwrcodepoint(utf8_int32_t cp) {
     return (cp + 1) & ~1;
   }
   switch (cp) {
-#define UTF8_PRIV_TO_SMALL(capital, small)                                    \
-  case capital:                                                               \
+#define UTF8_PRIV_TO_SMALL(capital, small)                                     \
+  case capital:                                                                \
     return small;
     UTF8_PRIV_CASE_PAIRS(UTF8_PRIV_TO_SMALL)
     UTF8_PRIV_ONE_WAY_TO_SMALL(UTF8_PRIV_TO_SMALL)
@@ -1032,8 +1027,8 @@ UTF8_PRIV_API utf8_int32_t utf8uprcodepoint(utf8_int32_t cp) {
     return (cp - 1) | 1;
   }
   switch (cp) {
-#define UTF8_PRIV_TO_CAPITAL(capital, small)                                  \
-  case small:                                                                 \
+#define UTF8_PRIV_TO_CAPITAL(capital, small)                                   \
+  case small:                                                                  \
     return capital;
     UTF8_PRIV_CASE_PAIRS(UTF8_PRIV_TO_CAPITAL)
     UTF8_PRIV_ONE_WAY_TO_CAPITAL(UTF8_PRIV_TO_CAPITAL)
@@ -1067,9 +1062,9 @@ UTF8_PRIV_INLINE int utf8_priv_case_diff(utf8_int32_t a, utf8_int32_t b) {
  * point in *cp (0 at the end) and returns where the next one begins, null
  * where the string ends: at the end, or at a decoded 0 other than a zero
  * byte inside a counted string. */
-UTF8_PRIV_SHARED const utf8_int8_t *
-utf8_priv_case_next(const utf8_int8_t *src, const utf8_int8_t *end,
-                    utf8_int32_t *cp) {
+UTF8_PRIV_SHARED const utf8_int8_t *utf8_priv_case_next(const utf8_int8_t *src,
+                                                        const utf8_int8_t *end,
+                                                        utf8_int32_t *cp) {
   const utf8_int8_t *next;
   if (utf8_priv_at_end(src, end)) {
     *cp = 0;
@@ -1077,7 +1072,7 @@ utf8_priv_case_next(const utf8_int8_t *src, const utf8_int8_t *end,
   }
   next = utf8_priv_decode(src, end, cp);
   return *cp == 0 && (end == UTF8_PRIV_NULL || *src != 0) ? UTF8_PRIV_NULL
-                                                           : next;
+                                                          : next;
 }
 
 /* The comparison of utf8casecmp (ends null) and utf8memcasecmp. */
@@ -1166,8 +1161,8 @@ UTF8_PRIV_API size_t utf8codepointcalcsize(const utf8_int8_t *str) {
   return utf8_priv_lead_size(utf8_priv_byte(str));
 }
 
-UTF8_PRIV_API utf8_int8_t *utf8catcodepoint(utf8_int8_t *str,
-                                            utf8_int32_t chr, size_t n) {
+UTF8_PRIV_API utf8_int8_t *utf8catcodepoint(utf8_int8_t *str, utf8_int32_t chr,
+                                            size_t n) {
   uint32_t c = UTF8_PRIV_CAST(uint32_t, chr);
   size_t size = utf8codepointsize(chr);
   if (n < size) {
@@ -1234,9 +1229,8 @@ UTF8_PRIV_API utf8_int8_t *utf8memrcodepoint(const utf8_int8_t *str,
 /* The walk of utf8lwr and utf8upr (to the terminator, which the front
  * bounds, so that the bytes before end hold no zero byte) and of utf8memlwr
  * and utf8memupr, in which a zero byte is U+0000. */
-UTF8_PRIV_INLINE void utf8_priv_convert_case(utf8_int8_t *str,
-                                             const utf8_int8_t *end,
-                                             int to_upper) {
+UTF8_PRIV_INLINE void
+utf8_priv_convert_case(utf8_int8_t *str, const utf8_int8_t *end, int to_upper) {
   while (str < end) {
     utf8_int32_t cp, mapped;
     utf8_int8_t *next;
@@ -1266,9 +1260,8 @@ UTF8_PRIV_INLINE void utf8_priv_convert_case(utf8_int8_t *str,
     /* A character that the end cuts short stays as it is, so the
      * terminator is never written; an overlong form is rewritten over its
      * first bytes. */
-    if (mapped != cp &&
-        UTF8_PRIV_CAST(size_t, next - str) ==
-            utf8_priv_lead_size(utf8_priv_byte(str))) {
+    if (mapped != cp && UTF8_PRIV_CAST(size_t, next - str) ==
+                            utf8_priv_lead_size(utf8_priv_byte(str))) {
       (void)utf8catcodepoint(str, mapped, utf8codepointsize(mapped));
     }
     str = next;
@@ -1364,7 +1357,7 @@ UTF8_PRIV_API int utf8memcmp(const utf8_int8_t *src1, size_t size1,
 /* The lead bytes b1 and b2 compared by the class bits that mask keeps. */
 UTF8_PRIV_INLINE int utf8_priv_class_diff(unsigned b1, unsigned b2,
                                           unsigned mask) {
-  return UTF8_PRIV_CAST(int, b1 & mask) - UTF8_PRIV_CAST(int, b2 & mask);
+  return UTF8_PRIV_CAST(int, b1 &mask) - UTF8_PRIV_CAST(int, b2 &mask);
 }
 
 /* For utf8ncasecmp: 1 when the limit n ends inside the next character of
@@ -1387,8 +1380,8 @@ UTF8_PRIV_INLINE int utf8_priv_limit_cuts(unsigned b1, unsigned b2, size_t n,
   return 0;
 }
 
-UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1,
-                               const utf8_int8_t *src2, size_t n) {
+UTF8_PRIV_API int utf8ncasecmp(const utf8_int8_t *src1, const utf8_int8_t *src2,
+                               size_t n) {
   utf8_kern_window window = utf8_kern_window_terminated(src1);
   for (;;) {
     const utf8_int8_t *next1, *next2;
@@ -1953,9 +1946,10 @@ UTF8_PRIV_FORM_INLINE const utf8_int8_t *utf8_priv_chr(const utf8_int8_t *src,
 }
 
 /* utf8rchr's scan by its rule, out of line (see utf8_priv_str_from). */
-UTF8_PRIV_COLD const utf8_int8_t *
-utf8_priv_rchr_scan(const utf8_int8_t *s, const utf8_int8_t *end,
-                    const utf8_int8_t *key, size_t key_size) {
+UTF8_PRIV_COLD const utf8_int8_t *utf8_priv_rchr_scan(const utf8_int8_t *s,
+                                                      const utf8_int8_t *end,
+                                                      const utf8_int8_t *key,
+                                                      size_t key_size) {
   const utf8_int8_t *last = UTF8_PRIV_NULL;
   while (s < end) {
     size_t i = 0;
@@ -2014,9 +2008,8 @@ utf8_priv_pbrk(const utf8_int8_t *str, const utf8_int8_t *end,
     if (members != 0) {
       /* KERNEL: a counted set of ASCII bytes */
       size_t chars = 0;
-      const utf8_int8_t *at =
-          str + utf8_kern_cspn_ascii_mem(str, end, bits, bytes, members,
-                                         &chars);
+      const utf8_int8_t *at = str + utf8_kern_cspn_ascii_mem(
+                                        str, end, bits, bytes, members, &chars);
       return at < end ? at : UTF8_PRIV_NULL;
     }
   }
@@ -2060,8 +2053,7 @@ UTF8_PRIV_FORM_INLINE size_t utf8_priv_spn(const utf8_int8_t *src,
   for (;;) {
     size_t matched;
     if (utf8_priv_at_end(src, end) ||
-        (matched = utf8_priv_set_match_to(src, end, accept, accept_end)) ==
-            0) {
+        (matched = utf8_priv_set_match_to(src, end, accept, accept_end)) == 0) {
       return chars;
     }
     chars++;
@@ -2284,8 +2276,7 @@ utf8_priv_casestr_terminated(const utf8_int8_t *haystack,
       return utf8_priv_casestr(start, utf8_priv_end(end, strlen(end)), needle,
                                needle_end);
     }
-    found = utf8_priv_casestr(start, utf8_priv_end(cut, 0), needle,
-                              needle_end);
+    found = utf8_priv_casestr(start, utf8_priv_end(cut, 0), needle, needle_end);
     if (found != UTF8_PRIV_NULL) {
       return found;
     }
@@ -2300,8 +2291,8 @@ UTF8_PRIV_API utf8_int8_t *utf8casestr(const utf8_int8_t *haystack,
   if (m == 0) {
     return utf8_priv_unconst(haystack);
   }
-  return utf8_priv_unconst(utf8_priv_casestr_terminated(
-      haystack, needle, utf8_priv_end(needle, m)));
+  return utf8_priv_unconst(
+      utf8_priv_casestr_terminated(haystack, needle, utf8_priv_end(needle, m)));
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memcasestr(const utf8_int8_t *haystack,
@@ -2332,8 +2323,7 @@ UTF8_PRIV_API utf8_int8_t *utf8mempbrk(const utf8_int8_t *str, size_t size,
     return UTF8_PRIV_NULL;
   }
   utf8_kern_set_init(&set, accept, utf8_priv_end(accept, accept_size), 0);
-  return utf8_priv_unconst(utf8_priv_pbrk(str, utf8_priv_end(str, size),
-                                          accept,
+  return utf8_priv_unconst(utf8_priv_pbrk(str, utf8_priv_end(str, size), accept,
                                           utf8_priv_end(accept, accept_size),
                                           &set));
 }
@@ -2449,8 +2439,7 @@ UTF8_PRIV_API utf8_int8_t *utf8valid(const utf8_int8_t *str) {
 
 /* 1 when the sequence of size bytes that begins with b0, b1 encodes a code
  * point that a shorter sequence could hold. */
-UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1,
-                                        size_t size) {
+UTF8_PRIV_INLINE int utf8_priv_overlong(unsigned b0, unsigned b1, size_t size) {
   return (size == 2 && (b0 & 0x1E) == 0) ||
          (size == 3 && (b0 & 0x0F) == 0 && (b1 & 0x20) == 0) ||
          (size == 4 && (b0 & 0x07) == 0 && (b1 & 0x30) == 0);
@@ -2496,8 +2485,8 @@ UTF8_PRIV_SHARED utf8_int8_t *utf8_priv_valid(const utf8_int8_t *str,
     }
     /* KERNEL: pass over the blocks of valid sequences that follow. */
     if (consumed < n) {
-      consumed += utf8_kern_lead_run(str + consumed, end, &window, 1,
-                                     UTF8_PRIV_NULL);
+      consumed +=
+          utf8_kern_lead_run(str + consumed, end, &window, 1, UTF8_PRIV_NULL);
     }
   }
   return UTF8_PRIV_NULL;
@@ -2607,8 +2596,7 @@ UTF8_PRIV_API utf8_int8_t *utf8memmakevalid(utf8_int8_t *str, size_t size,
  * utf8memstrictvalid) with which the avail bytes at s begin; 0 when they
  * begin none, with the size of the maximal subpart (1-3) in *subpart. */
 UTF8_PRIV_INLINE size_t utf8_priv_strict_size(const utf8_int8_t *s,
-                                              size_t avail,
-                                              size_t *subpart) {
+                                              size_t avail, size_t *subpart) {
   unsigned b0 = utf8_priv_byte(s);
   unsigned low = 0x80, high = 0xBF; /* the range of the second byte */
   size_t size, k;
@@ -2726,7 +2714,8 @@ UTF8_PRIV_API utf8_int8_t *utf8ncat(utf8_int8_t *dst, const utf8_int8_t *src,
   /* strncat would give the same bytes, but gcc warns (stringop-truncation)
    * at a plain call whose n is shorter than a literal src. */
   utf8_int8_t *end = dst + strlen(dst);
-  size_t bytes = utf8nsize_lazy(src, n); /* the bytes before src's end, at most n */
+  size_t bytes =
+      utf8nsize_lazy(src, n); /* the bytes before src's end, at most n */
   memcpy(end, src, bytes);
   end[bytes] = 0;
   return dst;
@@ -2770,8 +2759,7 @@ UTF8_PRIV_API utf8_int8_t *
 utf8ndup_ex(const utf8_int8_t *src, size_t n,
             utf8_int8_t *(*alloc_func_ptr)(utf8_int8_t *, size_t),
             utf8_int8_t *user_data) {
-  return utf8_priv_dup(src, utf8nsize_lazy(src, n), alloc_func_ptr,
-                       user_data);
+  return utf8_priv_dup(src, utf8nsize_lazy(src, n), alloc_func_ptr, user_data);
 }
 
 UTF8_PRIV_API utf8_int8_t *utf8memdup(const utf8_int8_t *src, size_t size) {
@@ -2840,7 +2828,8 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 #define UTF8_PRIV_PASTE2(a, b) a##b
 
 #if defined(UTF8_WORD_KERNELS) || defined(UTF8_NO_DISPATCH)
-#error "utf8.h: UTF8_WORD_KERNELS and UTF8_NO_DISPATCH are gone: define UTF8_KERNELS=words or UTF8_KERNELS=sse2"
+#error                                                                         \
+    "utf8.h: UTF8_WORD_KERNELS and UTF8_NO_DISPATCH are gone: define UTF8_KERNELS=words or UTF8_KERNELS=sse2"
 #endif
 #if defined(UTF8_KERNELS) && defined(UTF8_NO_KERNELS)
 #error "utf8.h: UTF8_NO_KERNELS is UTF8_KERNELS=plain: define one of them"
@@ -2854,7 +2843,7 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 
 /* What the target has: x86 vectors, NEON, and the byte order the word form
  * needs (byte i of a block is byte i % 8 of word i / 8). */
-#if defined(__GNUC__) && defined(__SSE2__) &&                                 \
+#if defined(__GNUC__) && defined(__SSE2__) &&                                  \
     (defined(__x86_64__) || defined(__i386__))
 #define UTF8_PRIV_HAS_X86 1
 #else
@@ -2895,11 +2884,12 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 #error "utf8.h: UTF8_KERNELS=words needs a little-endian target"
 #endif
 #define UTF8_PRIV_FORM UTF8_PRIV_FORM_words
-#elif UTF8_PRIV_ASKED == UTF8_PRIV_FORM_sse2 ||                               \
-    UTF8_PRIV_ASKED == UTF8_PRIV_FORM_avx2 ||                                 \
+#elif UTF8_PRIV_ASKED == UTF8_PRIV_FORM_sse2 ||                                \
+    UTF8_PRIV_ASKED == UTF8_PRIV_FORM_avx2 ||                                  \
     UTF8_PRIV_ASKED == UTF8_PRIV_FORM_avx512
 #if !UTF8_PRIV_HAS_X86
-#error "utf8.h: UTF8_KERNELS=sse2, avx2 and avx512 need x86 with SSE2 and GCC or Clang"
+#error                                                                         \
+    "utf8.h: UTF8_KERNELS=sse2, avx2 and avx512 need x86 with SSE2 and GCC or Clang"
 #endif
 #define UTF8_PRIV_FORM UTF8_PRIV_ASKED
 #elif UTF8_PRIV_ASKED == UTF8_PRIV_FORM_neon
@@ -2908,7 +2898,8 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 #endif
 #define UTF8_PRIV_FORM UTF8_PRIV_FORM_neon
 #else
-#error "utf8.h: UTF8_KERNELS must be auto, plain, words, sse2, avx2, avx512 or neon"
+#error                                                                         \
+    "utf8.h: UTF8_KERNELS must be auto, plain, words, sse2, avx2, avx512 or neon"
 #endif
 
 #if UTF8_PRIV_FORM == UTF8_PRIV_FORM_plain
@@ -2934,22 +2925,22 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
  * rather than words. UTF8_PRIV_HAS_32 and _64: blocks of 32 and 64 bytes
  * are compiled; UTF8_PRIV_DISPATCH: the processor is asked for them. */
 #define UTF8_PRIV_ON (UTF8_PRIV_FORM != UTF8_PRIV_FORM_plain)
-#define UTF8_PRIV_BLOCKS                                                      \
-  (UTF8_PRIV_FORM != UTF8_PRIV_FORM_plain &&                                  \
+#define UTF8_PRIV_BLOCKS                                                       \
+  (UTF8_PRIV_FORM != UTF8_PRIV_FORM_plain &&                                   \
    UTF8_PRIV_FORM != UTF8_PRIV_FORM_clib)
-#if UTF8_PRIV_FORM == UTF8_PRIV_FORM_words ||                                 \
-    UTF8_PRIV_FORM == UTF8_PRIV_FORM_plain ||                                 \
+#if UTF8_PRIV_FORM == UTF8_PRIV_FORM_words ||                                  \
+    UTF8_PRIV_FORM == UTF8_PRIV_FORM_plain ||                                  \
     UTF8_PRIV_FORM == UTF8_PRIV_FORM_clib
 #define UTF8_PRIV_VECTORS 0
 #else
 #define UTF8_PRIV_VECTORS 1
 #endif
 #define UTF8_PRIV_DISPATCH (UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch)
-#define UTF8_PRIV_HAS_32                                                      \
-  (UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch ||                               \
+#define UTF8_PRIV_HAS_32                                                       \
+  (UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch ||                                \
    UTF8_PRIV_FORM == UTF8_PRIV_FORM_avx2)
-#define UTF8_PRIV_HAS_64                                                      \
-  (UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch ||                               \
+#define UTF8_PRIV_HAS_64                                                       \
+  (UTF8_PRIV_FORM == UTF8_PRIV_FORM_dispatch ||                                \
    UTF8_PRIV_FORM == UTF8_PRIV_FORM_avx512)
 
 /* The attributes of the kernels of 32 and 64 bytes: their instructions for
@@ -3024,19 +3015,19 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
  * inline as well (-Wattributes). UTF8_PRIV_QUIET_BEGIN and _END silence
  * those around the kernels that need it, and nowhere else. */
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 11
-#define UTF8_PRIV_QUIET_BEGIN                                                 \
-  _Pragma("GCC diagnostic push")                                              \
-  _Pragma("GCC diagnostic ignored \"-Wattributes\"")                          \
-  _Pragma("GCC diagnostic ignored \"-Warray-bounds\"")                        \
-  _Pragma("GCC diagnostic ignored \"-Wstringop-overread\"")                   \
-  _Pragma("GCC diagnostic ignored \"-Wstringop-truncation\"")                 \
-  _Pragma("GCC diagnostic ignored \"-Wstringop-overflow\"")
+#define UTF8_PRIV_QUIET_BEGIN                                                  \
+  _Pragma("GCC diagnostic push")                                               \
+      _Pragma("GCC diagnostic ignored \"-Wattributes\"")                       \
+          _Pragma("GCC diagnostic ignored \"-Warray-bounds\"") _Pragma(        \
+              "GCC diagnostic ignored \"-Wstringop-overread\"")                \
+              _Pragma("GCC diagnostic ignored \"-Wstringop-truncation\"")      \
+                  _Pragma("GCC diagnostic ignored \"-Wstringop-overflow\"")
 #define UTF8_PRIV_QUIET_END _Pragma("GCC diagnostic pop")
 #elif defined(__GNUC__) && !defined(__clang__)
-#define UTF8_PRIV_QUIET_BEGIN                                                 \
-  _Pragma("GCC diagnostic push")                                              \
-  _Pragma("GCC diagnostic ignored \"-Wattributes\"")                          \
-  _Pragma("GCC diagnostic ignored \"-Warray-bounds\"")
+#define UTF8_PRIV_QUIET_BEGIN                                                  \
+  _Pragma("GCC diagnostic push")                                               \
+      _Pragma("GCC diagnostic ignored \"-Wattributes\"")                       \
+          _Pragma("GCC diagnostic ignored \"-Warray-bounds\"")
 #define UTF8_PRIV_QUIET_END _Pragma("GCC diagnostic pop")
 #else
 #define UTF8_PRIV_QUIET_BEGIN
@@ -3103,7 +3094,7 @@ typedef signed char utf8_kern_v64 __attribute__((vector_size(64)));
 #define UTF8_PRIV_GTC(a, c) UTF8_PRIV_AS(a, (a) > UTF8_PRIV_SC(c))
 #define UTF8_PRIV_LTC(a, c) UTF8_PRIV_AS(a, (a) < UTF8_PRIV_SC(c))
 #define UTF8_PRIV_AND(a, b) ((a) & (b))
-#define UTF8_PRIV_ANDC(a, c) ((a) & UTF8_PRIV_SC(c))
+#define UTF8_PRIV_ANDC(a, c) ((a)&UTF8_PRIV_SC(c))
 #define UTF8_PRIV_OR(a, b) ((a) | (b))
 #define UTF8_PRIV_ORC(a, c) ((a) | UTF8_PRIV_SC(c))
 #define UTF8_PRIV_XOR(a, b) ((a) ^ (b))
@@ -3142,8 +3133,7 @@ UTF8_PRIV_BODY size_t utf8_kern_sum_16(utf8_kern_v16 v) {
 #endif
 
 #if UTF8_PRIV_HAS_32
-UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY uint64_t
-utf8_kern_mask_32(utf8_kern_v32 v) {
+UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY uint64_t utf8_kern_mask_32(utf8_kern_v32 v) {
   __m256i x;
   memcpy(&x, &v, 32);
   return UTF8_PRIV_CAST(uint32_t, _mm256_movemask_epi8(x));
@@ -3160,8 +3150,7 @@ UTF8_PRIV_TARGET_32 UTF8_PRIV_BODY size_t utf8_kern_sum_32(utf8_kern_v32 v) {
 #endif
 
 #if UTF8_PRIV_HAS_64
-UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY uint64_t
-utf8_kern_mask_64(utf8_kern_v64 v) {
+UTF8_PRIV_TARGET_64 UTF8_PRIV_BODY uint64_t utf8_kern_mask_64(utf8_kern_v64 v) {
   __m512i x;
   memcpy(&x, &v, 64);
   return UTF8_PRIV_CAST(uint64_t, _mm512_movepi8_mask(x));
@@ -3235,8 +3224,9 @@ UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_subs_16(utf8_kern_v16 a,
 UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_prev_16(utf8_kern_v16 v, int k) {
   __m128i x;
   memcpy(&x, &v, 16);
-  x = k == 1 ? _mm_slli_si128(x, 1) : k == 2 ? _mm_slli_si128(x, 2)
-                                             : _mm_slli_si128(x, 3);
+  x = k == 1   ? _mm_slli_si128(x, 1)
+      : k == 2 ? _mm_slli_si128(x, 2)
+               : _mm_slli_si128(x, 3);
   memcpy(&v, &x, 16);
   return v;
 }
@@ -3269,8 +3259,9 @@ UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_subs_16(utf8_kern_v16 a,
 UTF8_PRIV_BODY utf8_kern_v16 utf8_kern_prev_16(utf8_kern_v16 v, int k) {
   uint8x16_t x, zero = vdupq_n_u8(0);
   memcpy(&x, &v, 16);
-  x = k == 1 ? vextq_u8(zero, x, 15) : k == 2 ? vextq_u8(zero, x, 14)
-                                              : vextq_u8(zero, x, 13);
+  x = k == 1   ? vextq_u8(zero, x, 15)
+      : k == 2 ? vextq_u8(zero, x, 14)
+               : vextq_u8(zero, x, 13);
   memcpy(&v, &x, 16);
   return v;
 }
@@ -3370,7 +3361,8 @@ UTF8_PRIV_INLINE uint64_t utf8_kern_w_fill(uint64_t x) {
  * subtracted with bit 7 set so that no borrow crosses a byte); a - b. */
 UTF8_PRIV_INLINE uint64_t utf8_kern_w_eq(uint64_t a, uint64_t b) {
   uint64_t x = a ^ b;
-  return utf8_kern_w_fill(~(((x & UTF8_PRIV_LOW_BITS) + UTF8_PRIV_LOW_BITS) | x));
+  return utf8_kern_w_fill(
+      ~(((x & UTF8_PRIV_LOW_BITS) + UTF8_PRIV_LOW_BITS) | x));
 }
 UTF8_PRIV_INLINE uint64_t utf8_kern_w_gt(uint64_t a, uint64_t b) {
   uint64_t x = a ^ UTF8_PRIV_HIGH_BITS, y = b ^ UTF8_PRIV_HIGH_BITS;
@@ -3383,12 +3375,12 @@ UTF8_PRIV_INLINE uint64_t utf8_kern_w_sub(uint64_t a, uint64_t b) {
 }
 
 /* op 0 eq, 1 gt, 2 and, 3 or, 4 xor, 5 and-not, 6 sub. */
-UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_w_op(utf8_kern_v16 a,
-                                              utf8_kern_v16 b, int op) {
+UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_w_op(utf8_kern_v16 a, utf8_kern_v16 b,
+                                              int op) {
   size_t k;
   for (k = 0; k < 2; k++) {
     uint64_t x = a.w[k], y = b.w[k];
-    a.w[k] = op == 0   ? utf8_kern_w_eq(x, y)
+    a.w[k] = op == 0 ? utf8_kern_w_eq(x, y)
              : op == 1 ? utf8_kern_w_gt(x, y)
              : op == 2 ? x & y
              : op == 3 ? x | y
@@ -3400,8 +3392,8 @@ UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_w_op(utf8_kern_v16 a,
 }
 UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_w_const(int c) {
   utf8_kern_v16 v;
-  v.w[0] = v.w[1] =
-      UTF8_PRIV_CAST(uint64_t, UTF8_PRIV_CAST(unsigned char, c)) * UTF8_PRIV_ONES;
+  v.w[0] = v.w[1] = UTF8_PRIV_CAST(uint64_t, UTF8_PRIV_CAST(unsigned char, c)) *
+                    UTF8_PRIV_ONES;
   return v;
 }
 UTF8_PRIV_INLINE uint64_t utf8_kern_mask_16(utf8_kern_v16 v) {
@@ -3411,7 +3403,8 @@ UTF8_PRIV_INLINE uint64_t utf8_kern_mask_16(utf8_kern_v16 v) {
     /* Bit 7 of each byte gathered into bits 0-7 (the products do not
      * overlap, so no carry disturbs them). */
     mask |= ((((v.w[k] & UTF8_PRIV_HIGH_BITS) >> 7) *
-              UINT64_C(0x0102040810204080)) >> 56)
+              UINT64_C(0x0102040810204080)) >>
+             56)
             << (8 * k);
   }
   return mask;
@@ -3422,7 +3415,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_sum_16(utf8_kern_v16 v) {
   for (k = 0; k < 2; k++) {
     uint64_t pairs = (v.w[k] & UINT64_C(0x00FF00FF00FF00FF)) +
                      ((v.w[k] >> 8) & UINT64_C(0x00FF00FF00FF00FF));
-    sum += UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48);
+    sum +=
+        UTF8_PRIV_CAST(unsigned, (pairs * UINT64_C(0x0001000100010001)) >> 48);
   }
   return sum;
 }
@@ -3464,8 +3458,8 @@ UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_high_16(utf8_kern_v16 v) {
  * signed), else 0. */
 UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_subs_16(utf8_kern_v16 a,
                                                  utf8_kern_v16 b) {
-  utf8_kern_v16 below = utf8_kern_w_op(UTF8_PRIV_XORC(b, -128),
-                                       UTF8_PRIV_XORC(a, -128), 1);
+  utf8_kern_v16 below =
+      utf8_kern_w_op(UTF8_PRIV_XORC(b, -128), UTF8_PRIV_XORC(a, -128), 1);
   return UTF8_PRIV_ANDNOT(UTF8_PRIV_SUB(a, b), below);
 }
 UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_prev_16(utf8_kern_v16 v, int k) {
@@ -3484,7 +3478,7 @@ UTF8_PRIV_INLINE utf8_kern_v16 utf8_kern_table_16(const unsigned char *t) {
 
 /* Bytes of a that are c (0x80-0xFF) or above, read as unsigned: with bit 7
  * flipped, unsigned order is signed order. */
-#define UTF8_PRIV_GEU(a, c) UTF8_PRIV_GTC(UTF8_PRIV_XORC(a, -128), (c) - 129)
+#define UTF8_PRIV_GEU(a, c) UTF8_PRIV_GTC(UTF8_PRIV_XORC(a, -128), (c)-129)
 
 /* The index of the lowest and of the highest bit set in x (x is not 0). */
 UTF8_PRIV_INLINE unsigned utf8_kern_lowest(uint64_t x) {
@@ -3549,7 +3543,7 @@ UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint64_t x) {
 #define UTF8_PRIV_OVERLONG_4 0x40
 #define UTF8_PRIV_TOO_LARGE_1000 0x40
 #define UTF8_PRIV_TWO_CONTS 0x80
-#define UTF8_PRIV_CARRY                                                       \
+#define UTF8_PRIV_CARRY                                                        \
   (UTF8_PRIV_TOO_SHORT | UTF8_PRIV_TOO_LONG | UTF8_PRIV_TWO_CONTS)
 
 /* The three tables (prev's high nibble, prev's low nibble, cur's high
@@ -3558,13 +3552,63 @@ UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint64_t x) {
  * width loads it in every lane (utf8_kern_table_W). */
 #define UTF8_PRIV_X4(b) b, b, b, b
 #define UTF8_PRIV_X8(b) UTF8_PRIV_X4(b), UTF8_PRIV_X4(b)
-#define UTF8_PRIV_LAX_PREV_HIGH UTF8_PRIV_X8(UTF8_PRIV_TOO_LONG), UTF8_PRIV_X4(UTF8_PRIV_TWO_CONTS), UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_TOO_SHORT, UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_3, UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM | UTF8_PRIV_OVERLONG_4
-#define UTF8_PRIV_LAX_PREV_LOW UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_OVERLONG_4, UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_CARRY, UTF8_PRIV_CARRY, UTF8_PRIV_X4(UTF8_PRIV_CARRY), UTF8_PRIV_X8(UTF8_PRIV_CARRY | UTF8_PRIV_NO_FORM)
-#define UTF8_PRIV_LAX_CUR_HIGH UTF8_PRIV_X8(UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM), UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_OVERLONG_4 | UTF8_PRIV_NO_FORM, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_NO_FORM, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_NO_FORM, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_NO_FORM, UTF8_PRIV_X4(UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM)
-#define UTF8_PRIV_STRICT_PREV_HIGH UTF8_PRIV_X8(UTF8_PRIV_TOO_LONG), UTF8_PRIV_X4(UTF8_PRIV_TWO_CONTS), UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_TOO_SHORT, UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_SURROGATE, UTF8_PRIV_TOO_SHORT | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000 | UTF8_PRIV_OVERLONG_4
-#define UTF8_PRIV_STRICT_PREV_LOW UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_OVERLONG_4, UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_CARRY, UTF8_PRIV_CARRY, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_X4(UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000), UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000 | UTF8_PRIV_SURROGATE, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000
-#define UTF8_PRIV_STRICT_CUR_HIGH UTF8_PRIV_X8(UTF8_PRIV_TOO_SHORT), UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_TOO_LARGE_1000 | UTF8_PRIV_OVERLONG_4, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_TOO_LARGE, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_SURROGATE | UTF8_PRIV_TOO_LARGE, UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS | UTF8_PRIV_SURROGATE | UTF8_PRIV_TOO_LARGE, UTF8_PRIV_X4(UTF8_PRIV_TOO_SHORT)
-#define UTF8_PRIV_ROW(t) {UTF8_PRIV_X4(UTF8_PRIV_##t)}
+#define UTF8_PRIV_LAX_PREV_HIGH                                                \
+  UTF8_PRIV_X8(UTF8_PRIV_TOO_LONG), UTF8_PRIV_X4(UTF8_PRIV_TWO_CONTS),         \
+      UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_TOO_SHORT,         \
+      UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_3,                              \
+      UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM | UTF8_PRIV_OVERLONG_4
+#define UTF8_PRIV_LAX_PREV_LOW                                                 \
+  UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_OVERLONG_3 |              \
+      UTF8_PRIV_OVERLONG_4,                                                    \
+      UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_CARRY,                 \
+      UTF8_PRIV_CARRY, UTF8_PRIV_X4(UTF8_PRIV_CARRY),                          \
+      UTF8_PRIV_X8(UTF8_PRIV_CARRY | UTF8_PRIV_NO_FORM)
+#define UTF8_PRIV_LAX_CUR_HIGH                                                 \
+  UTF8_PRIV_X8(UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM),                       \
+      UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS |        \
+          UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_OVERLONG_4 | UTF8_PRIV_NO_FORM,     \
+      UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS |        \
+          UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_NO_FORM,                            \
+      UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS |        \
+          UTF8_PRIV_NO_FORM,                                                   \
+      UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS |        \
+          UTF8_PRIV_NO_FORM,                                                   \
+      UTF8_PRIV_X4(UTF8_PRIV_TOO_SHORT | UTF8_PRIV_NO_FORM)
+#define UTF8_PRIV_STRICT_PREV_HIGH                                             \
+  UTF8_PRIV_X8(UTF8_PRIV_TOO_LONG), UTF8_PRIV_X4(UTF8_PRIV_TWO_CONTS),         \
+      UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_TOO_SHORT,         \
+      UTF8_PRIV_TOO_SHORT | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_SURROGATE,        \
+      UTF8_PRIV_TOO_SHORT | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000 |   \
+          UTF8_PRIV_OVERLONG_4
+#define UTF8_PRIV_STRICT_PREV_LOW                                              \
+  UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_OVERLONG_2 |              \
+      UTF8_PRIV_OVERLONG_4,                                                    \
+      UTF8_PRIV_CARRY | UTF8_PRIV_OVERLONG_2, UTF8_PRIV_CARRY,                 \
+      UTF8_PRIV_CARRY, UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE,                  \
+      UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000,        \
+      UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000,        \
+      UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000,        \
+      UTF8_PRIV_X4(UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE |                     \
+                   UTF8_PRIV_TOO_LARGE_1000),                                  \
+      UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000,        \
+      UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000 |       \
+          UTF8_PRIV_SURROGATE,                                                 \
+      UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000,        \
+      UTF8_PRIV_CARRY | UTF8_PRIV_TOO_LARGE | UTF8_PRIV_TOO_LARGE_1000
+#define UTF8_PRIV_STRICT_CUR_HIGH                                              \
+  UTF8_PRIV_X8(UTF8_PRIV_TOO_SHORT),                                           \
+      UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS |        \
+          UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_TOO_LARGE_1000 |                    \
+          UTF8_PRIV_OVERLONG_4,                                                \
+      UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS |        \
+          UTF8_PRIV_OVERLONG_3 | UTF8_PRIV_TOO_LARGE,                          \
+      UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS |        \
+          UTF8_PRIV_SURROGATE | UTF8_PRIV_TOO_LARGE,                           \
+      UTF8_PRIV_TOO_LONG | UTF8_PRIV_OVERLONG_2 | UTF8_PRIV_TWO_CONTS |        \
+          UTF8_PRIV_SURROGATE | UTF8_PRIV_TOO_LARGE,                           \
+      UTF8_PRIV_X4(UTF8_PRIV_TOO_SHORT)
+#define UTF8_PRIV_ROW(t)                                                       \
+  { UTF8_PRIV_X4(UTF8_PRIV_##t) }
 UTF8_PRIV_INLINE const unsigned char (*utf8_kern_nibble_tables(int strict))[64] {
   static const unsigned char tables[2][3][64] = {
       {UTF8_PRIV_ROW(LAX_PREV_HIGH), UTF8_PRIV_ROW(LAX_PREV_LOW),
@@ -3628,9 +3672,9 @@ UTF8_PRIV_INLINE unsigned utf8_kern_width(size_t avail) {
 #else
 #define UTF8_PRIV_CALL_64(name, args) name##_16 args
 #endif
-#define UTF8_PRIV_BY_WIDTH(width, name, args)                                 \
-  ((width) == 64   ? UTF8_PRIV_CALL_64(name, args)                            \
-   : (width) == 32 ? UTF8_PRIV_CALL_32(name, args)                            \
+#define UTF8_PRIV_BY_WIDTH(width, name, args)                                  \
+  ((width) == 64   ? UTF8_PRIV_CALL_64(name, args)                             \
+   : (width) == 32 ? UTF8_PRIV_CALL_32(name, args)                             \
                    : name##_16 args)
 
 /* ---- The window ----------------------------------------------------------
@@ -3792,7 +3836,8 @@ UTF8_PRIV_QUIET_END
 #endif
 #undef UTF8_PRIV_SELF_FOUND
 #if !defined(UTF8_PRIV_DONE_16)
-#error "utf8.h includes itself by the name UTF8_HEADER_FILE (\"utf8.h\") for its block kernels: a copy under another name needs #define UTF8_HEADER_FILE \"its_name.h\" before the #include"
+#error                                                                         \
+    "utf8.h includes itself by the name UTF8_HEADER_FILE (\"utf8.h\") for its block kernels: a copy under another name needs #define UTF8_HEADER_FILE \"its_name.h\" before the #include"
 #endif
 
 /* ---- Length and validation ----------------------------------------------- */
@@ -3807,8 +3852,8 @@ UTF8_PRIV_QUIET_END
  * few vector steps, with no step per character. */
 UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
                                            const utf8_int8_t *end,
-                                           utf8_kern_window *window,
-                                           int check, size_t *chars) {
+                                           utf8_kern_window *window, int check,
+                                           size_t *chars) {
   size_t at = UTF8_PRIV_CAST(size_t, p - window->start);
   size_t left, passed, counted; /* not *chars: the caller's count stays in a
                                    register */
@@ -3816,10 +3861,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
     window->retry = SIZE_MAX; /* the plain form, or no block left */
     return 0;
   }
-  if (at < window->retry ||
-      (left = utf8_kern_window_left(window, p, UTF8_PRIV_NULL,
-                                    UTF8_PRIV_CAST(size_t, end - p), 16)) ==
-          0) {
+  if (at < window->retry || (left = utf8_kern_window_left(
+                                 window, p, UTF8_PRIV_NULL,
+                                 UTF8_PRIV_CAST(size_t, end - p), 16)) == 0) {
     return 0;
   }
   counted = 0; /* set here, not above: a store through its address before
@@ -3833,8 +3877,9 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
   /* A run that passed less than a block keeps the blocks away for the
    * window's gap, four times longer at each such run (text in which every
    * block fails costs the plain loop and little more). */
-  window->gap = passed >= 16 ? 0 : window->gap < 4096 ? 4 * window->gap + 64
-                                                      : window->gap;
+  window->gap = passed >= 16         ? 0
+                : window->gap < 4096 ? 4 * window->gap + 64
+                                     : window->gap;
   window->retry = at + passed + window->gap;
   return passed;
 }
@@ -3850,8 +3895,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_lead_run(const utf8_int8_t *p,
 #define UTF8_PRIV_SHORT_TO 256
 UTF8_PRIV_INLINE size_t utf8_kern_short_run(const utf8_int8_t *p,
                                             const utf8_int8_t *end,
-                                            utf8_kern_window *window,
-                                            int check, size_t *chars) {
+                                            utf8_kern_window *window, int check,
+                                            size_t *chars) {
   size_t n = UTF8_PRIV_CAST(size_t, end - p);
   if (!UTF8_PRIV_BLOCKS || n > UTF8_PRIV_SHORT_TO) {
     return 0;
@@ -3908,7 +3953,7 @@ UTF8_PRIV_QUIET_BEGIN
 /* The bytes of the word at src (at most 8, the rest 0): loads of eight,
  * four or single bytes that stay inside the bytes bytes at src. */
 UTF8_PRIV_BODY uint64_t utf8_kern_word_of(const utf8_int8_t *src,
-                                            size_t bytes) {
+                                          size_t bytes) {
   uint64_t w = 0;
   uint32_t lo, hi;
   if (bytes >= 8) {
@@ -3944,8 +3989,8 @@ UTF8_PRIV_BODY uint64_t utf8_kern_word_zero(uint64_t w) {
  * a (wa) against b (wb) that does not agree. before holds the three bytes
  * before the word in its top bytes (0 where there are none). */
 UTF8_PRIV_BODY uint64_t utf8_kern_word_refused(uint64_t wa, uint64_t wb,
-                                                 uint64_t before, int sized,
-                                                 uint64_t *must) {
+                                               uint64_t before, int sized,
+                                               uint64_t *must) {
   const uint64_t ones = UINT64_C(0x0101010101010101);
   const uint64_t high = UINT64_C(0x8080808080808080);
   uint64_t x = wa ^ wb;
@@ -3985,9 +4030,9 @@ UTF8_PRIV_BODY int utf8_kern_announced_at(const utf8_int8_t *a, size_t i) {
  * overlaps the one before it). Faster: no window, no dispatch, a word's
  * rule in a few steps. */
 UTF8_PRIV_INLINE size_t utf8_kern_agree_short(const utf8_int8_t *a,
-                                              const utf8_int8_t *b,
-                                              size_t from, size_t known,
-                                              int sized, size_t *stop) {
+                                              const utf8_int8_t *b, size_t from,
+                                              size_t known, int sized,
+                                              size_t *stop) {
   size_t o = from;
   int blocks = 1;
   uint64_t first = from != 0 ? utf8_kern_word_of(a, 8) : 0;
@@ -4005,8 +4050,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_short(const utf8_int8_t *a,
         begin--; /* the blocks start where a character begins */
       }
       block_stop = known - begin;
-      o = begin + utf8_kern_agree_16(a + begin, b + begin, known - begin,
-                                     sized, &block_stop);
+      o = begin + utf8_kern_agree_16(a + begin, b + begin, known - begin, sized,
+                                     &block_stop);
       blocks = 0;
       if (block_stop != known - begin) {
         *stop = begin + block_stop;
@@ -4085,8 +4130,9 @@ UTF8_PRIV_OUTLINE size_t utf8_kern_agree_blocks(const utf8_int8_t *src1,
   }
   /* The rule body passes the difference. A run that passed less than a
    * block keeps the blocks away for the gap, doubled at each such run. */
-  window->gap = i >= 16 ? 0 : window->gap < 4096 ? 2 * window->gap + 16
-                                                 : window->gap;
+  window->gap = i >= 16              ? 0
+                : window->gap < 4096 ? 2 * window->gap + 16
+                                     : window->gap;
   window->retry = at + stop + 1 + window->gap;
   return i;
 }
@@ -4112,8 +4158,8 @@ UTF8_PRIV_QUIET_END
  * lead step (a lead takes the bytes it announces, whatever they are), so
  * that equal multi-byte characters pass without decoding. */
 UTF8_PRIV_BODY size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
-                                            const utf8_int8_t *src2,
-                                            size_t n, int sized) {
+                                            const utf8_int8_t *src2, size_t n,
+                                            int sized) {
   size_t i = 0; /* where a character begins */
   while (i < n) {
     unsigned b1 = utf8_priv_byte(src1 + i);
@@ -4177,8 +4223,8 @@ UTF8_PRIV_BODY size_t utf8_kern_agree_pairs(const utf8_int8_t *src1,
  * a terminator or the bound, and the short path reads only the bytes it
  * found. */
 UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
-                                              const utf8_int8_t *src2,
-                                              size_t n, int sized,
+                                              const utf8_int8_t *src2, size_t n,
+                                              int sized,
                                               utf8_kern_window *window) {
   size_t head = n < 16 ? n : 16;
   size_t known = window->end, i, stop, from;
@@ -4188,9 +4234,8 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
     return i; /* a difference or the end within the first bytes */
   }
   if (window->reach != 0) { /* a terminated pair: bound both */
-    known = utf8_kern_strnlen(src1, n < UTF8_PRIV_SHORT_UPTO
-                                        ? n
-                                        : UTF8_PRIV_SHORT_UPTO);
+    known = utf8_kern_strnlen(
+        src1, n < UTF8_PRIV_SHORT_UPTO ? n : UTF8_PRIV_SHORT_UPTO);
     known = utf8_kern_strnlen(src2, known);
     window->end = known;
   }
@@ -4652,9 +4697,10 @@ utf8_kern_candidate_long(const utf8_int8_t *p, size_t positions,
   return UTF8_PRIV_CAST(const utf8_int8_t *, memchr(p, needle[0], positions));
 }
 
-UTF8_PRIV_BODY const utf8_int8_t *
-utf8_kern_candidate(const utf8_int8_t *p, size_t positions,
-                    const utf8_int8_t *needle, size_t m) {
+UTF8_PRIV_BODY const utf8_int8_t *utf8_kern_candidate(const utf8_int8_t *p,
+                                                      size_t positions,
+                                                      const utf8_int8_t *needle,
+                                                      size_t m) {
   if (UTF8_PRIV_BLOCKS && positions < UTF8_PRIV_SEARCH_SHORT) {
     size_t at = utf8_kern_find_ends(p, positions, m, needle[0],
                                     needle[m >= 2 ? m - 1 : 0]);
@@ -4771,9 +4817,9 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
   forms[0] = first;
   forms[1] = first < 0 ? first : utf8uprcodepoint(first);
   forms[2] = first;
-#define UTF8_PRIV_ONE_WAY_FORM(capital, small)                                \
-  if (first == (small)) {                                                     \
-    forms[2] = (capital);                                                     \
+#define UTF8_PRIV_ONE_WAY_FORM(capital, small)                                 \
+  if (first == (small)) {                                                      \
+    forms[2] = (capital);                                                      \
   }
   UTF8_PRIV_ONE_WAY_TO_SMALL(UTF8_PRIV_ONE_WAY_FORM)
 #undef UTF8_PRIV_ONE_WAY_FORM
@@ -4803,7 +4849,8 @@ UTF8_PRIV_INLINE void utf8_kern_casestr_init(utf8_kern_casestr *search,
      * other form; 0 (no filter) when second is not ASCII or ends the
      * needle. */
     if (first >= 0 && first < 0x80 && second > 0 && second < 0x80) {
-      int letter = utf8_priv_ascii_lower(second) != utf8_priv_ascii_upper(second);
+      int letter =
+          utf8_priv_ascii_lower(second) != utf8_priv_ascii_upper(second);
       search->next = UTF8_PRIV_CAST(utf8_int8_t, utf8_priv_ascii_lower(second));
       search->next_fold = UTF8_PRIV_CAST(utf8_int8_t, letter ? 0x20 : 0);
     }
@@ -5075,10 +5122,9 @@ UTF8_PRIV_INLINE int utf8_kern_rchr_byte(const utf8_int8_t *src,
     return 1;
   }
 #if UTF8_PRIV_MEMMEM
-  *last = UTF8_PRIV_CAST(
-      const utf8_int8_t *,
-      memrchr(src, UTF8_PRIV_CAST(unsigned char, key),
-              UTF8_PRIV_CAST(size_t, end - src)));
+  *last = UTF8_PRIV_CAST(const utf8_int8_t *,
+                         memrchr(src, UTF8_PRIV_CAST(unsigned char, key),
+                                 UTF8_PRIV_CAST(size_t, end - src)));
 #else
   *last = UTF8_PRIV_NULL;
   while (end > src) {
@@ -5154,10 +5200,9 @@ UTF8_PRIV_INLINE int utf8_kern_index_order(const utf8_kern_index *index,
   if (here != key >> 27) {
     return here < key >> 27 ? -1 : 1;
   }
-  return length > 4
-             ? memcmp(index->set + (index->key[slot] & 0x7FFFFFF) + 4, p + 4,
-                      length - 4)
-             : 0;
+  return length > 4 ? memcmp(index->set + (index->key[slot] & 0x7FFFFFF) + 4,
+                             p + 4, length - 4)
+                    : 0;
 }
 
 /* The first slot whose key is not below the bytes at p, by halving. */
@@ -5181,8 +5226,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_index_search(const utf8_kern_index *index,
 
 /* The row of three or four bytes for the bytes at p, or -1. */
 UTF8_PRIV_INLINE int utf8_kern_index_row(const utf8_kern_index *index,
-                                         const utf8_int8_t *p,
-                                         size_t length) {
+                                         const utf8_int8_t *p, size_t length) {
   uint32_t tag = (UTF8_PRIV_CAST(uint32_t, length) << 16) |
                  (utf8_priv_byte(p) << 8) |
                  (length == 4 ? utf8_priv_byte(p + 1) : 0u);
@@ -5229,8 +5273,8 @@ UTF8_PRIV_INLINE int utf8_kern_index_has_far(const utf8_kern_index *index,
 
 /* The same, the bits of one and two bytes and the rows of three inline. */
 UTF8_PRIV_SET_INLINE int utf8_kern_index_has(const utf8_kern_index *index,
-                                         const utf8_int8_t *p,
-                                         size_t length) {
+                                             const utf8_int8_t *p,
+                                             size_t length) {
   unsigned b0 = utf8_priv_byte(p);
   if (length == 1) {
     return UTF8_PRIV_CAST(int, (index->one[b0 >> 5] >> (b0 & 31)) & 1);
@@ -5251,8 +5295,7 @@ UTF8_PRIV_SET_INLINE int utf8_kern_index_has(const utf8_kern_index *index,
 
 /* Indexes the member at m of length bytes, kept; 0 when it does not fit. */
 UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
-                                         const utf8_int8_t *m,
-                                         size_t length) {
+                                         const utf8_int8_t *m, size_t length) {
   unsigned b0 = utf8_priv_byte(m);
   int found;
   size_t slot;
@@ -5304,8 +5347,8 @@ UTF8_PRIV_INLINE int utf8_kern_index_add(utf8_kern_index *index,
   slot = utf8_kern_index_search(index, m, length, &found);
   memmove(index->key + slot + 1, index->key + slot,
           (index->keys - slot) * sizeof index->key[0]);
-  index->key[slot] = utf8_kern_index_key(m, length) |
-                     UTF8_PRIV_CAST(uint64_t, m - index->set);
+  index->key[slot] =
+      utf8_kern_index_key(m, length) | UTF8_PRIV_CAST(uint64_t, m - index->set);
   index->keys++;
   return 1;
 }
@@ -5334,9 +5377,9 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
     size_t length = UTF8_PRIV_CAST(size_t, next - m), l;
     int kept = 1;
     unsigned b0 = utf8_priv_byte(m);
-    uint32_t lengths =
-        ((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) != 0 ? index->lengths_of[b0]
-                                                          : 0;
+    uint32_t lengths = ((index->firsts[b0 >> 5] >> (b0 & 31)) & 1) != 0
+                           ? index->lengths_of[b0]
+                           : 0;
     if (length > UTF8_PRIV_INDEX_LONGEST) {
       return 0;
     }
@@ -5365,8 +5408,8 @@ UTF8_PRIV_INLINE int utf8_kern_index_init(utf8_kern_index *index,
  * Safe: reads the character of the continuation walk at p, at most the
  * longest member's length of it and avail bytes. */
 UTF8_PRIV_SET_INLINE size_t utf8_kern_index_at(const utf8_kern_index *index,
-                                           const utf8_int8_t *p,
-                                           size_t avail) {
+                                               const utf8_int8_t *p,
+                                               size_t avail) {
   unsigned b0 = utf8_priv_byte(p);
   size_t c = 1, limit;
   uint32_t lengths;
@@ -5464,8 +5507,9 @@ UTF8_PRIV_INLINE void utf8_kern_set_init(utf8_kern_set *set,
  * the terminator (no continuation byte). Faster: one look-up in the index
  * per character whatever the set's size. */
 UTF8_PRIV_SET_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
-                                           const utf8_int8_t *p, size_t avail,
-                                           int terminated, size_t *chars) {
+                                               const utf8_int8_t *p,
+                                               size_t avail, int terminated,
+                                               size_t *chars) {
   const utf8_kern_index *index = &set->index;
   size_t i = 0, count = 0;
   while (i < avail) {
@@ -5481,12 +5525,14 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
         i += bytes;
         continue;
       }
-      while (i + c < avail && utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
+      while (i + c < avail &&
+             utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
         c++;
       }
     } else {
       uint32_t lengths;
-      while (i + c < avail && utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
+      while (i + c < avail &&
+             utf8_priv_is_continuation(utf8_priv_byte(p + i + c))) {
         c++;
       }
       /* the lengths of the members that begin with b0, up to c, longest
@@ -5514,8 +5560,8 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_find(const utf8_kern_set *set,
  * string, whose terminator begins no member), counted into *chars. Safe
  * and faster as utf8_kern_index_at. */
 UTF8_PRIV_SET_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
-                                           const utf8_int8_t *p, size_t avail,
-                                           size_t *chars) {
+                                               const utf8_int8_t *p,
+                                               size_t avail, size_t *chars) {
   const utf8_kern_index *index = &set->index;
   size_t i = 0, count = 0, matched;
   while (i < avail) {
@@ -5525,9 +5571,9 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
       /* A run of members of one byte that begin no longer member: each
        * stands longest whatever follows it. */
       size_t run = i++;
-      while (i < avail &&
-             ((index->alone[utf8_priv_byte(p + i) >> 5] >>
-               (utf8_priv_byte(p + i) & 31)) & 1) != 0) {
+      while (i < avail && ((index->alone[utf8_priv_byte(p + i) >> 5] >>
+                            (utf8_priv_byte(p + i) & 31)) &
+                           1) != 0) {
         i++;
       }
       count += i - run;
@@ -5589,8 +5635,7 @@ UTF8_PRIV_SET_INLINE size_t utf8_kern_set_span(const utf8_kern_set *set,
  * fills. */
 UTF8_PRIV_QUIET_BEGIN
 UTF8_PRIV_INLINE size_t utf8_kern_copy_fill(utf8_int8_t *dst,
-                                            const utf8_int8_t *src,
-                                            size_t n) {
+                                            const utf8_int8_t *src, size_t n) {
   size_t i = 0, k;
 #if defined(UTF8_PRIV_STPNCPY)
   if (UTF8_PRIV_ON) {
@@ -5621,14 +5666,12 @@ UTF8_PRIV_QUIET_END
  * from where the needle is there at all. */
 UTF8_PRIV_INLINE const utf8_int8_t *
 utf8_kern_find_bytes(const utf8_int8_t *p, const utf8_int8_t *end,
-                     const utf8_int8_t *needle,
-                     const utf8_int8_t *needle_end) {
+                     const utf8_int8_t *needle, const utf8_int8_t *needle_end) {
 #if UTF8_PRIV_MEMMEM
   if (UTF8_PRIV_ON) {
-    return UTF8_PRIV_CAST(
-        const utf8_int8_t *,
-        memmem(p, UTF8_PRIV_CAST(size_t, end - p), needle,
-               UTF8_PRIV_CAST(size_t, needle_end - needle)));
+    return UTF8_PRIV_CAST(const utf8_int8_t *,
+                          memmem(p, UTF8_PRIV_CAST(size_t, end - p), needle,
+                                 UTF8_PRIV_CAST(size_t, needle_end - needle)));
   }
 #endif
   (void)end;
@@ -5808,8 +5851,8 @@ utf8_kern_first_bytes(const utf8_int8_t *haystack, const utf8_int8_t *needle,
  * byte whose byte two before (p2) is E0 or above or whose byte three
  * before (p3) is F0 or above (saturating differences, which keep bit 7
  * exactly there). */
-UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(far_lead)(UTF8_PRIV_V p2,
-                                                                UTF8_PRIV_V p3) {
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V
+UTF8_PRIV_K(far_lead)(UTF8_PRIV_V p2, UTF8_PRIV_V p3) {
   UTF8_PRIV_V c60, c70;
   UTF8_PRIV_ZERO(c60);
   UTF8_PRIV_ZERO(c70);
@@ -5821,9 +5864,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(far_lead)(UTF8_PRIV_V p2,
 /* The nibble check of the block cur with the three bytes before it (p1,
  * p2, p3) against tables (utf8_kern_nibble_tables, each in every lane):
  * nonzero bytes where it finds an error. */
-UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(nibble)(
-    UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2, UTF8_PRIV_V p3,
-    const UTF8_PRIV_V tables[3]) {
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V
+UTF8_PRIV_K(nibble)(UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2,
+                    UTF8_PRIV_V p3, const UTF8_PRIV_V tables[3]) {
   UTF8_PRIV_V error = UTF8_PRIV_AND(
       UTF8_PRIV_AND(UTF8_PRIV_K(lookup)(tables[0], UTF8_PRIV_K(high)(p1)),
                     UTF8_PRIV_K(lookup)(tables[1], p1)),
@@ -5834,7 +5877,7 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(nibble)(
 
 /* The tables of the nibble check for this width. */
 UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(tables)(int strict,
-                                                     UTF8_PRIV_V tables[3]) {
+                                                        UTF8_PRIV_V tables[3]) {
   const unsigned char(*t)[64] = utf8_kern_nibble_tables(strict);
   tables[0] = UTF8_PRIV_K(table)(t[0]);
   tables[1] = UTF8_PRIV_K(table)(t[1]);
@@ -5845,9 +5888,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(tables)(int strict,
  * lead structure or are 0xF8-0xFF (top bit set), with check also those
  * utf8nvalid rejects (C0, C1, E0 before a byte below A0, F0 before a byte
  * below 90): the nibble check where the lookup is fast, else comparisons. */
-UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(bad)(
-    UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2, UTF8_PRIV_V p3,
-    int check, const UTF8_PRIV_V tables[3]) {
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V
+UTF8_PRIV_K(bad)(UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2,
+                 UTF8_PRIV_V p3, int check, const UTF8_PRIV_V tables[3]) {
   UTF8_PRIV_V must, bad;
   if (UTF8_PRIV_FAST_LOOKUP) {
     bad = UTF8_PRIV_K(nibble)(cur, p1, p2, p3, tables);
@@ -5860,23 +5903,24 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(bad)(
   if (check) {
     bad = UTF8_PRIV_OR(
         bad,
-        UTF8_PRIV_OR(
-            UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),
-            UTF8_PRIV_OR(
-                UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32), UTF8_PRIV_LTC(cur, -96)),
-                UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16),
-                              UTF8_PRIV_LTC(cur, -112)))));
+        UTF8_PRIV_OR(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(cur, -2), -64),
+                     UTF8_PRIV_OR(UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -32),
+                                                UTF8_PRIV_LTC(cur, -96)),
+                                  UTF8_PRIV_AND(UTF8_PRIV_EQC(p1, -16),
+                                                UTF8_PRIV_LTC(cur, -112)))));
   }
   return bad;
 }
 
 /* The offset of the last byte of the block at q that is no continuation
  * byte (where the structure holds, the last character start). */
-UTF8_PRIV_KATTR UTF8_PRIV_BODY unsigned UTF8_PRIV_K(last_start)(const utf8_int8_t *q) {
+UTF8_PRIV_KATTR UTF8_PRIV_BODY unsigned
+UTF8_PRIV_K(last_start)(const utf8_int8_t *q) {
   UTF8_PRIV_V v;
   uint64_t starts;
   UTF8_PRIV_LOAD(v, q);
-  starts = ~UTF8_PRIV_K(mask)(UTF8_PRIV_LTC(v, -64)) & UTF8_PRIV_LANES(UTF8_PRIV_W);
+  starts =
+      ~UTF8_PRIV_K(mask)(UTF8_PRIV_LTC(v, -64)) & UTF8_PRIV_LANES(UTF8_PRIV_W);
   return starts != 0 ? utf8_kern_highest(starts) : 0;
 }
 
@@ -5894,9 +5938,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY int UTF8_PRIV_K(ascii4)(const utf8_int8_t *q) {
 /* Adds the continuation bytes of a block (cont: 0xFF at each) to the
  * byte lanes, and the lanes to *conts before a lane can pass 127. */
 UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(tally)(UTF8_PRIV_V *lanes,
-                                                     UTF8_PRIV_V cont,
-                                                     unsigned *rounds,
-                                                     size_t *conts) {
+                                                       UTF8_PRIV_V cont,
+                                                       unsigned *rounds,
+                                                       size_t *conts) {
   *lanes = UTF8_PRIV_SUB(*lanes, cont);
   if (++*rounds == UTF8_PRIV_ROUNDS) {
     *conts += UTF8_PRIV_K(sum)(*lanes);
@@ -5918,8 +5962,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY void UTF8_PRIV_K(tally)(UTF8_PRIV_V *lanes,
  * always: utf8nlen then leaves a block with an overlong form to the rule
  * body, which counts it. */
 UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(lead)(const utf8_int8_t *p,
-                                               size_t avail, int check,
-                                               size_t *chars) {
+                                                          size_t avail,
+                                                          int check,
+                                                          size_t *chars) {
   size_t done = 0, conts = 0;
   unsigned rounds = 0;
   int ascii = 1;
@@ -5932,7 +5977,8 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(lead)(const utf8_int8_t *p,
   while (avail - done >= UTF8_PRIV_W) {
     UTF8_PRIV_V cur, p1, p2, p3;
     /* After an ASCII block (or at p) nothing is announced into the next. */
-    if (ascii && avail - done >= 4 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W) && UTF8_PRIV_K(ascii4)(p + done)) {
+    if (ascii && avail - done >= 4 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W) &&
+        UTF8_PRIV_K(ascii4)(p + done)) {
       done += 4 * UTF8_PRIV_CAST(size_t, UTF8_PRIV_W);
       continue;
     }
@@ -5940,7 +5986,8 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(lead)(const utf8_int8_t *p,
     UTF8_PRIV_LOAD(p1, p + done - 1);
     UTF8_PRIV_LOAD(p2, p + done - 2);
     UTF8_PRIV_LOAD(p3, p + done - 3);
-    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(bad)(cur, p1, p2, p3, check, tables)) != 0) {
+    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(bad)(cur, p1, p2, p3, check, tables)) !=
+        0) {
       break;
     }
     ascii = UTF8_PRIV_K(mask)(cur) == 0;
@@ -5969,10 +6016,11 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(lead)(const utf8_int8_t *p,
     UTF8_PRIV_LOAD(p1, p + last - 1);
     UTF8_PRIV_LOAD(p2, p + last - 2);
     UTF8_PRIV_LOAD(p3, p + last - 3);
-    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(bad)(cur, p1, p2, p3, check, tables)) == 0) {
+    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(bad)(cur, p1, p2, p3, check, tables)) ==
+        0) {
       UTF8_PRIV_LOAD(keep, fresh + 64 - UTF8_PRIV_W + (avail - done));
-      UTF8_PRIV_K(tally)(&lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep),
-                         &rounds, &conts);
+      UTF8_PRIV_K(tally)
+      (&lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep), &rounds, &conts);
       done = avail;
     }
   }
@@ -6048,13 +6096,14 @@ UTF8_PRIV_BODY size_t utf8_kern_short_lead(const utf8_int8_t *p,
     if (utf8_kern_mask_16(UTF8_PRIV_OR(cur, p3)) != 0) {
       UTF8_PRIV_LOAD(p1, p + next - 1);
       UTF8_PRIV_LOAD(p2, p + next - 2);
-      if (utf8_kern_mask_16(
-              utf8_kern_bad_16(cur, p1, p2, p3, check, tables)) != 0) {
+      if (utf8_kern_mask_16(utf8_kern_bad_16(cur, p1, p2, p3, check, tables)) !=
+          0) {
         return 0;
       }
       /* only the bytes no block before counted */
       UTF8_PRIV_LOAD(keep, fresh + (next - at));
-      lanes = UTF8_PRIV_SUB(lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep));
+      lanes =
+          UTF8_PRIV_SUB(lanes, UTF8_PRIV_AND(UTF8_PRIV_LTC(cur, -64), keep));
     }
     at = next;
   }
@@ -6074,9 +6123,9 @@ UTF8_PRIV_BODY size_t utf8_kern_short_lead(const utf8_int8_t *p,
  * the lookup is fast; else this library's check by comparisons, and what
  * that lets pass: ED before A0-BF (a surrogate), F4 before 90-BF and
  * F5-F7 (above U+10FFFF). */
-UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(strict_bad)(
-    UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2, UTF8_PRIV_V p3,
-    const UTF8_PRIV_V tables[3]) {
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V
+UTF8_PRIV_K(strict_bad)(UTF8_PRIV_V cur, UTF8_PRIV_V p1, UTF8_PRIV_V p2,
+                        UTF8_PRIV_V p3, const UTF8_PRIV_V tables[3]) {
   if (UTF8_PRIV_FAST_LOOKUP) {
     return UTF8_PRIV_K(bad)(cur, p1, p2, p3, 1, tables);
   }
@@ -6093,9 +6142,8 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(strict_bad)(
  * block ending at n where it lies after the three bytes before done.
  * Returns the end of the bytes checked (n when all were). Safe: each block
  * and the three bytes before it lie inside the n bytes. */
-UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(strict)(const utf8_int8_t *p,
-                                                           size_t done,
-                                                           size_t n) {
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t
+UTF8_PRIV_K(strict)(const utf8_int8_t *p, size_t done, size_t n) {
   UTF8_PRIV_V tables[3];
   UTF8_PRIV_K(tables)(1, tables);
   while (done < n) {
@@ -6108,7 +6156,8 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(strict)(const utf8_int8_t *p
     UTF8_PRIV_LOAD(p1, p + at - 1);
     UTF8_PRIV_LOAD(p2, p + at - 2);
     UTF8_PRIV_LOAD(p3, p + at - 3);
-    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(strict_bad)(cur, p1, p2, p3, tables)) != 0) {
+    if (UTF8_PRIV_K(mask)(UTF8_PRIV_K(strict_bad)(cur, p1, p2, p3, tables)) !=
+        0) {
       break;
     }
     done = at + UTF8_PRIV_W;
@@ -6119,19 +6168,20 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(strict)(const utf8_int8_t *p
 /* The bytes of the block at a that agree with those at b: equal, or ASCII
  * letters of the two cases of one letter (a | 0x20 from 'a' to 'z', and
  * a ^ b 0x20). */
-UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V UTF8_PRIV_K(fold_equal)(UTF8_PRIV_V va,
-                                                          UTF8_PRIV_V vb) {
+UTF8_PRIV_KATTR UTF8_PRIV_BODY UTF8_PRIV_V
+UTF8_PRIV_K(fold_equal)(UTF8_PRIV_V va, UTF8_PRIV_V vb) {
   UTF8_PRIV_V x = UTF8_PRIV_XOR(va, vb);
   UTF8_PRIV_V folded = UTF8_PRIV_ORC(va, 0x20);
   return UTF8_PRIV_OR(
       UTF8_PRIV_EQC(x, 0),
       UTF8_PRIV_AND(UTF8_PRIV_EQC(x, 0x20),
-                    UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60), UTF8_PRIV_LTC(folded, 0x7B))));
+                    UTF8_PRIV_AND(UTF8_PRIV_GTC(folded, 0x60),
+                                  UTF8_PRIV_LTC(folded, 0x7B))));
 }
 
 /* 1 when the two blocks at a are ASCII and agree with those at b. */
-UTF8_PRIV_KATTR UTF8_PRIV_BODY int UTF8_PRIV_K(ascii_agree2)(const utf8_int8_t *a,
-                                                  const utf8_int8_t *b) {
+UTF8_PRIV_KATTR UTF8_PRIV_BODY int
+UTF8_PRIV_K(ascii_agree2)(const utf8_int8_t *a, const utf8_int8_t *b) {
   UTF8_PRIV_V a0, a1, b0, b1, other;
   UTF8_PRIV_LOAD(a0, a);
   UTF8_PRIV_LOAD(a1, a + UTF8_PRIV_W);
@@ -6150,8 +6200,8 @@ UTF8_PRIV_KATTR UTF8_PRIV_BODY int UTF8_PRIV_K(ascii_agree2)(const utf8_int8_t *
  * stands, which begins a character whatever the bytes are; 0 (where a
  * character begins) when there is none. The blocks are looked at from the
  * last one back. */
-UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(start_before)(const utf8_int8_t *a,
-                                                     size_t done) {
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t
+UTF8_PRIV_K(start_before)(const utf8_int8_t *a, size_t done) {
   while (done != 0) {
     UTF8_PRIV_V p1, p2, p3;
     uint64_t starts;
@@ -6189,9 +6239,10 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(start_before)(const utf8_int
  * end where characters begin in both; *stop is the first byte the blocks
  * did not pass, or avail when they ran out of bytes. */
 UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
-                                                const utf8_int8_t *b,
-                                                size_t avail, int sized,
-                                                size_t *stop) {
+                                                           const utf8_int8_t *b,
+                                                           size_t avail,
+                                                           int sized,
+                                                           size_t *stop) {
   size_t done = 0;
   int ascii = 1; /* the block before was ASCII, or none was */
   if (sized && utf8_kern_announces(a)) {
@@ -6217,8 +6268,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
     zero = UTF8_PRIV_AND(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(p1, -49), -64),
                          UTF8_PRIV_EQC(UTF8_PRIV_ANDC(va, 0x3F), 0));
     if (!sized &&
-        UTF8_PRIV_K(mask)(UTF8_PRIV_OR(UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1),
-                                       zero)) == 0) {
+        UTF8_PRIV_K(mask)(UTF8_PRIV_OR(
+            UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1),
+            zero)) == 0) {
       done += UTF8_PRIV_W; /* equal bytes, with no C0, E0 or F0 before any */
       ascii = 0;
       continue;
@@ -6234,12 +6286,14 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
     ascii = 0;
     UTF8_PRIV_LOAD(p2, a + done - 2);
     UTF8_PRIV_LOAD(p3, a + done - 3);
-    must = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
-                        UTF8_PRIV_GEU(p3, 0xF0));
+    must = UTF8_PRIV_OR(
+        UTF8_PRIV_OR(UTF8_PRIV_GEU(p1, 0xC0), UTF8_PRIV_GEU(p2, 0xE0)),
+        UTF8_PRIV_GEU(p3, 0xF0));
     /* ok and not equal: a case pair. */
     bad = UTF8_PRIV_OR(
         UTF8_PRIV_OR(UTF8_PRIV_XORC(ok, -1), zero),
-        UTF8_PRIV_AND(must, UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1)));
+        UTF8_PRIV_AND(
+            must, UTF8_PRIV_XORC(UTF8_PRIV_EQC(UTF8_PRIV_XOR(va, vb), 0), -1)));
     if (sized) {
       bad = UTF8_PRIV_OR(
           bad, UTF8_PRIV_OR(UTF8_PRIV_XOR(UTF8_PRIV_LTC(va, -64), must),
@@ -6265,13 +6319,14 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(agree)(const utf8_int8_t *a,
  * terminator) that are no continuation byte: blocks with the continuation
  * bytes summed in byte lanes (added up before a lane can pass 127), then
  * words of eight bytes, then bytes. */
-UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(starts)(const utf8_int8_t *p,
-                                                 size_t bytes) {
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t
+UTF8_PRIV_K(starts)(const utf8_int8_t *p, size_t bytes) {
   size_t i = 0, conts = 0;
   while (UTF8_PRIV_BLOCKS && bytes - i >= UTF8_PRIV_W) {
     UTF8_PRIV_V lanes;
-    size_t rounds = (bytes - i) / UTF8_PRIV_W < UTF8_PRIV_ROUNDS ? (bytes - i) / UTF8_PRIV_W
-                                                       : UTF8_PRIV_ROUNDS;
+    size_t rounds = (bytes - i) / UTF8_PRIV_W < UTF8_PRIV_ROUNDS
+                        ? (bytes - i) / UTF8_PRIV_W
+                        : UTF8_PRIV_ROUNDS;
     size_t r;
     UTF8_PRIV_ZERO(lanes);
     for (r = 0; r < rounds; r++, i += UTF8_PRIV_W) {
@@ -6286,7 +6341,8 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(starts)(const utf8_int8_t *p
     memcpy(&word, p + i, 8);
     /* Bit 7 of each continuation byte, moved to bit 0 and summed. */
     continuation = (word & ~(word << 1) & UINT64_C(0x8080808080808080)) >> 7;
-    conts += UTF8_PRIV_CAST(unsigned, (continuation * UINT64_C(0x0101010101010101)) >> 56);
+    conts += UTF8_PRIV_CAST(
+        unsigned, (continuation * UINT64_C(0x0101010101010101)) >> 56);
   }
   for (; i < bytes; i++) {
     conts += utf8_priv_is_continuation(utf8_priv_byte(p + i)) ? 1u : 0u;
@@ -6300,10 +6356,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(starts)(const utf8_int8_t *p
  * *chars their bytes that are no continuation byte (summed in byte lanes,
  * added up before a lane can pass 127). Returns the bytes passed, a
  * multiple of the block. */
-UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(cspn)(const utf8_int8_t *p,
-                                               size_t avail,
-                                               const utf8_int8_t set[4],
-                                               size_t *chars) {
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t
+UTF8_PRIV_K(cspn)(const utf8_int8_t *p, size_t avail, const utf8_int8_t set[4],
+                  size_t *chars) {
   size_t done = 0, conts = 0;
   unsigned rounds = 0;
   UTF8_PRIV_V lanes;
@@ -6311,8 +6366,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(cspn)(const utf8_int8_t *p,
   while (avail - done >= UTF8_PRIV_W) {
     UTF8_PRIV_V v, hit;
     UTF8_PRIV_LOAD(v, p + done);
-    hit = UTF8_PRIV_OR(UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])),
-                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3])));
+    hit = UTF8_PRIV_OR(
+        UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[0]), UTF8_PRIV_EQC(v, set[1])),
+        UTF8_PRIV_OR(UTF8_PRIV_EQC(v, set[2]), UTF8_PRIV_EQC(v, set[3])));
     if (UTF8_PRIV_K(mask)(hit) != 0) {
       break;
     }
@@ -6331,10 +6387,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(cspn)(const utf8_int8_t *p,
  * byte C0, C1, E0 or F0, and for an ASCII first the byte after it one that
  * the needle's second character may begin with; *found is 0 when there is
  * none and the offset is the bytes passed. */
-UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(casestr)(const utf8_int8_t *p,
-                                                  size_t avail,
-                                                  const utf8_kern_casestr *s,
-                                                  int *found) {
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t
+UTF8_PRIV_K(casestr)(const utf8_int8_t *p, size_t avail,
+                     const utf8_kern_casestr *s, int *found) {
   size_t done = 0;
   while (avail - done >= UTF8_PRIV_W + 1) {
     UTF8_PRIV_V v, v1, hit, forms;
@@ -6342,18 +6397,22 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(casestr)(const utf8_int8_t *
     unsigned k;
     UTF8_PRIV_LOAD(v, p + done);
     UTF8_PRIV_LOAD(v1, p + done + 1);
-    hit = UTF8_PRIV_OR(UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v, -2), -64),
-                       UTF8_PRIV_OR(UTF8_PRIV_EQC(v, -32), UTF8_PRIV_EQC(v, -16)));
+    hit = UTF8_PRIV_OR(
+        UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v, -2), -64),
+        UTF8_PRIV_OR(UTF8_PRIV_EQC(v, -32), UTF8_PRIV_EQC(v, -16)));
     UTF8_PRIV_ZERO(forms);
     for (k = 0; k < 3; k++) {
       forms = UTF8_PRIV_OR(
           forms, UTF8_PRIV_AND(UTF8_PRIV_EQC(v, s->lead[k]),
-                               UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, s->mask[k]), s->value[k])));
+                               UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, s->mask[k]),
+                                             s->value[k])));
     }
     if (s->next != 0) {
       UTF8_PRIV_V lead = UTF8_PRIV_EQC(UTF8_PRIV_ANDC(v1, -64), -64);
       forms = UTF8_PRIV_AND(
-          forms, UTF8_PRIV_OR(lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next)));
+          forms,
+          UTF8_PRIV_OR(
+              lead, UTF8_PRIV_EQC(UTF8_PRIV_ORC(v1, s->next_fold), s->next)));
     }
     hit = UTF8_PRIV_OR(hit, forms);
     mask = UTF8_PRIV_K(mask)(hit);
@@ -6372,10 +6431,9 @@ UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(casestr)(const utf8_int8_t *
  * last bytes (m of them, m at least 2) both stand; avail bytes from p may
  * be read, each block of positions with the m - 1 bytes after it. *found
  * is 0 when there is none and the offset is the positions passed. */
-UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t UTF8_PRIV_K(ends)(const utf8_int8_t *p,
-                                               size_t avail,
-                                               const utf8_int8_t *needle,
-                                               size_t m, int *found) {
+UTF8_PRIV_KATTR UTF8_PRIV_INLINE size_t
+UTF8_PRIV_K(ends)(const utf8_int8_t *p, size_t avail, const utf8_int8_t *needle,
+                  size_t m, int *found) {
   size_t done = 0;
   while (avail - done >= UTF8_PRIV_W + m - 1) {
     UTF8_PRIV_V first, last;

@@ -45,9 +45,10 @@
 
 #include "utf8.h"
 
-#if !defined(UTF8_H_INCLUDED) || !defined(UTF8_VERSION) || UTF8_VERSION < 10400 || \
-    UTF8_VERSION >= 20000
-#error "utf8.hpp: the utf8.h found is not this library's 1.x (1.4.0 or later); keep the utf8.h of the same release beside utf8.hpp"
+#if !defined(UTF8_H_INCLUDED) || !defined(UTF8_VERSION) ||                     \
+    UTF8_VERSION < 10400 || UTF8_VERSION >= 20000
+#error                                                                         \
+    "utf8.hpp: the utf8.h found is not this library's 1.x (1.4.0 or later); keep the utf8.h of the same release beside utf8.hpp"
 #endif
 
 #if !(__cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L))
@@ -89,7 +90,9 @@ struct bytes {
   std::size_t size;
 };
 
-inline bytes of(std::string_view text) noexcept { return {text.data(), text.size()}; }
+inline bytes of(std::string_view text) noexcept {
+  return {text.data(), text.size()};
+}
 #if defined(__cpp_char8_t)
 inline bytes of(std::u8string_view text) noexcept {
   return {reinterpret_cast<const char *>(text.data()), text.size()};
@@ -129,7 +132,8 @@ inline bool from(bytes b, std::size_t pos, bytes &rest) noexcept {
 
 // A found position in rest as an offset in the whole text that starts pos
 // bytes before it.
-inline std::size_t shifted(bytes rest, const char *p, std::size_t pos) noexcept {
+inline std::size_t shifted(bytes rest, const char *p,
+                           std::size_t pos) noexcept {
   return p == nullptr ? npos : pos + static_cast<std::size_t>(p - rest.data);
 }
 
@@ -137,7 +141,8 @@ inline std::size_t shifted(bytes rest, const char *p, std::size_t pos) noexcept 
 // (utf8memstr or utf8memcasestr) finds, npos when there is none; pos for
 // an empty needle.
 template <class Search>
-std::size_t find_from(bytes h, bytes n, std::size_t pos, Search search) noexcept {
+std::size_t find_from(bytes h, bytes n, std::size_t pos,
+                      Search search) noexcept {
   bytes rest{};
   if (!from(h, pos, rest)) {
     return npos;
@@ -236,7 +241,8 @@ inline bool member_stands(const char *p, const char *end, bytes set) noexcept {
   for (const char *m = set.data; m != set_end;) {
     const char *m_next = step(m, set_end);
     const auto size = static_cast<std::size_t>(m_next - m);
-    if (static_cast<std::size_t>(end - p) >= size && std::memcmp(p, m, size) == 0) {
+    if (static_cast<std::size_t>(end - p) >= size &&
+        std::memcmp(p, m, size) == 0) {
       return true;
     }
     m = m_next;
@@ -286,13 +292,16 @@ void make_valid(std::basic_string<Char> &text) {
   std::basic_string<Char> out;
   out.reserve(b.size + 8);
   while (bad != nullptr) {
-    out.append(reinterpret_cast<const Char *>(p), static_cast<std::size_t>(bad - p));
+    out.append(reinterpret_cast<const Char *>(p),
+               static_cast<std::size_t>(bad - p));
     out.append(reinterpret_cast<const Char *>(replacement), 3);
     code_point ignored = 0;
-    p = utf8memstrictcodepoint(bad, static_cast<std::size_t>(end - bad), &ignored);
+    p = utf8memstrictcodepoint(bad, static_cast<std::size_t>(end - bad),
+                               &ignored);
     bad = utf8memstrictvalid(p, static_cast<std::size_t>(end - p));
   }
-  out.append(reinterpret_cast<const Char *>(p), static_cast<std::size_t>(end - p));
+  out.append(reinterpret_cast<const Char *>(p),
+             static_cast<std::size_t>(end - p));
   text.swap(out);
 }
 
@@ -300,7 +309,8 @@ void make_valid(std::basic_string<Char> &text) {
 // U+FFFD, so that the text never grows; false, with text untouched, for a
 // replacement outside 0-127.
 template <class Char, class = detail::if_byte_char<Char>>
-bool make_valid(std::basic_string<Char> &text, code_point replacement) noexcept {
+bool make_valid(std::basic_string<Char> &text,
+                code_point replacement) noexcept {
   if (replacement < 0 || replacement > 127) {
     return false;
   }
@@ -315,8 +325,10 @@ bool make_valid(std::basic_string<Char> &text, code_point replacement) noexcept 
   while (bad != nullptr) {
     const auto run = static_cast<std::size_t>(bad - p);
     code_point ignored = 0;
-    const char *next = utf8memstrictcodepoint(bad, static_cast<std::size_t>(end - bad), &ignored);
-    std::memmove(write, p, run);  // the subpart is known before a byte is written
+    const char *next = utf8memstrictcodepoint(
+        bad, static_cast<std::size_t>(end - bad), &ignored);
+    std::memmove(write, p,
+                 run);  // the subpart is known before a byte is written
     write += run;
     *write++ = static_cast<char>(replacement);
     p = next;
@@ -341,7 +353,8 @@ std::basic_string<Char> &append(std::basic_string<Char> &text, code_point cp) {
   }
   char encoded[4];
   const char *end = utf8catcodepoint(encoded, cp, sizeof encoded);
-  text.append(reinterpret_cast<const Char *>(encoded), static_cast<std::size_t>(end - encoded));
+  text.append(reinterpret_cast<const Char *>(encoded),
+              static_cast<std::size_t>(end - encoded));
   return text;
 }
 
@@ -373,8 +386,12 @@ std::basic_string<Char> to_upper_copy(std::basic_string_view<Char> text) {
   return copy;
 }
 
-inline std::string to_lower_copy(const char *text) { return to_lower_copy(std::string_view(text)); }
-inline std::string to_upper_copy(const char *text) { return to_upper_copy(std::string_view(text)); }
+inline std::string to_lower_copy(const char *text) {
+  return to_lower_copy(std::string_view(text));
+}
+inline std::string to_upper_copy(const char *text) {
+  return to_upper_copy(std::string_view(text));
+}
 template <class Char, class = detail::if_byte_char<Char>>
 std::basic_string<Char> to_lower_copy(const std::basic_string<Char> &text) {
   return to_lower_copy(std::basic_string_view<Char>(text));
@@ -384,8 +401,12 @@ std::basic_string<Char> to_upper_copy(const std::basic_string<Char> &text) {
   return to_upper_copy(std::basic_string_view<Char>(text));
 }
 #if defined(__cpp_char8_t)
-inline std::u8string to_lower_copy(const char8_t *text) { return to_lower_copy(std::u8string_view(text)); }
-inline std::u8string to_upper_copy(const char8_t *text) { return to_upper_copy(std::u8string_view(text)); }
+inline std::u8string to_lower_copy(const char8_t *text) {
+  return to_lower_copy(std::u8string_view(text));
+}
+inline std::u8string to_upper_copy(const char8_t *text) {
+  return to_upper_copy(std::u8string_view(text));
+}
 #endif
 
 // ---- comparison ---------------------------------------------------------
@@ -394,7 +415,8 @@ inline std::u8string to_upper_copy(const char8_t *text) { return to_upper_copy(s
 // UTF-8 is the order of the code points; a text orders before every longer
 // text it begins. Returns -1, 0 or 1. This differs from utf8.h's
 // utf8memcmp, which reads bytes as signed (0x80-0xFF before ASCII).
-template <class A, class B, class = detail::if_text<A>, class = detail::if_text<B>>
+template <class A, class B, class = detail::if_text<A>,
+          class = detail::if_text<B>>
 int compare(const A &a, const B &b) noexcept {
   return detail::byte_order(detail::of(a), detail::of(b));
 }
@@ -406,7 +428,8 @@ int compare(const A &a, const B &b) noexcept {
 // Returns -1, 0 or 1; 0 when the lower-case mappings are equal. This
 // differs from utf8.h's utf8memcasecmp, which lets two code points agree
 // when their upper-case forms are equal too (U+03D1 and U+03B8).
-template <class A, class B, class = detail::if_text<A>, class = detail::if_text<B>>
+template <class A, class B, class = detail::if_text<A>,
+          class = detail::if_text<B>>
 int case_compare(const A &a, const B &b) noexcept {
   return detail::case_order(detail::of(a), detail::of(b));
 }
@@ -437,35 +460,46 @@ struct case_less {
 
 // The offset of the first occurrence of needle at or after pos
 // (utf8memstr), npos when there is none; pos for an empty needle.
-template <class H, class N, class = detail::if_text<H>, class = detail::if_text<N>>
-std::size_t find(const H &haystack, const N &needle, std::size_t pos = 0) noexcept {
-  return detail::find_from(detail::of(haystack), detail::of(needle), pos, utf8memstr);
+template <class H, class N, class = detail::if_text<H>,
+          class = detail::if_text<N>>
+std::size_t find(const H &haystack, const N &needle,
+                 std::size_t pos = 0) noexcept {
+  return detail::find_from(detail::of(haystack), detail::of(needle), pos,
+                           utf8memstr);
 }
 
 // As find, without regard to case (utf8memcasestr).
-template <class H, class N, class = detail::if_text<H>, class = detail::if_text<N>>
-std::size_t case_find(const H &haystack, const N &needle, std::size_t pos = 0) noexcept {
-  return detail::find_from(detail::of(haystack), detail::of(needle), pos, utf8memcasestr);
+template <class H, class N, class = detail::if_text<H>,
+          class = detail::if_text<N>>
+std::size_t case_find(const H &haystack, const N &needle,
+                      std::size_t pos = 0) noexcept {
+  return detail::find_from(detail::of(haystack), detail::of(needle), pos,
+                           utf8memcasestr);
 }
 
 // The offset of the last occurrence of needle's bytes that begins at or
 // before pos, as std::string_view::rfind; npos when there is none.
-template <class H, class N, class = detail::if_text<H>, class = detail::if_text<N>>
-std::size_t rfind(const H &haystack, const N &needle, std::size_t pos = npos) noexcept {
+template <class H, class N, class = detail::if_text<H>,
+          class = detail::if_text<N>>
+std::size_t rfind(const H &haystack, const N &needle,
+                  std::size_t pos = npos) noexcept {
   const detail::bytes h = detail::of(haystack), n = detail::of(needle);
-  return std::string_view(h.data, h.size).rfind(std::string_view(n.data, n.size), pos);
+  return std::string_view(h.data, h.size)
+      .rfind(std::string_view(n.data, n.size), pos);
 }
 
 // The offset of the first (last) occurrence of chr (utf8memchr,
 // utf8memrchr), npos when there is none: for chr 0 that is a zero byte,
 // not the end. find starts at pos.
 template <class Text, class = detail::if_text<Text>>
-std::size_t find(const Text &text, code_point chr, std::size_t pos = 0) noexcept {
+std::size_t find(const Text &text, code_point chr,
+                 std::size_t pos = 0) noexcept {
   detail::bytes rest{};
   if (!detail::from(detail::of(text), pos, rest)) {
     return npos;
   }
-  const std::size_t at = detail::offset(rest, utf8memchr(rest.data, rest.size, chr));
+  const std::size_t at =
+      detail::offset(rest, utf8memchr(rest.data, rest.size, chr));
   return at == npos || at == rest.size ? npos : pos + at;
 }
 
@@ -479,21 +513,26 @@ std::size_t rfind(const Text &text, code_point chr) noexcept {
 // The offset of the first character at or after pos at which a member of
 // set stands (utf8mempbrk; the members are the characters of set), npos
 // when there is none.
-template <class Text, class Set, class = detail::if_text<Text>, class = detail::if_text<Set>>
-std::size_t find_first_of(const Text &text, const Set &set, std::size_t pos = 0) noexcept {
+template <class Text, class Set, class = detail::if_text<Text>,
+          class = detail::if_text<Set>>
+std::size_t find_first_of(const Text &text, const Set &set,
+                          std::size_t pos = 0) noexcept {
   const detail::bytes s = detail::of(set);
   detail::bytes rest{};
   if (!detail::from(detail::of(text), pos, rest)) {
     return npos;
   }
-  return detail::shifted(rest, utf8mempbrk(rest.data, rest.size, s.data, s.size), pos);
+  return detail::shifted(
+      rest, utf8mempbrk(rest.data, rest.size, s.data, s.size), pos);
 }
 
 // The offset of the first character (by the continuation walk from pos) at
 // which no member of set stands, npos when there is none: what
 // find_first_of does not find.
-template <class Text, class Set, class = detail::if_text<Text>, class = detail::if_text<Set>>
-std::size_t find_first_not_of(const Text &text, const Set &set, std::size_t pos = 0) noexcept {
+template <class Text, class Set, class = detail::if_text<Text>,
+          class = detail::if_text<Set>>
+std::size_t find_first_not_of(const Text &text, const Set &set,
+                              std::size_t pos = 0) noexcept {
   const detail::bytes b = detail::of(text), s = detail::of(set);
   if (pos >= b.size) {
     return npos;
@@ -510,27 +549,34 @@ std::size_t find_first_not_of(const Text &text, const Set &set, std::size_t pos 
 // The number of characters at the start of text in (not in) set
 // (utf8memspn, utf8memcspn): a count of characters, not an offset; for an
 // offset, find_first_not_of (find_first_of).
-template <class Text, class Set, class = detail::if_text<Text>, class = detail::if_text<Set>>
+template <class Text, class Set, class = detail::if_text<Text>,
+          class = detail::if_text<Set>>
 std::size_t span_length(const Text &text, const Set &set) noexcept {
   const detail::bytes b = detail::of(text), s = detail::of(set);
   return utf8memspn(b.data, b.size, s.data, s.size);
 }
 
-template <class Text, class Set, class = detail::if_text<Text>, class = detail::if_text<Set>>
+template <class Text, class Set, class = detail::if_text<Text>,
+          class = detail::if_text<Set>>
 std::size_t cspan_length(const Text &text, const Set &set) noexcept {
   const detail::bytes b = detail::of(text), s = detail::of(set);
   return utf8memcspn(b.data, b.size, s.data, s.size);
 }
 
-template <class Text, class Set, class = detail::if_text<Text>, class = detail::if_text<Set>>
-[[deprecated("counts characters: span_length, or find_first_not_of for an offset")]]
-std::size_t span(const Text &text, const Set &set) noexcept {
+template <class Text, class Set, class = detail::if_text<Text>,
+          class = detail::if_text<Set>>
+[[deprecated(
+    "counts characters: span_length, or find_first_not_of for an offset")]] std::
+    size_t
+    span(const Text &text, const Set &set) noexcept {
   return span_length(text, set);
 }
 
-template <class Text, class Set, class = detail::if_text<Text>, class = detail::if_text<Set>>
-[[deprecated("counts characters: cspan_length, or find_first_of for an offset")]]
-std::size_t cspan(const Text &text, const Set &set) noexcept {
+template <class Text, class Set, class = detail::if_text<Text>,
+          class = detail::if_text<Set>>
+[[deprecated(
+    "counts characters: cspan_length, or find_first_of for an offset")]] std::size_t
+cspan(const Text &text, const Set &set) noexcept {
   return cspan_length(text, set);
 }
 
@@ -570,7 +616,8 @@ class code_point_iterator {
   code_point_iterator &operator--() noexcept {
     code_point cp = 0;
     next_ = at_;
-    at_ = utf8memrcodepoint(start_, static_cast<std::size_t>(at_ - start_), &cp);
+    at_ =
+        utf8memrcodepoint(start_, static_cast<std::size_t>(at_ - start_), &cp);
     return *this;
   }
   code_point_iterator operator--(int) noexcept {
@@ -580,19 +627,26 @@ class code_point_iterator {
   }
 
   // The character's bytes: where it begins and how many it takes.
-  std::size_t offset() const noexcept { return static_cast<std::size_t>(at_ - start_); }
-  std::size_t size() const noexcept { return static_cast<std::size_t>(next_ - at_); }
+  std::size_t offset() const noexcept {
+    return static_cast<std::size_t>(at_ - start_);
+  }
+  std::size_t size() const noexcept {
+    return static_cast<std::size_t>(next_ - at_);
+  }
 
-  friend bool operator==(const code_point_iterator &a, const code_point_iterator &b) noexcept {
+  friend bool operator==(const code_point_iterator &a,
+                         const code_point_iterator &b) noexcept {
     return a.at_ == b.at_;
   }
-  friend bool operator!=(const code_point_iterator &a, const code_point_iterator &b) noexcept {
+  friend bool operator!=(const code_point_iterator &a,
+                         const code_point_iterator &b) noexcept {
     return a.at_ != b.at_;
   }
 
  private:
   friend class code_point_view;
-  code_point_iterator(const char *start, const char *at, const char *end) noexcept
+  code_point_iterator(const char *start, const char *at,
+                      const char *end) noexcept
       : start_(start), end_(end), at_(at), next_(detail::step(at, end)) {}
 
   const char *start_ = nullptr;
@@ -613,11 +667,14 @@ class code_point_view {
   using reverse_iterator = std::reverse_iterator<iterator>;
 
   code_point_view() noexcept = default;
-  explicit code_point_view(std::string_view text UTF8_PRIV_LIFETIMEBOUND) noexcept
+  explicit code_point_view(
+      std::string_view text UTF8_PRIV_LIFETIMEBOUND) noexcept
       : start_(text.data()), end_(text.data() + text.size()) {}
 #if defined(__cpp_char8_t)
-  explicit code_point_view(std::u8string_view text UTF8_PRIV_LIFETIMEBOUND) noexcept
-      : start_(detail::of(text).data), end_(detail::of(text).data + text.size()) {}
+  explicit code_point_view(
+      std::u8string_view text UTF8_PRIV_LIFETIMEBOUND) noexcept
+      : start_(detail::of(text).data),
+        end_(detail::of(text).data + text.size()) {}
 #endif
   template <class Char>
   explicit code_point_view(std::basic_string<Char> &&) = delete;
@@ -636,11 +693,13 @@ class code_point_view {
 };
 
 // The view of a text's characters; the text must outlive it.
-inline code_point_view code_points(std::string_view text UTF8_PRIV_LIFETIMEBOUND) noexcept {
+inline code_point_view
+code_points(std::string_view text UTF8_PRIV_LIFETIMEBOUND) noexcept {
   return code_point_view(text);
 }
 #if defined(__cpp_char8_t)
-inline code_point_view code_points(std::u8string_view text UTF8_PRIV_LIFETIMEBOUND) noexcept {
+inline code_point_view
+code_points(std::u8string_view text UTF8_PRIV_LIFETIMEBOUND) noexcept {
   return code_point_view(text);
 }
 #endif

@@ -37,7 +37,8 @@ std::string bytes(const char *hex_pairs) {
       }
       continue;
     }
-    value = value * 16 + static_cast<unsigned>(*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
+    value = value * 16 + static_cast<unsigned>(
+                             *p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
     digits++;
   }
 }
@@ -47,14 +48,16 @@ std::string bytes(const char *hex_pairs) {
 void expect_compare_like_reference(const std::string &a, const std::string &b) {
   Exact_buffer ta = exact_string(a), tb = exact_string(b);
   Exact_buffer ma(a), mb(b);
-  EXPECT_EQ(utf8casecmp(ta.get(), tb.get()), reference::casecmp(ta.get(), tb.get()));
+  EXPECT_EQ(utf8casecmp(ta.get(), tb.get()),
+            reference::casecmp(ta.get(), tb.get()));
   EXPECT_EQ(utf8memcasecmp(ma.get(), ma.size(), mb.get(), mb.size()),
             reference::memcasecmp(ma.get(), ma.size(), mb.get(), mb.size()));
   EXPECT_EQ(utf8cmp(ta.get(), tb.get()), reference::cmp(ta.get(), tb.get()));
   EXPECT_EQ(utf8memcmp(ma.get(), ma.size(), mb.get(), mb.size()),
             reference::memcmp(ma.get(), ma.size(), mb.get(), mb.size()));
   for (std::size_t n = 0; n <= std::max(a.size(), b.size()) + 1; n++) {
-    ASSERT_EQ(utf8ncasecmp(ta.get(), tb.get(), n), reference::ncasecmp(ta.get(), tb.get(), n))
+    ASSERT_EQ(utf8ncasecmp(ta.get(), tb.get(), n),
+              reference::ncasecmp(ta.get(), tb.get(), n))
         << "n = " << n;
   }
 }
@@ -71,15 +74,19 @@ TEST(CompareKernels, PairsThatOnceFailed) {
       // D0 takes C3, so AC is a stray byte that utf8ncasecmp's limit
       // counts as 4 (n = 21 gives 0).
       {"stray after a taken lead",
-       bytes("64 61 65 65 61 59 64 62 61 65 67 D0 C3 AC 5A 59 E0 65 62 62 64 66 67 61"),
-       bytes("44 41 45 45 61 79 64 42 41 65 47 D0 C3 AC 5A 79 E0 45 42 62 44 46 47 61")},
+       bytes(
+           "64 61 65 65 61 59 64 62 61 65 67 D0 C3 AC 5A 59 E0 65 62 62 64 66 67 61"),
+       bytes(
+           "44 41 45 45 61 79 64 42 41 65 47 D0 C3 AC 5A 79 E0 45 42 62 44 46 47 61")},
       // Bytes 0xF8-0xFF before the end of the shorter string.
       {"high bytes before the end",
-       bytes("C4 E2 FF F8 82 BF FF 01 FF 9F 80 E2 80 F0 20 E0 FF 82 5B 71 01 71 AC F0"),
+       bytes(
+           "C4 E2 FF F8 82 BF FF 01 FF 9F 80 E2 80 F0 20 E0 FF 82 5B 71 01 71 AC F0"),
        bytes("C4 E2 FF F8 82 BF FF 01 FF 9F 80 E2 80 F0 20 E0 FF 82 5B")},
       // A case pair after E2 82 E0, which E2 takes whole.
       {"letter after a taken lead",
-       bytes("BF 7B C3 61 E2 82 E0 5A 61 C3 7B C4 D0 E0 A4 C0 C4 C3 C3 41 C3 BF FF 61"),
+       bytes(
+           "BF 7B C3 61 E2 82 E0 5A 61 C3 7B C4 D0 E0 A4 C0 C4 C3 C3 41 C3 BF FF 61"),
        bytes("BF 7B C3 41 E2 82 E0 7A 61 C3 7B C4 D0 E0")},
   };
   for (const Pair &pair : pairs) {
@@ -107,14 +114,17 @@ TEST(CompareKernels, CasePairsBehindLeads) {
         for (std::size_t i = 0; i + 2 < period; i++) {
           a.push_back(static_cast<char>('a' + i % 26));
         }
-        a += "\xC3" "A";
+        a += "\xC3"
+             "A";
       }
       a.resize(size);
       b = a;
       for (char &c : b) {
-        c = (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? static_cast<char>(c ^ 0x20) : c;
+        c = (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? static_cast<char>(c ^ 0x20)
+                                                   : c;
       }
-      SCOPED_TRACE("period " + std::to_string(period) + ", " + std::to_string(size) + " bytes");
+      SCOPED_TRACE("period " + std::to_string(period) + ", " +
+                   std::to_string(size) + " bytes");
       expect_compare_like_reference(a, b);
       b.back() = '~';
       expect_compare_like_reference(a, b);
@@ -130,8 +140,10 @@ TEST(CompareKernels, CountedDifferenceNearTheEnd) {
       std::string a(size, 'a'), b = a;
       b[at] = '\x80';
       Exact_buffer ma(a), mb(b);
-      ASSERT_EQ(utf8memcmp(ma.get(), size, mb.get(), size), 1) << size << " at " << at;
-      ASSERT_EQ(utf8memcmp(mb.get(), size, ma.get(), size), -1) << size << " at " << at;
+      ASSERT_EQ(utf8memcmp(ma.get(), size, mb.get(), size), 1)
+          << size << " at " << at;
+      ASSERT_EQ(utf8memcmp(mb.get(), size, ma.get(), size), -1)
+          << size << " at " << at;
     }
   }
 }
@@ -140,7 +152,8 @@ TEST(CompareKernels, CountedDifferenceNearTheEnd) {
 // with ASCII runs of every length before a two-byte letter.
 TEST(CompareKernels, ConversionRunsBeforeTheEnd) {
   for (std::size_t run = 0; run <= 40; run++) {
-    std::string text = std::string(run, 'Q') + "\xC3\x84" + std::string(run % 9, 'z') + "\xC3";
+    std::string text =
+        std::string(run, 'Q') + "\xC3\x84" + std::string(run % 9, 'z') + "\xC3";
     for (int upper = 0; upper < 2; upper++) {
       std::string expected = text;
       upper ? reference::upr(&expected[0]) : reference::lwr(&expected[0]);

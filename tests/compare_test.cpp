@@ -20,11 +20,11 @@
 #include "utf8.h"
 
 using namespace std::string_literals;
+using test_support::bounded_buffer;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
 using test_support::lines_of;
-using test_support::bounded_buffer;
 using test_support::run_bounded;
 
 namespace {
@@ -88,8 +88,8 @@ TEST(Utf8NCmp, ComparesAtMostNBytes) {
        "\x61\x62\x64"s, 3, -1},
       {"limit 0 reads nothing", "\x61"s, "\x62"s, 0, 0},
       {"limit 0 on empty against non-ASCII", ""s, "\xC3\xA4"s, 0, 0},
-      {"limit ends inside a character after the common lead byte",
-       "\xC3\xA4"s, "\xC3\xB6"s, 1, 0},
+      {"limit ends inside a character after the common lead byte", "\xC3\xA4"s,
+       "\xC3\xB6"s, 1, 0},
       {"limit takes in the differing continuation byte", "\xC3\xA4"s,
        "\xC3\xB6"s, 2, -1},
       {"terminator meets non-ASCII within a large limit", "\x61"s,
@@ -99,8 +99,8 @@ TEST(Utf8NCmp, ComparesAtMostNBytes) {
        0},
       {"limit counts bytes, not characters", "\xE2\x82\xAC\x61"s,
        "\xE2\x82\xAC\x62"s, 3, 0},
-      {"limit counts bytes, one more takes the difference",
-       "\xE2\x82\xAC\x61"s, "\xE2\x82\xAC\x62"s, 4, -1},
+      {"limit counts bytes, one more takes the difference", "\xE2\x82\xAC\x61"s,
+       "\xE2\x82\xAC\x62"s, 4, -1},
       {"stray bytes compared signed", "\x61\x80"s, "\x61\x7F"s, 2, -1},
   };
   for (const Case &c : cases) {
@@ -117,8 +117,9 @@ TEST(Utf8NCmp, ComparesAtMostNBytes) {
 // of signed bytes, each string cut to exactly n bytes.
 TEST(Utf8NCmp, AgreesWithSignedByteOrderAtEveryLimit) {
   std::mt19937 rng(20240611);
-  const std::string pieces[] = {"\x61"s, "\x62"s, "\xC3\xA4"s, "\xC3\xB6"s,
-                                "\xE2\x82\xAC"s, "\x80"s, "\xFF"s, "\x7F"s};
+  const std::string pieces[] = {"\x61"s,     "\x62"s,         "\xC3\xA4"s,
+                                "\xC3\xB6"s, "\xE2\x82\xAC"s, "\x80"s,
+                                "\xFF"s,     "\x7F"s};
   auto random_string = [&](const std::string &prefix) {
     std::string s = prefix;
     const int pieces_count = static_cast<int>(rng() % 4);
@@ -134,7 +135,8 @@ TEST(Utf8NCmp, AgreesWithSignedByteOrderAtEveryLimit) {
     for (std::size_t n = 0; n <= std::max(a.size(), b.size()) + 1; ++n) {
       Exact_buffer ba = bounded_buffer(a, n);
       Exact_buffer bb = bounded_buffer(b, n);
-      ASSERT_EQ(utf8ncmp(ba.get(), bb.get(), n), reference::ncmp(ba.get(), bb.get(), n))
+      ASSERT_EQ(utf8ncmp(ba.get(), bb.get(), n),
+                reference::ncmp(ba.get(), bb.get(), n))
           << hex(a) << "vs " << hex(b) << "n=" << n;
     }
   }
@@ -177,8 +179,8 @@ TEST(Utf8NCaseCmp, ComparesLowerCaseFormsWithinTheLimit) {
        "\xC3\x84\x79"s, 2, 0},
       {"partners, then a difference within the limit", "\xC3\xA4\x78"s,
        "\xC3\x84\x79"s, 3, -1},
-      {"two-byte difference beyond the limit", "\x78\xC3\xA4"s,
-       "\x78\xC3\xB6"s, 2, 0},
+      {"two-byte difference beyond the limit", "\x78\xC3\xA4"s, "\x78\xC3\xB6"s,
+       2, 0},
       {"two-byte difference is of code points", "\x78\xC3\xA4"s,
        "\x78\xC3\xB6"s, 3, -18},
       {"three-byte characters count three", "\xE2\x82\xAC\x78"s,
@@ -209,21 +211,20 @@ TEST(Utf8NCaseCmp, LimitInsideACharacterComparesMaskedLeadBytes) {
   const Case_case cases[] = {
       {"ASCII against a two-byte lead", "\x61"s, "\xC3\xA4"s, 1, -96},
       {"two-byte lead against ASCII", "\xC3\xA4"s, "\x61"s, 1, 96},
-      {"two two-byte leads with the same first byte", "\xC3\xA4"s,
-       "\xC3\xB6"s, 1, 0},
-      {"two two-byte leads of the same class", "\xC3\xA4"s, "\xC4\x80"s, 1,
-       0},
+      {"two two-byte leads with the same first byte", "\xC3\xA4"s, "\xC3\xB6"s,
+       1, 0},
+      {"two two-byte leads of the same class", "\xC3\xA4"s, "\xC4\x80"s, 1, 0},
       {"terminator against a two-byte lead", ""s, "\xC3\xA4"s, 1, -192},
       {"ASCII against an overlong lead", "A"s, "\xC1\x81"s, 1, -128},
       {"ASCII against a three-byte lead", "\x61"s, "\xE2\x82\xAC"s, 2, -128},
       {"three-byte lead against ASCII", "\xE2\x82\xAC"s, "\x61"s, 2, 128},
       {"two-byte rule applies before the three-byte rule", "\xC3\xA4"s,
        "\xE2\x82\xAC"s, 1, -32},
-      {"three-byte lead against a two-byte lead", "\xE2\x82\xAC"s,
-       "\xC3\xA4"s, 2, 32},
+      {"three-byte lead against a two-byte lead", "\xE2\x82\xAC"s, "\xC3\xA4"s,
+       2, 32},
       {"two three-byte leads", "\xE2\x82\xAC"s, "\xE2\x82\xAC"s, 2, 0},
-      {"ASCII against a four-byte lead", "\x61\x62"s,
-       "\xF0\x9F\x98\x80"s, 3, -144},
+      {"ASCII against a four-byte lead", "\x61\x62"s, "\xF0\x9F\x98\x80"s, 3,
+       -144},
       {"four-byte lead against ASCII", "\xF0\x9F\x98\x80"s, "\x61\x62"s, 3,
        144},
       {"three-byte rule applies before the four-byte rule", "\xE2\x82\xAC"s,
@@ -231,8 +232,8 @@ TEST(Utf8NCaseCmp, LimitInsideACharacterComparesMaskedLeadBytes) {
       {"four-byte lead against a three-byte lead", "\xF0\x9F\x98\x80"s,
        "\xE2\x82\xAC"s, 3, 16},
       {"three-byte lead at limit 1", "\xE2\x82\xAC"s, "\xE2\x82\xAC"s, 1, 0},
-      {"four-byte lead against terminator at limit 1", "\xF0\x9F\x98\x80"s,
-       ""s, 1, 0xF0},
+      {"four-byte lead against terminator at limit 1", "\xF0\x9F\x98\x80"s, ""s,
+       1, 0xF0},
       {"limit ends inside a later character", "\x61\xE2\x82\xAC"s,
        "\x41\xC3\xA4"s, 3, 32},
   };
@@ -250,26 +251,23 @@ TEST(Utf8NCaseCmp, MalformedInputReadsNothingAtOrBeyondTheLimit) {
       {"stray byte counts as four, then the difference", "\x80\x78"s,
        "\x80\x79"s, 5, -1},
       {"byte of no form uses up the limit", "\xFF\x61"s, "\xFF\x62"s, 1, 0},
-      {"stray byte after a character", "\x61\x80\x62"s, "\x41\x80\x42"s, 3,
-       0},
+      {"stray byte after a character", "\x61\x80\x62"s, "\x41\x80\x42"s, 3, 0},
       {"stray bytes differ", "\x80"s, "\x81"s, 1, -1},
       {"overlong A counts its two bytes", "\xC1\x81\x42"s, "\x61\x62\x63"s, 3,
        0},
       {"overlong A in the second string", "\x61\x62\x63"s, "\xC1\x81\x42"s, 3,
        0},
       {"overlong A against a shorter string", "\xC1\x81"s, "\x61"s, 2, 0},
-      {"three-byte overlong A counts its three bytes",
-       "\xE0\x81\x81\x78"s, "\x61\x78"s, 4, 0},
+      {"three-byte overlong A counts its three bytes", "\xE0\x81\x81\x78"s,
+       "\x61\x78"s, 4, 0},
       {"overlong zero ends both", "\xC0\x80\x61"s, ""s, 3, 0},
       {"lone two-byte lead at limit 1", "\xC3"s, "\xC3"s, 1, 0},
-      {"three-byte sequence cut by the limit", "\xE2\x82"s, "\xE2\x82"s, 2,
-       0},
-      {"four-byte sequence cut by the limit", "\xF0\x9F\x98"s,
-       "\xF0\x9F\x98"s, 3, 0},
-      {"sequence cut short by the terminator", "\x61\xE2"s, "\x41\xE2"s, 10,
-       0},
-      {"sequence cut short by the terminator, limit at its lead",
-       "\x61\xE2"s, "\x61\xE2"s, 3, 0},
+      {"three-byte sequence cut by the limit", "\xE2\x82"s, "\xE2\x82"s, 2, 0},
+      {"four-byte sequence cut by the limit", "\xF0\x9F\x98"s, "\xF0\x9F\x98"s,
+       3, 0},
+      {"sequence cut short by the terminator", "\x61\xE2"s, "\x41\xE2"s, 10, 0},
+      {"sequence cut short by the terminator, limit at its lead", "\x61\xE2"s,
+       "\x61\xE2"s, 3, 0},
   };
   check_ncasecmp(cases, sizeof cases / sizeof cases[0]);
 }
@@ -285,16 +283,16 @@ TEST(Utf8NCaseCmp, AgreesWithUtf8CaseCmpWhenTheLimitCoversBothStrings) {
       {"a", "A"},
       {"z", "Z"},
       {"1", "1"},
-      {"\xC3\xA4", "\xC3\x84"},              // ä Ä
-      {"\xC3\xBF", "\xC5\xB8"},              // ÿ Ÿ
-      {"\xC3\x9F", "\xC3\x9F"},              // ß
-      {"\xCF\x83", "\xCE\xA3"},              // σ Σ
-      {"\xCF\x82", "\xCF\x82"},              // ς
-      {"\xCE\xB8", "\xCF\x91"},              // θ ϑ
-      {"\xCE\xB8", "\xCF\xB4"},              // θ ϴ
-      {"\xD0\xB6", "\xD0\x96"},              // ж Ж
-      {"\xC4\x81", "\xC4\x80"},              // ā Ā
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},      // €
+      {"\xC3\xA4", "\xC3\x84"},                  // ä Ä
+      {"\xC3\xBF", "\xC5\xB8"},                  // ÿ Ÿ
+      {"\xC3\x9F", "\xC3\x9F"},                  // ß
+      {"\xCF\x83", "\xCE\xA3"},                  // σ Σ
+      {"\xCF\x82", "\xCF\x82"},                  // ς
+      {"\xCE\xB8", "\xCF\x91"},                  // θ ϑ
+      {"\xCE\xB8", "\xCF\xB4"},                  // θ ϴ
+      {"\xD0\xB6", "\xD0\x96"},                  // ж Ж
+      {"\xC4\x81", "\xC4\x80"},                  // ā Ā
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},          // €
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // U+1F600
   };
   const std::size_t letter_count = sizeof letters / sizeof letters[0];
@@ -357,9 +355,9 @@ TEST(Utf8CaseCmp, ByteEdgesOfTheCaseRuleAfterPrefixesOfEveryBlockWidth) {
       {"U+00DF and U+00FF, no pair", "\xC3\x9F", "\xC3\xBF"},
       {"U+0416 and U+0436, one letter", "\xD0\x96", "\xD0\xB6"},
   };
-  const std::size_t prefix_sizes[] = {0,  1,  2,  7,  8,  9,   15,  16,  17,  31,  32,  33,
-                                      47, 48, 63, 64, 65, 95,  96,  127, 128, 129, 191, 192,
-                                      255, 256, 257, 511, 512, 513};
+  const std::size_t prefix_sizes[] = {
+      0,  1,  2,  7,  8,   9,   15,  16,  17,  31,  32,  33,  47,  48,  63,
+      64, 65, 95, 96, 127, 128, 129, 191, 192, 255, 256, 257, 511, 512, 513};
   const std::string cycle = "aB1[@zZ`{~ ";
   const std::string tails[] = {"", std::string(70, 'q') + "!"};
   for (std::size_t size : prefix_sizes) {
@@ -373,8 +371,8 @@ TEST(Utf8CaseCmp, ByteEdgesOfTheCaseRuleAfterPrefixesOfEveryBlockWidth) {
     for (const Pair &pair : pairs) {
       for (const std::string &tail : tails) {
         for (bool swap : {false, true}) {
-          SCOPED_TRACE(std::string(pair.name) + (swap ? " swapped" : "") + " after " +
-                       std::to_string(size) + " bytes, tail of " +
+          SCOPED_TRACE(std::string(pair.name) + (swap ? " swapped" : "") +
+                       " after " + std::to_string(size) + " bytes, tail of " +
                        std::to_string(tail.size()));
           const std::string a = pa + (swap ? pair.b : pair.a) + tail;
           const std::string b = pb + (swap ? pair.a : pair.b) + tail;
@@ -386,7 +384,8 @@ TEST(Utf8CaseCmp, ByteEdgesOfTheCaseRuleAfterPrefixesOfEveryBlockWidth) {
           // Limits that end at the pair and right after it.
           for (std::size_t n : {size, size + 1, size + 2}) {
             run_bounded(a, b, n, [&](const char *x, const char *y) {
-              ASSERT_EQ(utf8ncasecmp(x, y, n), reference::ncasecmp(ea.get(), eb.get(), n))
+              ASSERT_EQ(utf8ncasecmp(x, y, n),
+                        reference::ncasecmp(ea.get(), eb.get(), n))
                   << "n " << n;
             });
           }

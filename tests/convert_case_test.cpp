@@ -72,8 +72,7 @@ TEST(Utf8LwrUpr, ConvertEachCharacterInPlace) {
        "\x61\x31\x2C\x7A\x40\x5B"s, "\x41\x31\x2C\x5A\x40\x5B"s},
       {"umlauts", "\xC3\x84\xC3\x96\xC3\x9C"s, "\xC3\xA4\xC3\xB6\xC3\xBC"s,
        "\xC3\x84\xC3\x96\xC3\x9C"s},
-      {"sharp s has no upper-case form", "\xC3\x9F"s, "\xC3\x9F"s,
-       "\xC3\x9F"s},
+      {"sharp s has no upper-case form", "\xC3\x9F"s, "\xC3\x9F"s, "\xC3\x9F"s},
       {"y-diaeresis maps to a capital outside Latin-1", "\xC3\xBF"s,
        "\xC3\xBF"s, "\xC5\xB8"s},
       {"capital Y-diaeresis maps back into Latin-1", "\xC5\xB8"s, "\xC3\xBF"s,
@@ -88,12 +87,12 @@ TEST(Utf8LwrUpr, ConvertEachCharacterInPlace) {
        "\xCF\x91\xCE\xB8"s, "\xCE\x98\xCF\xB4"s},
       {"lone continuation byte is skipped", "\x41\x80\x62"s, "\x61\x80\x62"s,
        "\x41\x80\x42"s},
-      {"byte from 0xF8 up is skipped", "\xFF\x41\xF8\x62"s,
-       "\xFF\x61\xF8\x62"s, "\xFF\x41\xF8\x42"s},
+      {"byte from 0xF8 up is skipped", "\xFF\x41\xF8\x62"s, "\xFF\x61\xF8\x62"s,
+       "\xFF\x41\xF8\x42"s},
       {"lead byte takes the ASCII letter after it", "\xC3\x41"s, "\xC3\xA1"s,
        "\xC3\x41"s},
-      {"overlong A is rewritten over its first byte", "\xC1\x81"s,
-       "\x61\x81"s, "\xC1\x81"s},
+      {"overlong A is rewritten over its first byte", "\xC1\x81"s, "\x61\x81"s,
+       "\xC1\x81"s},
       {"overlong A-umlaut keeps its last byte", "\xE0\x83\x84\x41"s,
        "\xC3\xA4\x84\x61"s, "\xE0\x83\x84\x41"s},
       {"walk resumes after the whole old sequence", "\xC1\xC3\x84"s,
@@ -156,8 +155,8 @@ std::vector<utf8_int32_t> well_formed_codepoints() {
       cps.push_back(cp);
     }
   }
-  const utf8_int32_t edges[] = {0xFFFF, 0x10000, 0x10FFFF, 0x1E9E, 0xFF21,
-                                0x10400};
+  const utf8_int32_t edges[] = {0xFFFF, 0x10000, 0x10FFFF,
+                                0x1E9E, 0xFF21,  0x10400};
   cps.insert(cps.end(), std::begin(edges), std::end(edges));
   return cps;
 }

@@ -23,9 +23,9 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
-using test_support::lines_of;
 using test_support::kMarker;
 using test_support::kSlack;
+using test_support::lines_of;
 
 namespace {
 
@@ -38,9 +38,7 @@ constexpr auto bounded_sources = test_support::bounded_buffers;
 
 TEST(Utf8Cpy, WritesTheSourceBytesAndOneTerminatorOnly) {
   const std::string sources[] = {
-      ""s,
-      "\x61\x62\x63"s,
-      "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"s,
+      ""s, "\x61\x62\x63"s, "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"s,
       "\x80\xFF\xC3"s,  // bytes copied as they stand, valid or not
   };
   for (const std::string &src : sources) {
@@ -70,11 +68,11 @@ TEST(Utf8Cat, AppendsFromTheTerminatorOfTheStringInDst) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Exact_buffer source = exact_string(c.src);
-    std::string dst = c.dst + "\x00"s +
-                      std::string(c.src.size() + kSlack, kMarker);
+    std::string dst =
+        c.dst + "\x00"s + std::string(c.src.size() + kSlack, kMarker);
     EXPECT_EQ(utf8cat(&dst[0], source.get()), &dst[0]);
-    EXPECT_EQ(hex(dst), hex(c.expected + "\x00"s +
-                            std::string(kSlack, kMarker)));
+    EXPECT_EQ(hex(dst),
+              hex(c.expected + "\x00"s + std::string(kSlack, kMarker)));
   }
 }
 
@@ -104,8 +102,8 @@ TEST(Utf8NCat, AppendsAtMostNBytesAndATerminator) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     for (Exact_buffer &source : bounded_sources(c.src, c.n)) {
-      std::string dst = c.dst + "\x00"s +
-                        std::string(c.src.size() + kSlack, kMarker);
+      std::string dst =
+          c.dst + "\x00"s + std::string(c.src.size() + kSlack, kMarker);
       EXPECT_EQ(utf8ncat(&dst[0], source.get(), c.n), &dst[0]);
       const std::size_t appended = c.expected.size() - c.dst.size();
       EXPECT_EQ(hex(dst),
@@ -171,10 +169,10 @@ TEST(Utf8NCpy, WritesExactlyNBytesAndDropsATrailingPartialCharacter) {
        "\x61"s + std::string(9, '\0')},
       {"source ending in a cut four-byte sequence", "\xF0\x9F\x98"s, 5,
        std::string(5, '\0')},
-      {"extra continuation counts towards the whole character",
-       "\xC3\xA4\xA4"s, 5, "\xC3\xA4\xA4\x00\x00"s},
-      {"broken sequence before the end is copied as it stands",
-       "\xC3\x41"s, 2, "\xC3\x41"s},
+      {"extra continuation counts towards the whole character", "\xC3\xA4\xA4"s,
+       5, "\xC3\xA4\xA4\x00\x00"s},
+      {"broken sequence before the end is copied as it stands", "\xC3\x41"s, 2,
+       "\xC3\x41"s},
       {"cut lead after a stray continuation", "\x61\x80\xC3"s, 3,
        "\x61\x80\x00"s},
       {"bytes of no form announce one byte", "\xF8\xFF"s, 2, "\xF8\xFF"s},
@@ -226,7 +224,8 @@ TEST(Utf8NCpy, KeepsTheLongestWholeCharacterPrefixOfValidText) {
         if (valid) {
           std::size_t boundary = within;
           while (boundary > 0 && boundary < src.size() &&
-                 reference::is_continuation(static_cast<unsigned char>(src[boundary]))) {
+                 reference::is_continuation(
+                     static_cast<unsigned char>(src[boundary]))) {
             --boundary;
           }
           ASSERT_EQ(kept, boundary) << "n=" << n;
@@ -314,9 +313,9 @@ TEST(Utf8Dup, NullFromTheHookGivesNull) {
   Exact_buffer source = exact_string("\x61\xC3\xA4"s);
   Recorder r;
   r.fail = true;
-  EXPECT_EQ(utf8dup_ex(source.get(), recording_alloc,
-                       reinterpret_cast<char *>(&r)),
-            nullptr);
+  EXPECT_EQ(
+      utf8dup_ex(source.get(), recording_alloc, reinterpret_cast<char *>(&r)),
+      nullptr);
   EXPECT_EQ(r.calls, 1);
   EXPECT_EQ(utf8ndup_ex(source.get(), 2, recording_alloc,
                         reinterpret_cast<char *>(&r)),

@@ -109,9 +109,11 @@ TEST(Utf8Codepoint, AgreesWithTheReferenceOnTheDecoderStressTest) {
       utf8_int32_t cp = 0x5A5A5A;
       utf8_int32_t expected = 0x5B5B5B;
       const char *next = utf8codepoint(buf.get() + i, &cp);
-      const char *expected_next = reference::codepoint(buf.get() + i, &expected);
+      const char *expected_next =
+          reference::codepoint(buf.get() + i, &expected);
       ASSERT_EQ(cp, expected) << "at offset " << i;
-      ASSERT_EQ(next - buf.get(), expected_next - buf.get()) << "at offset " << i;
+      ASSERT_EQ(next - buf.get(), expected_next - buf.get())
+          << "at offset " << i;
       if (cp == 0) {
         break;
       }
@@ -134,13 +136,12 @@ std::vector<utf8_int32_t> all_codepoints() {
   for (utf8_int32_t cp = -300; cp < 0; ++cp) {
     cps.push_back(cp);
   }
-  const int64_t spread[] = {INT32_MIN,   INT32_MIN + 0x41, -0x10FFFF,
-                            -0x10000,    -0x4FF,           -0x41,
-                            0x110000,    0x110041,         0x1100C4,
-                            0x1FFFFF,    0x200000,         0x200041,
-                            0x200100,    0x10000041,       0x7FFFFF41,
-                            0x7FFFFFFE,  0x7FFFFFFF,       0x80000041,
-                            0xFFFF0041,  0xFFFFFF41,       0x80000400};
+  const int64_t spread[] = {
+      INT32_MIN,  INT32_MIN + 0x41, -0x10FFFF,  -0x10000,   -0x4FF,
+      -0x41,      0x110000,         0x110041,   0x1100C4,   0x1FFFFF,
+      0x200000,   0x200041,         0x200100,   0x10000041, 0x7FFFFF41,
+      0x7FFFFFFE, 0x7FFFFFFF,       0x80000041, 0xFFFF0041, 0xFFFFFF41,
+      0x80000400};
   for (int64_t v : spread) {
     cps.push_back(static_cast<utf8_int32_t>(static_cast<uint32_t>(v)));
   }
@@ -148,7 +149,8 @@ std::vector<utf8_int32_t> all_codepoints() {
 }
 
 TEST(Utf8CaseMapping, AgreesWithTheRangeRulesForEveryCodePoint) {
-  constexpr int kRuleCount = static_cast<int>(reference::Case_rule::single_pair) + 1;
+  constexpr int kRuleCount =
+      static_cast<int>(reference::Case_rule::single_pair) + 1;
   std::size_t lower_counts[kRuleCount] = {};
   std::size_t upper_counts[kRuleCount] = {};
   for (utf8_int32_t cp : all_codepoints()) {

@@ -29,7 +29,9 @@ namespace {
 using test_support::kMarker;
 using test_support::kSlack;
 
-utf8_int32_t from_bits(uint32_t bits) { return static_cast<utf8_int32_t>(bits); }
+utf8_int32_t from_bits(uint32_t bits) {
+  return static_cast<utf8_int32_t>(bits);
+}
 
 // Negative values and values above the Unicode range.
 std::vector<utf8_int32_t> out_of_range_values() {
@@ -55,9 +57,9 @@ TEST(Utf8CodepointSize, ChangesAtTheThresholdsOfEachForm) {
     std::size_t size;
   };
   const Case cases[] = {
-      {0, 1},          {0x7F, 1},       {0x80, 2},  {0x7FF, 2},
-      {0x800, 3},      {0xFFFF, 3},     {0x10000, 4}, {0x10FFFF, 4},
-      {0x7FFFFFFF, 4}, {-1, 4},         {-61, 4},   {INT32_MIN, 4},
+      {0, 1},          {0x7F, 1},   {0x80, 2},    {0x7FF, 2},
+      {0x800, 3},      {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4},
+      {0x7FFFFFFF, 4}, {-1, 4},     {-61, 4},     {INT32_MIN, 4},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(utf8codepointsize(c.cp), c.size) << "code point " << c.cp;
@@ -152,8 +154,8 @@ TEST(Utf8CatCodepoint, WritesTheFormOrNothingWhenTheRoomIsTooSmall) {
     } else {
       EXPECT_EQ(written, static_cast<long>(c.bytes.size()));
     }
-    EXPECT_EQ(hex(buf), hex(c.bytes + std::string(buf.size() - c.bytes.size(),
-                                                  kMarker)));
+    EXPECT_EQ(hex(buf),
+              hex(c.bytes + std::string(buf.size() - c.bytes.size(), kMarker)));
   }
 }
 
@@ -189,7 +191,8 @@ TEST(Utf8CatCodepoint, DecodesBackToTheSameCodePointUpTo0x1FFFFF) {
     ASSERT_EQ(next, cp == 0 ? buf + 1 : end) << cp;
     // A lead byte and continuation bytes only.
     for (const char *p = buf + 1; p < end; ++p) {
-      ASSERT_TRUE(reference::is_continuation(static_cast<unsigned char>(*p))) << cp;
+      ASSERT_TRUE(reference::is_continuation(static_cast<unsigned char>(*p)))
+          << cp;
     }
   }
 }
@@ -222,8 +225,8 @@ TEST(Utf8RCodepoint, DecodesAtStrAndReturnsTheCharacterBefore) {
       {"at the three-byte character", mixed, 3, 0x20AC, 1},
       {"at the two-byte character", mixed, 1, 0xE4, 0},
       {"at a continuation byte", mixed, 2, -92, 1},
-      {"skips any number of continuation bytes",
-       "\x41\x80\x80\x80\x80\x42"s, 5, 0x42, 0},
+      {"skips any number of continuation bytes", "\x41\x80\x80\x80\x80\x42"s, 5,
+       0x42, 0},
       {"before a four-byte character", "\xF0\x9F\x98\x80\x41"s, 4, 0x41, 0},
       {"a lone byte from 0xF8 up is a character of its own",
        "\x41\xFF\x80\x42"s, 3, 0x42, 1},
@@ -245,7 +248,7 @@ TEST(Utf8RCodepoint, DecodesAtStrAndReturnsTheCharacterBefore) {
 
 TEST(Utf8RCodepoint, WalksAWellFormedStringBackToItsStart) {
   // Every size of character, with the starts recorded while encoding.
-  const utf8_int32_t cps[] = {0x41,  0xE4,   0x7FF,   0x800, 0x20AC,
+  const utf8_int32_t cps[] = {0x41,   0xE4,    0x7FF,   0x800,    0x20AC,
                               0xFFFF, 0x10000, 0x1F600, 0x10FFFF, 0x7F};
   std::string bytes;
   std::vector<std::size_t> starts;

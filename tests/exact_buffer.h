@@ -18,7 +18,8 @@ namespace test_support {
 class Exact_buffer {
  public:
   // size bytes, not initialised.
-  explicit Exact_buffer(std::size_t size) : size_(size), data_(new char[size]) {}
+  explicit Exact_buffer(std::size_t size)
+      : size_(size), data_(new char[size]) {}
   // A copy of size bytes at bytes.
   Exact_buffer(const char *bytes, std::size_t size) : Exact_buffer(size) {
     if (size != 0) {
@@ -28,7 +29,8 @@ class Exact_buffer {
   // Exactly the given bytes and nothing after them (one byte allocated, none
   // ours, for no bytes).
   explicit Exact_buffer(const std::string &bytes)
-      : size_(bytes.size()), data_(new char[bytes.size() == 0 ? 1 : bytes.size()]) {
+      : size_(bytes.size()),
+        data_(new char[bytes.size() == 0 ? 1 : bytes.size()]) {
     std::memcpy(data_.get(), bytes.data(), bytes.size());
   }
   char *get() { return data_.get(); }
@@ -61,7 +63,8 @@ inline Exact_buffer bounded_buffer(const std::string &text, std::size_t n) {
 
 // The buffers a bounded call runs on: the whole string with its terminator,
 // and exactly its first n bytes when n does not reach past them.
-inline std::vector<Exact_buffer> bounded_buffers(const std::string &text, std::size_t n) {
+inline std::vector<Exact_buffer> bounded_buffers(const std::string &text,
+                                                 std::size_t n) {
   std::vector<Exact_buffer> buffers;
   buffers.push_back(exact_string(text));
   if (n <= text.size()) {

@@ -93,7 +93,9 @@ void check_wide_input() {
   EXPECT_EQ(utf8nlen(str.get(), 300), 299u);
 }
 
-TEST(RunTimeChoice, WideInputsTakeOnlyTheBlocksTheProcessorHas) { check_wide_input(); }
+TEST(RunTimeChoice, WideInputsTakeOnlyTheBlocksTheProcessorHas) {
+  check_wide_input();
+}
 
 #if UTF8_TEST_CPU_MODEL
 // A processor with AVX-512F but not AVX-512BW (Knights Landing and Mill):
@@ -104,7 +106,8 @@ TEST(RunTimeChoice, WideInputsTakeOnlyTheBlocksTheProcessorHas) { check_wide_inp
 // alone ends in SIGILL here.
 TEST(RunTimeChoice, AProcessorWithAvx512FButNotBwTakesNoAvx512Blocks) {
   if (std::string(UTF8_KERNELS_FORM) != "dispatch") {
-    GTEST_SKIP() << "the " << UTF8_KERNELS_FORM << " form asks the processor nothing";
+    GTEST_SKIP() << "the " << UTF8_KERNELS_FORM
+                 << " form asks the processor nothing";
   }
   __builtin_cpu_init();
   struct Restore {
@@ -132,17 +135,33 @@ std::vector<Search_case> two_way_cases() {
   std::vector<Search_case> cases = {
       // A0 61 62 recurs; F0 takes the A0 after its 61 62 into its
       // character, so the first match that the lead step reaches is at 57.
-      {repeat("\xA0" "ab", 17) + "\xF0" "ab" + repeat("\xA0" "ab", 19),
-       repeat("\xA0" "ab", 18)},
+      {repeat("\xA0"
+              "ab",
+              17) +
+           "\xF0"
+           "ab" +
+           repeat("\xA0"
+                  "ab",
+                  19),
+       repeat("\xA0"
+              "ab",
+              18)},
       {std::string(152, 'a') + "baabbaaaaaabaaaabb", "aaaaaabaaaa"},
   };
   // Periodic needles: units of one to five symbols (bytes or characters),
   // repeated; the haystack holds the needle less one unit, a break, and
   // then more units than the needle has.
-  for (const std::string &unit : {"a"s, "ab"s, "aab"s, "abcab"s, "\xA0" "ab"s,
-                                 "\xC3\xA4" "b"s, "x\xE2\x82\xAC"s}) {
+  for (const std::string &unit : {"a"s, "ab"s, "aab"s, "abcab"s,
+                                  "\xA0"
+                                  "ab"s,
+                                  "\xC3\xA4"
+                                  "b"s,
+                                  "x\xE2\x82\xAC"s}) {
     for (std::size_t times : {6u, 11u, 18u, 30u}) {
-      for (const std::string &brk : {"z"s, "\xF0" "ab"s, "b"s}) {
+      for (const std::string &brk : {"z"s,
+                                     "\xF0"
+                                     "ab"s,
+                                     "b"s}) {
         std::string hay;
         for (int round = 0; round < 4; round++) {
           hay += repeat(unit, times - 1) + brk;
@@ -158,12 +177,13 @@ std::vector<Search_case> two_way_cases() {
       for (const std::string &other : {"b"s, "\xC3\xB6"s}) {
         const std::string needle =
             std::string(left, 'a') + other + std::string(right, 'a');
-        const std::string hay = std::string(150, 'a') + other + "aa" + other + other +
-                                std::string(left, 'a') + other +
+        const std::string hay = std::string(150, 'a') + other + "aa" + other +
+                                other + std::string(left, 'a') + other +
                                 std::string(right, 'a') + other + "a";
         cases.push_back({hay, needle});
         cases.push_back({hay, needle + other + "a"});
-        cases.push_back({std::string(200, 'a') + other + std::string(right, 'a'), needle});
+        cases.push_back(
+            {std::string(200, 'a') + other + std::string(right, 'a'), needle});
       }
     }
   }
@@ -192,16 +212,21 @@ TEST(TwoWaySearch, PeriodicAndNonPeriodicNeedlesAgainstTheReference) {
     ASSERT_EQ(at(utf8str(h.get(), n.get()), h.get()),
               at(reference::str(h.get(), n.get()), h.get()));
     Exact_buffer hc(c.hay), nc(c.needle);
-    ASSERT_EQ(at(utf8memstr(hc.get(), hc.size(), nc.get(), nc.size()), hc.get()),
-              at(reference::memstr(hc.get(), hc.size(), nc.get(), nc.size()), hc.get()));
+    ASSERT_EQ(
+        at(utf8memstr(hc.get(), hc.size(), nc.get(), nc.size()), hc.get()),
+        at(reference::memstr(hc.get(), hc.size(), nc.get(), nc.size()),
+           hc.get()));
     // Without regard to case, against the needle and its other case.
     for (const std::string &needle : {c.needle, swap_ascii_case(c.needle)}) {
       Exact_buffer fn = exact_string(needle), fc(needle);
       ASSERT_EQ(at(utf8casestr(h.get(), fn.get()), h.get()),
                 at(reference::casestr(h.get(), fn.get()), h.get()))
           << "casestr " << hex(needle);
-      ASSERT_EQ(at(utf8memcasestr(hc.get(), hc.size(), fc.get(), fc.size()), hc.get()),
-                at(reference::memcasestr(hc.get(), hc.size(), fc.get(), fc.size()), hc.get()))
+      ASSERT_EQ(
+          at(utf8memcasestr(hc.get(), hc.size(), fc.get(), fc.size()),
+             hc.get()),
+          at(reference::memcasestr(hc.get(), hc.size(), fc.get(), fc.size()),
+             hc.get()))
           << "memcasestr " << hex(needle);
     }
   }
@@ -217,11 +242,15 @@ TEST(TwoWaySearch, PeriodicAndNonPeriodicNeedlesAgainstTheReference) {
 // comparisons without regard to case, so what differs after it does not
 // count; the blocks must see it after any prefix.
 TEST(CaseInsensitiveBlocks, AnOverlongZeroEndsBothStringsInsideABlock) {
-  for (const std::string &zero : {"\xC0\x80"s, "\xE0\x80\x80"s, "\xF0\x80\x80\x80"s}) {
+  for (const std::string &zero :
+       {"\xC0\x80"s, "\xE0\x80\x80"s, "\xF0\x80\x80\x80"s}) {
     for (std::size_t prefix = 0; prefix <= 80; prefix++) {
-      const std::string a = std::string(prefix, 'a') + zero + std::string(20, 'X');
-      const std::string b = std::string(prefix, 'a') + zero + std::string(20, 'Y');
-      const std::string b_upper = std::string(prefix, 'A') + zero + std::string(20, 'Y');
+      const std::string a =
+          std::string(prefix, 'a') + zero + std::string(20, 'X');
+      const std::string b =
+          std::string(prefix, 'a') + zero + std::string(20, 'Y');
+      const std::string b_upper =
+          std::string(prefix, 'A') + zero + std::string(20, 'Y');
       for (const std::string &other : {b, b_upper}) {
         SCOPED_TRACE(hex(a) + "| " + hex(other));
         Exact_buffer ea = exact_string(a), eb = exact_string(other);
@@ -270,17 +299,20 @@ TEST(CountedCaseConversion, OnlyLettersMapInEveryPlaceOfAWord) {
 // belongs to no character (the leads announce no more than they took), and
 // validation reports the sequence it follows.
 TEST(ValidationBlocks, AStrayByteAfterTheLargestLeadOfEachSize) {
-  for (const std::string &seq : {"\xDF\xBF"s, "\xEF\xBF\xBF"s, "\xF4\x8F\xBF\xBF"s,
-                                "\xF7\xBF\xBF\xBF"s}) {
-    for (std::size_t where : {0u, 1u, 13u, 14u, 15u, 29u, 60u, 61u, 62u, 100u, 125u, 126u,
-                              127u, 250u, 253u, 254u, 255u, 256u, 280u}) {
+  for (const std::string &seq : {"\xDF\xBF"s, "\xEF\xBF\xBF"s,
+                                 "\xF4\x8F\xBF\xBF"s, "\xF7\xBF\xBF\xBF"s}) {
+    for (std::size_t where :
+         {0u, 1u, 13u, 14u, 15u, 29u, 60u, 61u, 62u, 100u, 125u, 126u, 127u,
+          250u, 253u, 254u, 255u, 256u, 280u}) {
       std::string s(300, 'a');
       s.replace(where, seq.size() + 1, seq + "\x80");
       SCOPED_TRACE(hex(seq) + "80 at " + std::to_string(where));
       Exact_buffer raw(s);
-      ASSERT_EQ(at(reference::memvalid(raw.get(), raw.size()), raw.get()), where);
+      ASSERT_EQ(at(reference::memvalid(raw.get(), raw.size()), raw.get()),
+                where);
       EXPECT_EQ(at(utf8memvalid(raw.get(), raw.size()), raw.get()), where);
-      EXPECT_EQ(utf8memlen(raw.get(), raw.size()), reference::memlen(raw.get(), raw.size()));
+      EXPECT_EQ(utf8memlen(raw.get(), raw.size()),
+                reference::memlen(raw.get(), raw.size()));
       Exact_buffer str = exact_string(s);
       EXPECT_EQ(at(utf8valid(str.get()), str.get()), where);
       EXPECT_EQ(at(utf8nvalid(str.get(), s.size()), str.get()), where);
@@ -294,19 +326,24 @@ TEST(ValidationBlocks, AStrayByteAfterTheLargestLeadOfEachSize) {
 // set: only the counted bytes are read (the buffers end at the count) and
 // the cut sequence is no member.
 TEST(CountedSpans, ACharacterCutByTheCountReadsNothingPastIt) {
-  for (const std::string &whole : {"\xC3\xA4"s, "\xE2\x82\xAC"s, "\xF0\x9F\x98\x80"s}) {
+  for (const std::string &whole :
+       {"\xC3\xA4"s, "\xE2\x82\xAC"s, "\xF0\x9F\x98\x80"s}) {
     for (std::size_t cut = 1; cut < whole.size(); cut++) {
-      for (const std::string &before : {""s, "x"s, "ab"s, "\xE2\x82\xAC"s, std::string(40, 'x')}) {
+      for (const std::string &before :
+           {""s, "x"s, "ab"s, "\xE2\x82\xAC"s, std::string(40, 'x')}) {
         const std::string text = before + whole.substr(0, cut);
-        for (const std::string &set : {whole, whole + "x", "ab" + whole, whole + "\xE2\x82\xAC"}) {
+        for (const std::string &set :
+             {whole, whole + "x", "ab" + whole, whole + "\xE2\x82\xAC"}) {
           SCOPED_TRACE(hex(text) + "| " + hex(set));
           Exact_buffer t(text), k(set);
           EXPECT_EQ(utf8memspn(t.get(), t.size(), k.get(), k.size()),
                     reference::memspn(t.get(), t.size(), k.get(), k.size()));
           EXPECT_EQ(utf8memcspn(t.get(), t.size(), k.get(), k.size()),
                     reference::memcspn(t.get(), t.size(), k.get(), k.size()));
-          EXPECT_EQ(at(utf8mempbrk(t.get(), t.size(), k.get(), k.size()), t.get()),
-                    at(reference::mempbrk(t.get(), t.size(), k.get(), k.size()), t.get()));
+          EXPECT_EQ(
+              at(utf8mempbrk(t.get(), t.size(), k.get(), k.size()), t.get()),
+              at(reference::mempbrk(t.get(), t.size(), k.get(), k.size()),
+                 t.get()));
         }
       }
     }
@@ -354,11 +391,13 @@ std::vector<Sweep_text> sweep_texts(std::size_t len) {
            reference::is_continuation(static_cast<unsigned char>(run[whole]))) {
       whole--;
     }
-    const std::string padded = run.substr(0, whole) + std::string(len - whole, 'x');
+    const std::string padded =
+        run.substr(0, whole) + std::string(len - whole, 'x');
     const std::string alphabet = shape.unit + "x";
     texts.push_back({std::string(shape.name), padded, alphabet});
     if (whole != len) {
-      texts.push_back({std::string(shape.name) + " cut", run.substr(0, len), alphabet});
+      texts.push_back(
+          {std::string(shape.name) + " cut", run.substr(0, len), alphabet});
     }
     if (len > 0) {
       std::string marked = padded;
@@ -370,7 +409,8 @@ std::vector<Sweep_text> sweep_texts(std::size_t len) {
         for (std::size_t back = 1; back <= 8 && back <= len; back++) {
           std::string broken = padded;
           broken[len - back] = bad;
-          texts.push_back({std::string(shape.name) + " " + hex(std::string(1, bad)) + "at " +
+          texts.push_back({std::string(shape.name) + " " +
+                               hex(std::string(1, bad)) + "at " +
                                std::to_string(len - back),
                            broken, alphabet});
         }
@@ -387,7 +427,8 @@ void sweep(Check check) {
   for (std::size_t len = 0; len <= kSweepLengths; len++) {
     for (const Sweep_text &t : sweep_texts(len)) {
       check(t);
-      if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure()) {
+      if (::testing::Test::HasFatalFailure() ||
+          ::testing::Test::HasNonfatalFailure()) {
         ADD_FAILURE() << t.label << ", " << len << " bytes: " << hex(t.bytes);
         return;
       }
@@ -411,24 +452,29 @@ TEST(ShortPaths, LengthValidationAndRepairAtEveryLength) {
     const char *p = str.get();
     EXPECT_EQ(utf8len(p), reference::len(p)) << "utf8len";
     EXPECT_EQ(at(utf8valid(p), p), at(reference::valid(p), p)) << "utf8valid";
-    EXPECT_EQ(utf8memlen(raw.get(), s.size()), reference::memlen(raw.get(), s.size()))
+    EXPECT_EQ(utf8memlen(raw.get(), s.size()),
+              reference::memlen(raw.get(), s.size()))
         << "utf8memlen";
     EXPECT_EQ(at(utf8memvalid(raw.get(), s.size()), raw.get()),
               at(reference::memvalid(raw.get(), s.size()), raw.get()))
         << "utf8memvalid";
     for (std::size_t n : limits_of(s)) {
       for (Exact_buffer &b : bounded_buffers(s, n)) {
-        EXPECT_EQ(utf8nlen(b.get(), n), reference::nlen(b.get(), n)) << "utf8nlen " << n;
-        EXPECT_EQ(at(utf8nvalid(b.get(), n), b.get()), at(reference::nvalid(b.get(), n), b.get()))
+        EXPECT_EQ(utf8nlen(b.get(), n), reference::nlen(b.get(), n))
+            << "utf8nlen " << n;
+        EXPECT_EQ(at(utf8nvalid(b.get(), n), b.get()),
+                  at(reference::nvalid(b.get(), n), b.get()))
             << "utf8nvalid " << n;
       }
     }
     Exact_buffer got = exact_string(s), want = exact_string(s);
-    EXPECT_EQ(utf8makevalid(got.get(), '?'), reference::makevalid(want.get(), '?'));
+    EXPECT_EQ(utf8makevalid(got.get(), '?'),
+              reference::makevalid(want.get(), '?'));
     EXPECT_EQ(got.str(), want.str()) << "utf8makevalid";
     Exact_buffer got_raw(s), want_raw(s);
     EXPECT_EQ(at(utf8memmakevalid(got_raw.get(), s.size(), '?'), got_raw.get()),
-              at(reference::memmakevalid(want_raw.get(), s.size(), '?'), want_raw.get()));
+              at(reference::memmakevalid(want_raw.get(), s.size(), '?'),
+                 want_raw.get()));
     EXPECT_EQ(got_raw.str(), want_raw.str()) << "utf8memmakevalid";
   });
 }
@@ -445,9 +491,12 @@ void check_order(const std::string &a, const std::string &b, bool fold) {
     Exact_buffer ex = exact_string(x), ey = exact_string(y);
     Exact_buffer cx(x), cy(y);
     const char *const what = fold ? "casecmp" : "cmp";
-    const int want = fold ? reference::memcasecmp(cx.get(), x.size(), cy.get(), y.size())
-                          : reference::memcmp(cx.get(), x.size(), cy.get(), y.size());
-    EXPECT_EQ(fold ? utf8casecmp(ex.get(), ey.get()) : utf8cmp(ex.get(), ey.get()), want)
+    const int want =
+        fold ? reference::memcasecmp(cx.get(), x.size(), cy.get(), y.size())
+             : reference::memcmp(cx.get(), x.size(), cy.get(), y.size());
+    EXPECT_EQ(
+        fold ? utf8casecmp(ex.get(), ey.get()) : utf8cmp(ex.get(), ey.get()),
+        want)
         << "utf8" << what;
     EXPECT_EQ(fold ? utf8memcasecmp(cx.get(), x.size(), cy.get(), y.size())
                    : utf8memcmp(cx.get(), x.size(), cy.get(), y.size()),
@@ -458,7 +507,7 @@ void check_order(const std::string &a, const std::string &b, bool fold) {
         continue;  // the reference's folding is slow: one order, limits inside
       }
       const bool past = !fold && n >= x.size() && n >= y.size();
-      const int want_n = past ? want
+      const int want_n = past   ? want
                          : fold ? reference::ncasecmp(ex.get(), ey.get(), n)
                                 : reference::ncmp(ex.get(), ey.get(), n);
       test_support::run_bounded(x, y, n, [&](const char *p, const char *q) {
@@ -519,13 +568,18 @@ TEST(ShortPaths, CodePointSearchesAtEveryLength) {
     const char *p = str.get(), *r = raw.get();
     std::int32_t first = 0;
     (void)reference::codepoint(p, &first);
-    for (std::int32_t c : {last_character(s), first, std::int32_t{'~'}, std::int32_t{'x'},
-                           std::int32_t{0}, std::int32_t{0x20AC}, std::int32_t{0x1F601}}) {
-      EXPECT_EQ(at(utf8chr(p, c), p), at(reference::chr(p, c), p)) << "utf8chr " << c;
-      EXPECT_EQ(at(utf8rchr(p, c), p), at(reference::rchr(p, c), p)) << "utf8rchr " << c;
-      EXPECT_EQ(at(utf8memchr(r, s.size(), c), r), at(reference::memchr(r, s.size(), c), r))
+    for (std::int32_t c :
+         {last_character(s), first, std::int32_t{'~'}, std::int32_t{'x'},
+          std::int32_t{0}, std::int32_t{0x20AC}, std::int32_t{0x1F601}}) {
+      EXPECT_EQ(at(utf8chr(p, c), p), at(reference::chr(p, c), p))
+          << "utf8chr " << c;
+      EXPECT_EQ(at(utf8rchr(p, c), p), at(reference::rchr(p, c), p))
+          << "utf8rchr " << c;
+      EXPECT_EQ(at(utf8memchr(r, s.size(), c), r),
+                at(reference::memchr(r, s.size(), c), r))
           << "utf8memchr " << c;
-      EXPECT_EQ(at(utf8memrchr(r, s.size(), c), r), at(reference::memrchr(r, s.size(), c), r))
+      EXPECT_EQ(at(utf8memrchr(r, s.size(), c), r),
+                at(reference::memrchr(r, s.size(), c), r))
           << "utf8memrchr " << c;
     }
   });
@@ -550,7 +604,8 @@ TEST(ShortPaths, SubstringSearchesAtEveryLength) {
     // ASCII letters in the other case.
     for (const std::string &needle : needles) {
       Exact_buffer en = exact_string(needle), rn(needle);
-      const std::size_t want = at(reference::memstr(r, s.size(), rn.get(), needle.size()), r);
+      const std::size_t want =
+          at(reference::memstr(r, s.size(), rn.get(), needle.size()), r);
       EXPECT_EQ(at(utf8str(p, en.get()), p), want) << "utf8str " << hex(needle);
       EXPECT_EQ(at(utf8memstr(r, s.size(), rn.get(), needle.size()), r), want)
           << "utf8memstr " << hex(needle);
@@ -558,8 +613,10 @@ TEST(ShortPaths, SubstringSearchesAtEveryLength) {
       Exact_buffer eo = exact_string(other), ro(other);
       const std::size_t want_case =
           at(reference::memcasestr(r, s.size(), ro.get(), other.size()), r);
-      EXPECT_EQ(at(utf8casestr(p, eo.get()), p), want_case) << "utf8casestr " << hex(other);
-      EXPECT_EQ(at(utf8memcasestr(r, s.size(), ro.get(), other.size()), r), want_case)
+      EXPECT_EQ(at(utf8casestr(p, eo.get()), p), want_case)
+          << "utf8casestr " << hex(other);
+      EXPECT_EQ(at(utf8memcasestr(r, s.size(), ro.get(), other.size()), r),
+                want_case)
           << "utf8memcasestr " << hex(other);
     }
   });
@@ -579,13 +636,15 @@ TEST(ShortPaths, SpansAtEveryLength) {
       last = s.substr(static_cast<std::size_t>(
           reference::memrcodepoint(s.data(), s.size(), &cp) - s.data()));
     }
-    for (const std::string &set : {t.alphabet, "~"s, "~^|{}"s, "~\xE2\x82\xAC\xC3\xB6"s,
-                                   "xTe h"s, last}) {
+    for (const std::string &set : {t.alphabet, "~"s, "~^|{}"s,
+                                   "~\xE2\x82\xAC\xC3\xB6"s, "xTe h"s, last}) {
       Exact_buffer es = exact_string(set), rs(set);
       const char *k = es.get();
       EXPECT_EQ(utf8spn(p, k), reference::spn(p, k)) << "utf8spn " << hex(set);
-      EXPECT_EQ(utf8cspn(p, k), reference::cspn(p, k)) << "utf8cspn " << hex(set);
-      EXPECT_EQ(at(utf8pbrk(p, k), p), at(reference::pbrk(p, k), p)) << "utf8pbrk " << hex(set);
+      EXPECT_EQ(utf8cspn(p, k), reference::cspn(p, k))
+          << "utf8cspn " << hex(set);
+      EXPECT_EQ(at(utf8pbrk(p, k), p), at(reference::pbrk(p, k), p))
+          << "utf8pbrk " << hex(set);
       EXPECT_EQ(utf8memspn(r, s.size(), rs.get(), set.size()),
                 reference::memspn(r, s.size(), rs.get(), set.size()))
           << "utf8memspn " << hex(set);
@@ -610,8 +669,10 @@ TEST(ShortPaths, CaseConversionAtEveryLength) {
         EXPECT_EQ(got.str(), want.str()) << (upper ? "utf8upr" : "utf8lwr");
         Exact_buffer got_raw(text), want_raw(text);
         (upper ? utf8memupr : utf8memlwr)(got_raw.get(), text.size());
-        (upper ? reference::memupr : reference::memlwr)(want_raw.get(), text.size());
-        EXPECT_EQ(got_raw.str(), want_raw.str()) << (upper ? "utf8memupr" : "utf8memlwr");
+        (upper ? reference::memupr : reference::memlwr)(want_raw.get(),
+                                                        text.size());
+        EXPECT_EQ(got_raw.str(), want_raw.str())
+            << (upper ? "utf8memupr" : "utf8memlwr");
       }
     }
   });

@@ -21,8 +21,8 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
-using test_support::lines_of;
 using test_support::kNone;
+using test_support::lines_of;
 using test_support::offset_of;
 using test_support::run_bounded;
 
@@ -102,7 +102,8 @@ TEST(Utf8NLen, DoesNotCountACharacterThatRunsPastTheLimit) {
       {"limit past the terminator", "\xC3\xA4"s, 3, 1},
       {"limit after ASCII, before a three-byte one", "\x61\xE2\x82\xAC"s, 1, 1},
       {"limit one byte into a three-byte character", "\x61\xE2\x82\xAC"s, 2, 1},
-      {"limit two bytes into a three-byte character", "\x61\xE2\x82\xAC"s, 3, 1},
+      {"limit two bytes into a three-byte character", "\x61\xE2\x82\xAC"s, 3,
+       1},
       {"three-byte character ends at the limit", "\x61\xE2\x82\xAC"s, 4, 2},
       {"cut-short character whose lead announces past the limit",
        "\x41\xE2\x82"s, 3, 1},
@@ -113,10 +114,10 @@ TEST(Utf8NLen, DoesNotCountACharacterThatRunsPastTheLimit) {
       {"four-byte character cut by the limit", "\xF0\x9F\x98\x80"s, 3, 0},
       {"stray bytes inside the limit", "\x80\xFF\x41"s, 2, 2},
       {"terminator before the limit", "\x41\x00\x42"s, 3, 1},
-      {"limit just below the largest size_t", "\x41\xC3\xA4"s, SIZE_MAX - 1,
-       2},
+      {"limit just below the largest size_t", "\x41\xC3\xA4"s, SIZE_MAX - 1, 2},
   };
-  check_bounded(cases, [](const char *s, std::size_t n) { return utf8nlen(s, n); });
+  check_bounded(cases,
+                [](const char *s, std::size_t n) { return utf8nlen(s, n); });
 }
 
 // ---- counting bytes ------------------------------------------------------------
@@ -146,12 +147,12 @@ TEST(Utf8NSizeLazy, StopsAtTheTerminatorOrTheLimit) {
       {"limit inside a character counts bytes", "\xC3\xA4"s, 1, 1},
       {"empty string", ""s, 5, 0},
       {"high bytes", "\xFF\x80\xFF"s, 3, 3},
-      {"limit just below the largest size_t", "\x61\x62\x63"s, SIZE_MAX - 1,
+      {"limit just below the largest size_t", "\x61\x62\x63"s, SIZE_MAX - 1, 3},
+      {"limit above half the largest size_t", "\x61\x62\x63"s, SIZE_MAX / 2 + 1,
        3},
-      {"limit above half the largest size_t", "\x61\x62\x63"s,
-       SIZE_MAX / 2 + 1, 3},
   };
-  check_bounded(cases, [](const char *s, std::size_t n) { return utf8nsize_lazy(s, n); });
+  check_bounded(
+      cases, [](const char *s, std::size_t n) { return utf8nsize_lazy(s, n); });
 }
 
 // ---- finding the first invalid sequence ----------------------------------------
@@ -186,7 +187,8 @@ TEST(Utf8Valid, PointsAtTheFirstByteOfTheFirstInvalidSequence) {
       {"lead of four cut by the terminator", "\xF0\x9F\x98"s, 0},
       {"three-byte sequence broken by ASCII", "\xE2\x82\x41"s, 0},
       {"lead followed by a lead", "\xC3\xC3\xA4"s, 0},
-      {"two-byte sequence followed by a stray continuation", "\xC3\xA4\xA4"s, 0},
+      {"two-byte sequence followed by a stray continuation", "\xC3\xA4\xA4"s,
+       0},
       {"three-byte sequence followed by a stray continuation",
        "\xE2\x82\xAC\x80"s, 0},
       {"stray continuation after ASCII", "\x41\x80"s, 1},
@@ -218,10 +220,12 @@ TEST(Utf8NValid, ExaminesOnlyTheFirstNBytes) {
       {"overlong that fits", "\xC1\x81"s, 2, 0},
       {"terminator before the limit", "\x41\x00\x80"s, 3, kNone},
       {"limit past the terminator", "\xC3\xA4"s, 10, kNone},
-      {"limit just below the largest size_t", "\x41\xC3\xA4\x80"s,
-       SIZE_MAX - 1, 1},
+      {"limit just below the largest size_t", "\x41\xC3\xA4\x80"s, SIZE_MAX - 1,
+       1},
   };
-  check_bounded(cases, [](const char *s, std::size_t n) { return offset_of(utf8nvalid(s, n), s); });
+  check_bounded(cases, [](const char *s, std::size_t n) {
+    return offset_of(utf8nvalid(s, n), s);
+  });
 }
 
 TEST(Utf8NValid, AgreesWithTheReferenceOnTheDecoderStressTest) {
@@ -346,8 +350,8 @@ TEST(Utf8MakeValid, WritesTheReplacementFrom0To127) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     int result = 1;
-    const std::string after = repaired_buffer("\x41\x80\x42\xC3"s,
-                                              c.replacement, &result);
+    const std::string after =
+        repaired_buffer("\x41\x80\x42\xC3"s, c.replacement, &result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(hex(after), hex("\x41"s + c.byte + "\x42"s + c.byte + "\x00"s));
   }
@@ -356,7 +360,8 @@ TEST(Utf8MakeValid, WritesTheReplacementFrom0To127) {
 // A replacement outside ASCII would leave the text invalid after a reported
 // success: one that is negative (-1 would write 0xFF) or above 127.
 TEST(Utf8MakeValid, RefusesAReplacementOutsideAsciiAndLeavesTheString) {
-  const utf8_int32_t replacements[] = {128, 255, 0x10000, INT32_MAX, -1, -128, -129, INT32_MIN};
+  const utf8_int32_t replacements[] = {128, 255,  0x10000, INT32_MAX,
+                                       -1,  -128, -129,    INT32_MIN};
   const std::string input = "\x41\x80\xC0\x80\xFF\xC3"s;
   for (utf8_int32_t replacement : replacements) {
     SCOPED_TRACE(replacement);
@@ -377,8 +382,8 @@ TEST(Utf8MakeValid, RepairedStressTestIsValidAndNeverLonger) {
       Exact_buffer buf = exact_string(s);
       ASSERT_EQ(utf8makevalid(buf.get(), replacement), 0);
       ASSERT_EQ(utf8valid(buf.get()), nullptr)
-          << "replacement " << replacement << " input " << hex(s)
-          << " after " << hex(buf.str());
+          << "replacement " << replacement << " input " << hex(s) << " after "
+          << hex(buf.str());
       ASSERT_LE(utf8size_lazy(buf.get()), s.size());
     }
   }
@@ -386,8 +391,7 @@ TEST(Utf8MakeValid, RepairedStressTestIsValidAndNeverLonger) {
 
 TEST(Utf8MakeValid, LeavesValidStringsUnchanged) {
   REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  std::vector<std::string> strings =
-      lines_of(test_support::read_file(path));
+  std::vector<std::string> strings = lines_of(test_support::read_file(path));
   strings.push_back("\xED\xA0\x80\xF7\xBF\xBF\xBF\xC2\x80\x7F"s);
   std::size_t checked = 0;
   for (const std::string &s : strings) {

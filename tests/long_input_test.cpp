@@ -30,7 +30,8 @@ using test_support::hex;
 std::vector<std::size_t> lengths() {
   std::vector<std::size_t> out;
   for (std::size_t n = 1; n <= 200; n++) {
-    if (n < 24 || (n >= 56 && n <= 72) || (n >= 120 && n <= 136) || n % 13 == 0) {
+    if (n < 24 || (n >= 56 && n <= 72) || (n >= 120 && n <= 136) ||
+        n % 13 == 0) {
       out.push_back(n);
     }
   }
@@ -53,8 +54,8 @@ TEST(Forms, TheHeaderCompilesTheFormTheBuildAskedFor) {
   const std::string asked = UTF8_TEST_KERNELS;
   const std::string compiled = UTF8_KERNELS_FORM;
   if (asked == "auto") {
-    EXPECT_TRUE(compiled == "dispatch" || compiled == "avx512" || compiled == "neon" ||
-                compiled == "words" || compiled == "clib")
+    EXPECT_TRUE(compiled == "dispatch" || compiled == "avx512" ||
+                compiled == "neon" || compiled == "words" || compiled == "clib")
         << compiled;
   } else {
     EXPECT_EQ(compiled, asked);
@@ -71,27 +72,33 @@ TEST(LongInput, ValidatorFindsTheFirstInvalidSequenceAfterAnyPrefix) {
   const Invalid_case cases[] = {
       {"stray continuation byte after ASCII", "a\x80", 1},
       {"continuation byte after a whole two-byte sequence", "\xC3\xA4\xA4", 0},
-      {"continuation byte after a whole three-byte sequence", "\xE2\x82\xAC\x80", 0},
+      {"continuation byte after a whole three-byte sequence",
+       "\xE2\x82\xAC\x80", 0},
       {"overlong two-byte form", "\xC1\x81", 0},
       {"overlong three-byte form", "\xE0\x9F\xBF", 0},
       {"overlong four-byte form", "\xF0\x8F\xBF\xBF", 0},
       {"byte F8", "a\xF8", 1},
-      {"lead byte without its continuation", "\xE2\x82" "a", 0},
+      {"lead byte without its continuation",
+       "\xE2\x82"
+       "a",
+       0},
       {"four-byte lead with two continuation bytes", "\xF0\x9F\x98", 0},
   };
-  for (const std::string &piece : {std::string("a"), std::string("\xD0\xB6"),
-                                   std::string("\xE4\xB8\xAD"),
-                                   std::string("\xF0\x9F\x98\x80")}) {
+  for (const std::string &piece :
+       {std::string("a"), std::string("\xD0\xB6"), std::string("\xE4\xB8\xAD"),
+        std::string("\xF0\x9F\x98\x80")}) {
     for (std::size_t chars : lengths()) {
       const std::string prefix = repeat(piece, chars);
       for (const Invalid_case &c : cases) {
         Exact_buffer s = exact_string(prefix + c.bytes + "tail");
         const char *got = utf8valid(s.get());
-        ASSERT_NE(got, nullptr) << c.name << " after " << hex(piece) << " x" << chars;
+        ASSERT_NE(got, nullptr)
+            << c.name << " after " << hex(piece) << " x" << chars;
         EXPECT_EQ(static_cast<std::size_t>(got - s.get()), prefix.size() + c.at)
             << c.name << " after " << hex(piece) << " x" << chars;
       }
-      Exact_buffer valid = exact_string(prefix + "\xED\xA0\x80\xF4\x90\x80\x80");
+      Exact_buffer valid =
+          exact_string(prefix + "\xED\xA0\x80\xF4\x90\x80\x80");
       EXPECT_EQ(utf8valid(valid.get()), nullptr) << hex(piece) << " x" << chars;
     }
   }
@@ -124,13 +131,23 @@ TEST(LongInput, LengthCountsByTheLeadStepAcrossBlocks) {
   struct Case {
     std::string bytes;
     std::size_t chars;
-  } cases[] = {{"\xE2" "AB", 1}, {"\x80", 1}, {"\xFF", 1}, {"\xC3\xA4", 1},
-               {"\xF0\x9F\x98\x80", 1}, {"\xF0" "abc" "d", 2}};
+  } cases[] = {{"\xE2"
+                "AB",
+                1},
+               {"\x80", 1},
+               {"\xFF", 1},
+               {"\xC3\xA4", 1},
+               {"\xF0\x9F\x98\x80", 1},
+               {"\xF0"
+                "abc"
+                "d",
+                2}};
   for (std::size_t chars : lengths()) {
     const std::string prefix = repeat("\xE4\xB8\xAD", chars);
     for (const Case &c : cases) {
       Exact_buffer s = exact_string(prefix + c.bytes + repeat("a", 70));
-      EXPECT_EQ(utf8len(s.get()), chars + c.chars + 70) << chars << " " << hex(c.bytes);
+      EXPECT_EQ(utf8len(s.get()), chars + c.chars + 70)
+          << chars << " " << hex(c.bytes);
     }
     // A lead byte cut short by the terminator counts as one character.
     Exact_buffer cut = exact_string(prefix + "\xE4\xB8");
@@ -143,8 +160,10 @@ TEST(LongInput, SearchConfirmsCandidatesInsideRunsOfLeadBytes) {
   // time, so an x right after the run is reached only when the run's
   // length is a multiple of three (four).
   for (std::size_t run : lengths()) {
-    for (const auto &lead : {std::make_pair('\xE2', 3u), std::make_pair('\xF0', 4u)}) {
-      Exact_buffer s = exact_string(std::string(run, lead.first) + "x" + repeat("y", 40));
+    for (const auto &lead :
+         {std::make_pair('\xE2', 3u), std::make_pair('\xF0', 4u)}) {
+      Exact_buffer s =
+          exact_string(std::string(run, lead.first) + "x" + repeat("y", 40));
       const char *got = utf8str(s.get(), "x");
       if (run % lead.second == 0) {
         EXPECT_EQ(got, s.get() + run) << run;
@@ -159,10 +178,18 @@ TEST(LongInput, SearchConfirmsCandidatesInsideRunsOfLeadBytes) {
 TEST(LongInput, SearchFindsTheOnlyMatchAtTheEnd) {
   for (std::size_t chars : lengths()) {
     const std::string prefix = repeat("\xD0\xB6\xD0\x96 ", chars);
-    Exact_buffer s = exact_string(prefix + "\xE2\x82\xAC" "end");
-    EXPECT_EQ(utf8str(s.get(), "\xE2\x82\xAC" "end"), s.get() + prefix.size());
+    Exact_buffer s = exact_string(prefix +
+                                  "\xE2\x82\xAC"
+                                  "end");
+    EXPECT_EQ(utf8str(s.get(),
+                      "\xE2\x82\xAC"
+                      "end"),
+              s.get() + prefix.size());
     EXPECT_EQ(utf8chr(s.get(), 0x20AC), s.get() + prefix.size());
-    EXPECT_EQ(utf8casestr(s.get(), "\xE2\x82\xAC" "END"), s.get() + prefix.size());
+    EXPECT_EQ(utf8casestr(s.get(),
+                          "\xE2\x82\xAC"
+                          "END"),
+              s.get() + prefix.size());
     // Inside a two-byte character the needle's bytes are no match.
     EXPECT_EQ(utf8str(s.get(), "\xB6\xD0"), nullptr);
   }
@@ -170,20 +197,39 @@ TEST(LongInput, SearchFindsTheOnlyMatchAtTheEnd) {
 
 struct Casestr_case {
   const char *name;
-  std::string tail;     // after the prefix
+  std::string tail;  // after the prefix
   std::string needle;
-  long at;              // index in tail, or -1 for null
+  long at;  // index in tail, or -1 for null
 };
 
 TEST(LongInput, CaseInsensitiveSearchFindsEveryFormOfTheFirstCodePoint) {
   const Casestr_case cases[] = {
-      {"capital theta for small theta", "\xCE\x98" "x", "\xCE\xB8" "x", 0},
-      {"theta symbol U+03F4 for small theta", "\xCF\xB4" "x", "\xCE\xB8" "x", 0},
+      {"capital theta for small theta",
+       "\xCE\x98"
+       "x",
+       "\xCE\xB8"
+       "x",
+       0},
+      {"theta symbol U+03F4 for small theta",
+       "\xCF\xB4"
+       "x",
+       "\xCE\xB8"
+       "x",
+       0},
       {"no upper-case match by lower-case forms", "\xCF\x91", "\xCE\x98", -1},
-      {"overlong form of A", "\xC1\x81" "b", "ab", 0},
-      {"lead byte taking an ASCII letter", "\xC3" "A", "\xC3\xA1", 0},
+      {"overlong form of A",
+       "\xC1\x81"
+       "b",
+       "ab", 0},
+      {"lead byte taking an ASCII letter",
+       "\xC3"
+       "A",
+       "\xC3\xA1", 0},
       {"cut short by the terminator", "\xC3", "\xC3\xA0", 0},
-      {"overlong zero ends the haystack", "\xC0\x80" "b", "b", -1},
+      {"overlong zero ends the haystack",
+       "\xC0\x80"
+       "b",
+       "b", -1},
       {"upper-case ASCII", "xyzABC", "abc", 3},
       {"second letter of the other case", "aXaxay", "aY", 4},
       // '_' has bit 0x20 clear and no other case: the filter on the byte
@@ -218,17 +264,31 @@ TEST(LongInput, CaseInsensitiveComparisonAfterLongAgreeingPrefixes) {
       {"one string ends", "", "x", -120},
       {"two-byte letters of the two cases", "\xD0\x96", "\xD0\xB6", 0},
       {"two-byte difference", "\xC3\xA4", "\xC3\xB6", -18},
-      {"overlong zero in both ends them", "\xC0\x80" + std::string(80, 'a') + "x",
+      {"overlong zero in both ends them",
+       "\xC0\x80" + std::string(80, 'a') + "x",
        "\xC0\x80" + std::string(80, 'a') + "y", 0},
       {"stray byte against a letter", "\x80", "a", -225},
       // A lead byte takes the letter after it for its low bits: no case
       // pair there, and the later difference is not the answer.
-      {"case pair a lead byte announces", "\xE4" "Ab" + std::string(40, 'y') + "a",
-       "\xE4" "ab" + std::string(40, 'y') + "c", -2048},
+      {"case pair a lead byte announces",
+       "\xE4"
+       "Ab" +
+           std::string(40, 'y') + "a",
+       "\xE4"
+       "ab" +
+           std::string(40, 'y') + "c",
+       -2048},
       // Case pairs among stray bytes and a cut sequence agree all the same.
       {"case pairs among malformed bytes",
-       "\x80\xFF" "Ab\xC3\xA4" "Z\xE4\xB8" + std::string(40, 'y') + "a",
-       "\x80\xFF" "aB\xC3\xA4" "z\xE4\xB8" + std::string(40, 'y') + "c", -2},
+       "\x80\xFF"
+       "Ab\xC3\xA4"
+       "Z\xE4\xB8" +
+           std::string(40, 'y') + "a",
+       "\x80\xFF"
+       "aB\xC3\xA4"
+       "z\xE4\xB8" +
+           std::string(40, 'y') + "c",
+       -2},
   };
   for (std::size_t chars : lengths()) {
     const std::string prefix = repeat("Ab\xD0\x96", chars);
@@ -236,7 +296,8 @@ TEST(LongInput, CaseInsensitiveComparisonAfterLongAgreeingPrefixes) {
     for (const Case &c : cases) {
       Exact_buffer a = exact_string(prefix + c.tail1);
       Exact_buffer b = exact_string(flipped + c.tail2);
-      EXPECT_EQ(utf8casecmp(a.get(), b.get()), c.result) << c.name << " after " << chars;
+      EXPECT_EQ(utf8casecmp(a.get(), b.get()), c.result)
+          << c.name << " after " << chars;
       EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), SIZE_MAX), c.result)
           << c.name << " after " << chars;
       EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size()), 0)
@@ -252,23 +313,29 @@ TEST(LongInput, CaseInsensitiveComparisonAfterLongAgreeingPrefixes) {
       const std::string other(1, static_cast<char>(letter ^ 0x60));
       const std::string same(40, 'y');
       const int lower = letter | 0x20;
-      Exact_buffer a = exact_string(prefix + static_cast<char>(letter) + same + "a");
+      Exact_buffer a =
+          exact_string(prefix + static_cast<char>(letter) + same + "a");
       Exact_buffer b = exact_string(flipped + other + same + "c");
-      EXPECT_EQ(utf8casecmp(a.get(), b.get()), lower - (letter ^ 0x60)) << letter << chars;
-      EXPECT_EQ(utf8casecmp(b.get(), a.get()), (letter ^ 0x60) - lower) << letter << chars;
+      EXPECT_EQ(utf8casecmp(a.get(), b.get()), lower - (letter ^ 0x60))
+          << letter << chars;
+      EXPECT_EQ(utf8casecmp(b.get(), a.get()), (letter ^ 0x60) - lower)
+          << letter << chars;
     }
     // A lone byte takes the size of its negative value, 4, off the limit:
     // the limit ends before the difference that 60 bytes would reach.
     for (const char *lone : {"\x80", "\xFF"}) {
       Exact_buffer a = exact_string(prefix + lone + std::string(57, 'a') + "x");
-      Exact_buffer b = exact_string(flipped + lone + std::string(57, 'a') + "y");
+      Exact_buffer b =
+          exact_string(flipped + lone + std::string(57, 'a') + "y");
       EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size() + 60), 0) << chars;
-      EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size() + 62), -1) << chars;
+      EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size() + 62), -1)
+          << chars;
     }
     // A limit that ends inside a two-byte character compares the classes.
     Exact_buffer a = exact_string(prefix + "\xC3\xA4");
     Exact_buffer b = exact_string(flipped + "a");
-    EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size() + 1), 0xC0 - 0x60) << chars;
+    EXPECT_EQ(utf8ncasecmp(a.get(), b.get(), prefix.size() + 1), 0xC0 - 0x60)
+        << chars;
   }
 }
 
@@ -279,7 +346,8 @@ TEST(LongInput, SetsWithMultiByteMembers) {
     Exact_buffer s = exact_string(prefix + "\xD0\xB7" + "\xD0\xB6");
     EXPECT_EQ(utf8spn(s.get(), set.c_str()), 4 * chars) << chars;
     EXPECT_EQ(utf8cspn(s.get(), "\xD0\xB7\xC2\xA7"), 4 * chars) << chars;
-    EXPECT_EQ(utf8pbrk(s.get(), "\xD0\xB7\xC2\xA7"), s.get() + prefix.size()) << chars;
+    EXPECT_EQ(utf8pbrk(s.get(), "\xD0\xB7\xC2\xA7"), s.get() + prefix.size())
+        << chars;
     // A lone lead byte in the set matches by its own byte alone, so the
     // span moves by one byte and stops at the continuation byte.
     EXPECT_EQ(utf8spn(s.get(), "\xD0"), 1u) << chars;
@@ -289,12 +357,16 @@ TEST(LongInput, SetsWithMultiByteMembers) {
 
 TEST(LongInput, AsciiSetsCountCharactersInTheSamePass) {
   for (std::size_t chars : lengths()) {
-    const std::string prefix = repeat("\xE4\xB8\xAD" "a", chars);
+    const std::string prefix = repeat(
+        "\xE4\xB8\xAD"
+        "a",
+        chars);
     for (const char *reject : {"~", "~^", "~^|", "~^|{", "~^|{}"}) {
       Exact_buffer s = exact_string(prefix + "}~" + "abc");
       const bool brace = std::string(reject).find('}') != std::string::npos;
       const std::size_t want = 2 * chars + (brace ? 0 : 1);
-      EXPECT_EQ(utf8cspn(s.get(), reject), want) << reject << " after " << chars;
+      EXPECT_EQ(utf8cspn(s.get(), reject), want)
+          << reject << " after " << chars;
     }
     // A string that begins with a continuation byte: that byte begins the
     // first character.
@@ -313,7 +385,8 @@ TEST(LongInput, CopyWithLimitDropsOnlyACutLastCharacter) {
       utf8ncpy(dst.data(), src.get(), n);
       const std::size_t kept = extra >= 2 ? text.size() : text.size() - 3;
       EXPECT_EQ(std::string(dst.data(), kept), text.substr(0, kept)) << chars;
-      EXPECT_EQ(std::string(dst.data() + kept, n - kept), std::string(n - kept, '\0'))
+      EXPECT_EQ(std::string(dst.data() + kept, n - kept),
+                std::string(n - kept, '\0'))
           << chars << " + " << extra;
     }
   }
@@ -367,9 +440,9 @@ std::string text_of(const Text_kind &kind, std::size_t bytes) {
 const std::vector<std::size_t> &late_offsets() {
   static const std::vector<std::size_t> offsets = [] {
     std::vector<std::size_t> out;
-    for (std::size_t span : {255u, 256u, 510u, 1008u, 1024u, 2016u, 2032u, 2048u, 4032u,
-                             4064u, 4080u, 4096u, 8160u, 8192u, 16320u, 16384u, 32640u, 65536u,
-                             65536u + 4096u}) {
+    for (std::size_t span : {255u, 256u, 510u, 1008u, 1024u, 2016u, 2032u,
+                             2048u, 4032u, 4064u, 4080u, 4096u, 8160u, 8192u,
+                             16320u, 16384u, 32640u, 65536u, 65536u + 4096u}) {
       for (std::size_t at : {span - 1, span, span + 1}) {
         out.push_back(at);
       }
@@ -387,13 +460,16 @@ TEST(LongText, LengthAtEveryCounterEdge) {
   for (const Text_kind &kind : text_kinds()) {
     const std::string text = text_of(kind, 65536 + 4096 + 160);
     for (std::size_t n : late_offsets()) {
-      SCOPED_TRACE(std::string(kind.name) + " text, " + std::to_string(n) + " bytes");
+      SCOPED_TRACE(std::string(kind.name) + " text, " + std::to_string(n) +
+                   " bytes");
       Exact_buffer whole = exact_string(text.substr(0, n));
       EXPECT_EQ(utf8len(whole.get()), reference::len(whole.get()));
       Exact_buffer raw(text.substr(0, n));  // n bytes, no terminator
       EXPECT_EQ(utf8nlen(raw.get(), n), reference::nlen(raw.get(), n));
       // A malformed piece there counts by its lead step.
-      for (const char *bad : {"\xE2" "AB", "\xF0\x9F"}) {
+      for (const char *bad : {"\xE2"
+                              "AB",
+                              "\xF0\x9F"}) {
         Exact_buffer s = exact_string(text.substr(0, n) + bad + tail_of(kind));
         EXPECT_EQ(utf8len(s.get()), reference::len(s.get())) << hex(bad);
       }
@@ -412,7 +488,8 @@ TEST(LongText, ValidationFindsALateFault) {
                                 "\xE0\x9F\xBF",
                                 "\xF0\x8F\xBF\xBF",
                                 "\xF8",
-                                "\xF0\x9F\x98" "a",
+                                "\xF0\x9F\x98"
+                                "a",
                                 "\xED\xA0\x80",
                                 "\xF4\x90\x80\x80",
                                 "\xF7\xBF\xBF\xBF"};
@@ -424,7 +501,8 @@ TEST(LongText, ValidationFindsALateFault) {
                      std::to_string(p));
         const std::string text = text_of(kind, p) + fault + tail;
         Exact_buffer s = exact_string(text);
-        ASSERT_EQ(at(utf8valid(s.get()), s.get()), at(reference::valid(s.get()), s.get()));
+        ASSERT_EQ(at(utf8valid(s.get()), s.get()),
+                  at(reference::valid(s.get()), s.get()));
         for (std::size_t n : {p, p + 1, text.size()}) {
           Exact_buffer raw(text.substr(0, n));
           ASSERT_EQ(at(utf8nvalid(raw.get(), n), raw.get()),
@@ -439,8 +517,8 @@ TEST(LongText, ValidationFindsALateFault) {
 TEST(LongText, SpansEndAtALateCharacter) {
   // Each kind's own characters as the accepted set, and reject sets of one
   // to five ASCII bytes, of a multi-byte character, and of both.
-  const char *const rejects[] = {"~", "~^", "~^|{", "~^|{}", "\xE2\x82\xAC",
-                                 "\xE2\x82\xAC~"};
+  const char *const rejects[] = {"~",     "~^",           "~^|{",
+                                 "~^|{}", "\xE2\x82\xAC", "\xE2\x82\xAC~"};
   for (const Text_kind &kind : text_kinds()) {
     const std::string accept = kind.piece + "a";
     const std::string tail = tail_of(kind);
@@ -449,7 +527,8 @@ TEST(LongText, SpansEndAtALateCharacter) {
         SCOPED_TRACE(std::string(kind.name) + " text, " + hex(stop) + "at " +
                      std::to_string(p));
         Exact_buffer s = exact_string(text_of(kind, p) + stop + tail);
-        ASSERT_EQ(utf8spn(s.get(), accept.c_str()), reference::spn(s.get(), accept.c_str()));
+        ASSERT_EQ(utf8spn(s.get(), accept.c_str()),
+                  reference::spn(s.get(), accept.c_str()));
         for (const char *reject : rejects) {
           ASSERT_EQ(utf8cspn(s.get(), reject), reference::cspn(s.get(), reject))
               << "reject " << hex(reject);
@@ -465,18 +544,28 @@ TEST(LongText, SpansEndAtALateCharacter) {
 TEST(LongText, SearchesFindALateMatch) {
   // A euro sign and a Q at the offset; needles that match there, that match
   // only without regard to case, and that match nowhere.
-  const char *const needles[] = {"\xE2\x82\xAC" "Q", "\xE2\x82\xAC" "q", "q",
-                                 "\xF0\x9F\x98\x81"};
+  const char *const needles[] = {
+      "\xE2\x82\xAC"
+      "Q",
+      "\xE2\x82\xAC"
+      "q",
+      "q", "\xF0\x9F\x98\x81"};
   const std::int32_t chars[] = {0x20AC, 'Q', 'q', 0x1F601};
   for (const Text_kind &kind : text_kinds()) {
     const std::string tail = tail_of(kind);
     for (std::size_t p : late_offsets()) {
-      SCOPED_TRACE(std::string(kind.name) + " text, match at " + std::to_string(p));
-      Exact_buffer s = exact_string(text_of(kind, p) + "\xE2\x82\xAC" "Q" + tail);
+      SCOPED_TRACE(std::string(kind.name) + " text, match at " +
+                   std::to_string(p));
+      Exact_buffer s = exact_string(text_of(kind, p) +
+                                    "\xE2\x82\xAC"
+                                    "Q" +
+                                    tail);
       const char *h = s.get();
       for (const char *needle : needles) {
-        ASSERT_EQ(at(utf8str(h, needle), h), at(reference::str(h, needle), h)) << hex(needle);
-        ASSERT_EQ(at(utf8casestr(h, needle), h), at(reference::casestr(h, needle), h))
+        ASSERT_EQ(at(utf8str(h, needle), h), at(reference::str(h, needle), h))
+            << hex(needle);
+        ASSERT_EQ(at(utf8casestr(h, needle), h),
+                  at(reference::casestr(h, needle), h))
             << hex(needle);
       }
       for (std::int32_t c : chars) {
@@ -510,8 +599,8 @@ TEST(LongText, CaseInsensitiveComparisonFindsALateDifference) {
         }
       }
       for (const Pair &pair : pairs) {
-        SCOPED_TRACE(std::string(kind.name) + " text, " + hex(pair.a) + "against " +
-                     hex(pair.b) + "at " + std::to_string(p));
+        SCOPED_TRACE(std::string(kind.name) + " text, " + hex(pair.a) +
+                     "against " + hex(pair.b) + "at " + std::to_string(p));
         // The prefixes agree and end where a character ends, so the
         // answers are the reference's on what follows them.
         Exact_buffer ra = exact_string(pair.a + tail);
@@ -545,17 +634,29 @@ TEST(LongText, CaseInsensitiveComparisonFindsALateDifference) {
 // bytes and a zero byte (U+0000, no end) early in them: every block and
 // library scan must run to the count, through the zero byte, and stop there.
 TEST(LongText, CountedFormsRunToTheCountThroughZeroBytes) {
-  const std::string needles[] = {"\xE2\x82\xAC" "Q", "\xE2\x82\xAC" "q", "q",
-                                 "\xF0\x9F\x98\x81", std::string("\0Z", 2)};
+  const std::string needles[] = {
+      "\xE2\x82\xAC"
+      "Q",
+      "\xE2\x82\xAC"
+      "q",
+      "q", "\xF0\x9F\x98\x81", std::string("\0Z", 2)};
   const std::int32_t chars[] = {0x20AC, 'Q', 'q', 0x1F601, 0, 'Z'};
-  const std::string sets[] = {"~", "Q", "~^|{", "~^|{}", std::string("\0", 1),
-                              std::string("Q\0", 2), "\xE2\x82\xAC", "\xE2\x82\xAC~"};
+  const std::string sets[] = {"~",
+                              "Q",
+                              "~^|{",
+                              "~^|{}",
+                              std::string("\0", 1),
+                              std::string("Q\0", 2),
+                              "\xE2\x82\xAC",
+                              "\xE2\x82\xAC~"};
   for (const Text_kind &kind : text_kinds()) {
     const std::string accept = kind.piece + "a" + std::string("\0", 1);
     for (std::size_t p : late_offsets()) {
       SCOPED_TRACE(std::string(kind.name) + " text, at " + std::to_string(p));
       const std::string text = text_of(kind, p / 2) + std::string("\0", 1) +
-                               text_of(kind, p - p / 2 - 1) + "\xE2\x82\xAC" "Q" +
+                               text_of(kind, p - p / 2 - 1) +
+                               "\xE2\x82\xAC"
+                               "Q" +
                                tail_of(kind);
       Exact_buffer s(text);
       const char *h = s.get();
@@ -572,8 +673,11 @@ TEST(LongText, CountedFormsRunToTheCountThroughZeroBytes) {
             << hex(needle);
       }
       for (std::int32_t c : chars) {
-        ASSERT_EQ(at(utf8memchr(h, n, c), h), at(reference::memchr(h, n, c), h)) << c;
-        ASSERT_EQ(at(utf8memrchr(h, n, c), h), at(reference::memrchr(h, n, c), h)) << c;
+        ASSERT_EQ(at(utf8memchr(h, n, c), h), at(reference::memchr(h, n, c), h))
+            << c;
+        ASSERT_EQ(at(utf8memrchr(h, n, c), h),
+                  at(reference::memrchr(h, n, c), h))
+            << c;
       }
       for (const std::string &set : sets) {
         Exact_buffer sb(set);
@@ -606,7 +710,8 @@ TEST(LongText, CountedFormsRunToTheCountThroughZeroBytes) {
                 reference::memcmp(h, n, ob.get(), ob.size()));
       Exact_buffer twin(text);
       twin.get()[n - 1] = '~';
-      ASSERT_EQ(utf8memcmp(h, n, twin.get(), n), reference::memcmp(h, n, twin.get(), n));
+      ASSERT_EQ(utf8memcmp(h, n, twin.get(), n),
+                reference::memcmp(h, n, twin.get(), n));
       for (bool upper : {false, true}) {
         Exact_buffer ours(text), want(text);
         (upper ? utf8memupr : utf8memlwr)(ours.get(), n);

@@ -71,7 +71,8 @@ struct Run_options {
   std::string stderr_redirect;
   std::string stdin_redirect;
   bool files_may_change = false;  // another thread changes the data directory
-  std::string capture = "";  // names the captures apart, for runs at the same time
+  std::string capture =
+      "";  // names the captures apart, for runs at the same time
 };
 
 Run_options with_arguments(const std::string &arguments) {
@@ -115,14 +116,15 @@ class Program {
     // backslashes. Windows keeps all 32 bits of the exit code, so a return
     // of -1 arrives as -1, where a POSIX shell sees only its low eight bits.
     EXPECT_TRUE(options.prefix.empty() && options.stdout_redirect.empty() &&
-                options.stderr_redirect.empty() && options.stdin_redirect.empty())
+                options.stderr_redirect.empty() &&
+                options.stdin_redirect.empty())
         << "prefixes and redirections need a POSIX shell";
     auto quoted = [](const fs::path &path) {
       return "\"" + fs::absolute(path).make_preferred().string() + "\"";
     };
-    const std::string command = "cd /d " + quoted(cwd_) + " && " + quoted(binary_) +
-                                " " + options.arguments + " >" + quoted(out) +
-                                " 2>" + quoted(err);
+    const std::string command = "cd /d " + quoted(cwd_) + " && " +
+                                quoted(binary_) + " " + options.arguments +
+                                " >" + quoted(out) + " 2>" + quoted(err);
     run.status = std::system(command.c_str()) & 0xFF;
 #else
     // GAPSEARCH_RUNNER: the emulator, when the tests run under qemu-user.
@@ -132,11 +134,13 @@ class Program {
     const std::string runner;
 #endif
     const std::string command =
-        "cd '" + cwd_.string() + "' && " + options.prefix + " " + runner + " '" +
-        binary_ + "' " + options.arguments + " " +
-        (options.stdout_redirect.empty() ? ">'" + out.string() + "'" : options.stdout_redirect) +
+        "cd '" + cwd_.string() + "' && " + options.prefix + " " + runner +
+        " '" + binary_ + "' " + options.arguments + " " +
+        (options.stdout_redirect.empty() ? ">'" + out.string() + "'"
+                                         : options.stdout_redirect) +
         " " +
-        (options.stderr_redirect.empty() ? "2>'" + err.string() + "'" : options.stderr_redirect) +
+        (options.stderr_redirect.empty() ? "2>'" + err.string() + "'"
+                                         : options.stderr_redirect) +
         " " + options.stdin_redirect;
     const int raw = std::system(command.c_str());
     run.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
@@ -173,7 +177,8 @@ class Program {
 
 using program_fixtures::repeated_words;
 using program_fixtures::worked_example;
-using test_support::lines_of;  // a text of n lines gives n + 1 pieces, the last one empty
+using test_support::
+    lines_of;  // a text of n lines gives n + 1 pieces, the last one empty
 
 const std::set<std::string> all_three = {book_name, pattern_name, debug_name};
 
@@ -186,11 +191,13 @@ Program with_sah_den(Program program) {
 }
 // A printed line whose fourth field, the book's text, reads as the third
 // (a book without punctuation).
-std::string line_of(const std::string &position_and_line, const std::string &words) {
+std::string line_of(const std::string &position_and_line,
+                    const std::string &words) {
   return position_and_line + "\t" + words + "\t" + words + "\n";
 }
 
-const std::string sah_den_lines = line_of("2\t1", "sah [sie] den") + line_of("10\t2", "sah [dann] den");
+const std::string sah_den_lines =
+    line_of("2\t1", "sah [sie] den") + line_of("10\t2", "sah [dann] den");
 
 // ---------------------------------------------------------------------------
 // Files that cannot be opened
@@ -200,7 +207,8 @@ std::string open_failure(const Program &program, const char *name,
                          const std::string &reason) {
   // The data directory and the name joined by '/', as the program joins
   // them (path's / would put a backslash on Windows).
-  return "Fehler: " + program.dir().string() + "/" + name + ": " + reason + "\n";
+  return "Fehler: " + program.dir().string() + "/" + name + ": " + reason +
+         "\n";
 }
 
 const char missing[] = "Die Datei gibt es nicht.";
@@ -217,8 +225,10 @@ TEST(ProgramOpen, FileMissingGivesTheMessageAndLeavesAnEmptyDebugFile) {
     bool earlier_debug_file;
   };
   for (const Case &c : {
-           Case{PROGRAM(missing_text), pattern_name, book_name, "sah _ den\n", false},
-           Case{PROGRAM(missing_pattern), book_name, pattern_name, worked_example, true},
+           Case{PROGRAM(missing_text), pattern_name, book_name, "sah _ den\n",
+                false},
+           Case{PROGRAM(missing_pattern), book_name, pattern_name,
+                worked_example, true},
        }) {
     SCOPED_TRACE(c.absent);
     c.program.write(c.present, c.present_bytes);
@@ -262,7 +272,8 @@ TEST(ProgramOpen, BookOrPatternThatIsADirectoryCannotBeOpened) {
   };
   for (const Case &c : {
            Case{PROGRAM(text_directory), pattern_name, book_name, "sah"},
-           Case{PROGRAM(pattern_directory), book_name, pattern_name, worked_example},
+           Case{PROGRAM(pattern_directory), book_name, pattern_name,
+                worked_example},
        }) {
     SCOPED_TRACE(c.directory);
     fs::create_directory(c.program.dir() / c.directory);
@@ -323,25 +334,34 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   program.write(pattern_name, "in ein _ Loch unter der _ schl\xC3\xBCpfen\n");
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, line_of("210\t25", "in ein [gro\xC3\x9F" "es] Loch unter der [Hecke] schl\xC3\xBCpfen"));
+  EXPECT_EQ(run.out, line_of("210\t25",
+                             "in ein [gro\xC3\x9F"
+                             "es] Loch unter der [Hecke] schl\xC3\xBCpfen"));
   EXPECT_EQ(run.err, "");  // the book's cut word is no reason to warn
   EXPECT_EQ(program.debug_file(), "");
 
   // A sentence copied from the book with its punctuation, over two lines,
   // is found where the book holds it: the position the reference counts,
   // on the line that a count of line feeds before the sentence gives.
-  const std::string sentence = "\xC2\xBBMit wem redest du da?\xC2\xAB sagte der K\xC3\xB6nig,";
+  const std::string sentence =
+      "\xC2\xBBMit wem redest du da?\xC2\xAB sagte der K\xC3\xB6nig,";
   const std::string book_bytes = test_support::read_file(book);
   const std::size_t at = book_bytes.find(sentence);
   ASSERT_NE(at, std::string::npos);
-  const long line = 1 + std::count(book_bytes.begin(), book_bytes.begin() + static_cast<long>(at), '\n');
-  const std::string copied = sentence + " indem er an Alice herantrat\r\n"
-                             "und mit gro\xC3\x9F" "er Neugierde den Katzenkopf ansah.\r\n";
-  const std::string expected_line = gapsearch_reference::output(book_bytes, copied);
+  const long line =
+      1 + std::count(book_bytes.begin(),
+                     book_bytes.begin() + static_cast<long>(at), '\n');
+  const std::string copied = sentence +
+                             " indem er an Alice herantrat\r\n"
+                             "und mit gro\xC3\x9F"
+                             "er Neugierde den Katzenkopf ansah.\r\n";
+  const std::string expected_line =
+      gapsearch_reference::output(book_bytes, copied);
   ASSERT_EQ(lines_of(expected_line).size(), 2u) << expected_line;
-  EXPECT_EQ(expected_line.substr(expected_line.find('\t') + 1,
-                                 expected_line.find('\t', expected_line.find('\t') + 1) -
-                                     expected_line.find('\t') - 1),
+  EXPECT_EQ(expected_line.substr(
+                expected_line.find('\t') + 1,
+                expected_line.find('\t', expected_line.find('\t') + 1) -
+                    expected_line.find('\t') - 1),
             std::to_string(line));
   program.write(pattern_name, copied);
   run = program.run(all_three);
@@ -349,14 +369,16 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
   EXPECT_EQ(run.out, expected_line);
   EXPECT_EQ(run.err, "");  // the punctuation copied with the words gets no note
   // The fourth field is the book's text as printed, the line break a space.
-  EXPECT_NE(run.out.find("\t" + sentence + " indem er an Alice herantrat und mit gro\xC3\x9F"
+  EXPECT_NE(run.out.find("\t" + sentence +
+                         " indem er an Alice herantrat und mit gro\xC3\x9F"
                          "er Neugierde den Katzenkopf ansah.\n"),
             std::string::npos)
       << run.out;
 
   // The book with Russian and Greek words besides its French ones: every
   // line printed is valid UTF-8, and the lines are the reference's.
-  const std::string more = book_bytes +
+  const std::string more =
+      book_bytes +
       "\r\n\xD0\x93\xD0\xB4\xD0\xB5 \xD0\xBC\xD0\xBE\xD1\x8F \xD0\xBA\xD0\xBE\xD1\x88\xD0\xBA\xD0\xB0? "
       "\xCE\xA0\xCE\xBF\xE1\xBF\xA6 \xCE\xB5\xE1\xBC\xB6\xCE\xBD\xCE\xB1\xCE\xB9; "
       "O\xC3\xB9 est ma chatte? Caf\xC3\xA9\xE2\x80\x9C und\r\n";
@@ -372,16 +394,19 @@ TEST(ProgramBook, PrintsEveryPositionOfTwoPatterns) {
     ASSERT_EQ(utf8valid(printed_line.c_str()), nullptr) << printed_line;
   }
   // The last gap lies past the end of the book: unfilled, in both fields.
-  EXPECT_NE(run.out.find("\t[chatte Caf] und [\xE2\x80\xA6]\t[chatte? Caf\xC3\xA9\xE2\x80\x9C] und "
-                         "[\xE2\x80\xA6]\n"),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(
+          "\t[chatte Caf] und [\xE2\x80\xA6]\t[chatte? Caf\xC3\xA9\xE2\x80\x9C] und "
+          "[\xE2\x80\xA6]\n"),
+      std::string::npos);
   program.write(book_name, book_bytes);
 
   // Saved by an editor with a byte order mark and CR LF: 166 positions, in
   // mixed case (ihr, Ihr), the last one at 25093 whose gap of 7 reaches one
   // slot past the book's end.
-  program.write(pattern_name, test_support::read_file(
-      std::string(GAPSEARCH_FIXTURES) + "/book_ihr_gap7.pattern"));
+  program.write(pattern_name,
+                test_support::read_file(std::string(GAPSEARCH_FIXTURES) +
+                                        "/book_ihr_gap7.pattern"));
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   const std::string expected = test_support::read_file(
@@ -405,17 +430,29 @@ struct Run_case {
 };
 
 const char no_word[] = "Fehler: Das Muster enth\xC3\xA4lt kein Wort";
-const char not_found[] = "Hinweis: Das Muster passt an keiner Stelle des Buches.";
-const char in_order[] = "Hinweis: Jedes Wort des Musters steht im Buch, aber nirgends in dieser "
-                        "Folge mit diesen L\xC3\xBC" "cken.";
+const char not_found[] =
+    "Hinweis: Das Muster passt an keiner Stelle des Buches.";
+const char in_order[] =
+    "Hinweis: Jedes Wort des Musters steht im Buch, aber nirgends in dieser "
+    "Folge mit diesen L\xC3\xBC"
+    "cken.";
 const std::string cut_book = "ein Geburtstagsgeschenke und";
 
 TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
   const Program program = PROGRAM(cases);
   const std::vector<Run_case> cases = {
-      {"LeadingGapReportsThePositionBeforeTheFirstWord", worked_example,
-       "_ den\n", 0, line_of("3\t1", "[sie] den") + line_of("11\t2", "[dann] den"), {}},
-      {"LeadingGapNeverBeforeTheText", worked_example, "_ _ Abend", 0, "", {not_found, in_order}},
+      {"LeadingGapReportsThePositionBeforeTheFirstWord",
+       worked_example,
+       "_ den\n",
+       0,
+       line_of("3\t1", "[sie] den") + line_of("11\t2", "[dann] den"),
+       {}},
+      {"LeadingGapNeverBeforeTheText",
+       worked_example,
+       "_ _ Abend",
+       0,
+       "",
+       {not_found, in_order}},
       {"OnlyAGap", worked_example, "_", 255, "", {no_word}},
       {"OnlyGapsSpaced", worked_example, "_ _ _\n", 255, "", {no_word}},
       {"OnlyGapsJoined", worked_example, "___", 255, "", {no_word}},
@@ -423,72 +460,163 @@ TEST(ProgramCases, EachGivesItsLinesStatusAndMessages) {
       {"ByteOrderMarkOnly", worked_example, "\xEF\xBB\xBF", 255, "", {no_word}},
       {"LineEndingOnly", worked_example, "\r\n", 255, "", {no_word}},
       {"SpacesOnly", worked_example, "  ", 255, "", {no_word}},
-      {"SpacesAndLineEndsAroundAreNotPattern", worked_example, " \n bellen \r\n\n", 0,
-       line_of("14\t2", "bellen"), {}},
-      {"RunOfSpacesSeparatesLikeOne", worked_example, "Am  Abend", 0, line_of("0\t1", "Am Abend"), {}},
-      {"CopiedWordsAreReadThroughTheBooksFilter",
-       "\xE2\x80\x9E" "Frosch-Lackei,\xE2\x80\x9C sagte sie. \xC2\xBBUnd", "FroschLackei sagte\tsie.\n\xC2\xBBUnd", 0,
-       "0\t1\tFroschLackei sagte sie Und\t\xE2\x80\x9E" "Frosch-Lackei,\xE2\x80\x9C sagte sie. \xC2\xBBUnd\n",
+      {"SpacesAndLineEndsAroundAreNotPattern",
+       worked_example,
+       " \n bellen \r\n\n",
+       0,
+       line_of("14\t2", "bellen"),
        {}},
-      {"EmphasisIsReadAsTheBookReadsIt", "Es war _sehr_ _un_wichtig.", "war _sehr_ _un_wichtig.", 0,
-       "1\t1\twar sehr unwichtig\twar _sehr_ _un_wichtig.\n", {}},
-      {"WordWithUnderscoresIsNoGap", worked_example, "nonexist_word_xyz", 0, "",
+      {"RunOfSpacesSeparatesLikeOne",
+       worked_example,
+       "Am  Abend",
+       0,
+       line_of("0\t1", "Am Abend"),
+       {}},
+      {"CopiedWordsAreReadThroughTheBooksFilter",
+       "\xE2\x80\x9E"
+       "Frosch-Lackei,\xE2\x80\x9C sagte sie. \xC2\xBBUnd",
+       "FroschLackei sagte\tsie.\n\xC2\xBBUnd",
+       0,
+       "0\t1\tFroschLackei sagte sie Und\t\xE2\x80\x9E"
+       "Frosch-Lackei,\xE2\x80\x9C sagte sie. \xC2\xBBUnd\n",
+       {}},
+      {"EmphasisIsReadAsTheBookReadsIt",
+       "Es war _sehr_ _un_wichtig.",
+       "war _sehr_ _un_wichtig.",
+       0,
+       "1\t1\twar sehr unwichtig\twar _sehr_ _un_wichtig.\n",
+       {}},
+      {"WordWithUnderscoresIsNoGap",
+       worked_example,
+       "nonexist_word_xyz",
+       0,
+       "",
        {not_found, "\"nonexistwordxyz\" steht nicht im Buch"}},
-      {"BytesDroppedInsideAWordAreNoted", "Alice's Katze", "Alice's Katze", 0,
+      {"BytesDroppedInsideAWordAreNoted",
+       "Alice's Katze",
+       "Alice's Katze",
+       0,
        "0\t1\tAlices Katze\tAlice's Katze\n",
        {"Hinweis: Gesucht wird \"Alice's\" als \"Alices\" (nur Buchstaben, Ziffern und "
         "Umlaute z\xC3\xA4hlen, wie im Buch)."}},
-      {"EllipsisIsNoGap", worked_example, "sah \xE2\x80\xA6 den", 0, "",
+      {"EllipsisIsNoGap",
+       worked_example,
+       "sah \xE2\x80\xA6 den",
+       0,
+       "",
        {"Hinweis: Ohne Buchstaben und Ziffern f\xC3\xA4llt weg: \"\xE2\x80\xA6\"; eine L\xC3\xBC"
-        "cke schreibt man nur mit _.", not_found, in_order}},
-      {"MissingWordGetsTheBooksSpelling", "Er mu\xC3\x9F den Schl\xC3\xBCssel finden.",
-       "muss den Schl\xC3\xBCsel", 0, "",
-       {not_found, "\"muss\" steht nicht im Buch; gemeint ist vielleicht \"mu\xC3\x9F\" (1-mal).",
+        "cke schreibt man nur mit _.",
+        not_found, in_order}},
+      {"MissingWordGetsTheBooksSpelling",
+       "Er mu\xC3\x9F den Schl\xC3\xBCssel finden.",
+       "muss den Schl\xC3\xBCsel",
+       0,
+       "",
+       {not_found,
+        "\"muss\" steht nicht im Buch; gemeint ist vielleicht \"mu\xC3\x9F\" (1-mal).",
         "\"Schl\xC3\xBCsel\" steht nicht im Buch; gemeint ist vielleicht \"Schl\xC3\xBCssel\" (1-mal).",
         "Die Suche h\xC3\xA4lt ss und \xC3\x9F"}},
-      {"TabsAndNoBreakSpacesSeparateWords", worked_example,
-       "sah\t_\xC2\xA0" "den\xE2\x80\xAF", 0, sah_den_lines, {}},
+      {"TabsAndNoBreakSpacesSeparateWords",
+       worked_example,
+       "sah\t_\xC2\xA0"
+       "den\xE2\x80\xAF",
+       0,
+       sah_den_lines,
+       {}},
       // A pattern that is not UTF-8 is refused, and nothing is printed for
       // the words that its reading would leave (und da).
-      {"PatternInLatin1", "und da\xC3\x9F und da", "und da\xDF", 255, "",
+      {"PatternInLatin1",
+       "und da\xC3\x9F und da",
+       "und da\xDF",
+       255,
+       "",
        {"kein g\xC3\xBCltiges UTF-8; das Muster wird nicht durchsucht.",
         "Position 6 (von 0 an gez\xC3\xA4hlt).", "steht f\xC3\xBCr sich allein",
-        "Latin-1 oder Windows-1252", "mit der Kodierung UTF-8 speichern", "umwandeln:",
+        "Latin-1 oder Windows-1252", "mit der Kodierung UTF-8 speichern",
+        "umwandeln:",
         "    iconv -f WINDOWS-1252 -t UTF-8 foovandrel.txt > neu.txt",
         "    mv neu.txt foovandrel.txt"}},
-      {"PatternInUtf16", "und da\xC3\x9F und da", std::string("\xFF\xFEu\0n\0d\0 \0d\0a\0\xDF\0", 16),
-       255, "",
-       {"kein g\xC3\xBCltiges UTF-8", "Position 0 (von 0", "Byte-Order-Mark von UTF-16",
-        "UTF-16 gespeichert.", "Kodierung UTF-8", "umwandeln:", "iconv -f UTF-16 -t UTF-8",
-        "mv neu.txt"}},
-      {"ControlCharactersAreQuotedAsBytes", worked_example, "\x1B\x07" "bellen", 0,
-       line_of("14\t2", "bellen"), {"\"\\x1B\\x07" "bellen\" als \"bellen\""}},
-      {"RightToLeftOverrideIsQuotedAsBytes", worked_example, "bel\xE2\x80\xAElen", 0,
-       line_of("14\t2", "bellen"), {"\"bel\\xE2\\x80\\xAElen\" als \"bellen\""}},
-      {"UmlautAtTheStartAsTheBookWritesIt", "Aepfel und Birnen", "\xC3\x84pfel", 0, "",
-       {not_found, "\"\xC3\x84pfel\" steht nicht im Buch; gemeint ist vielleicht \"Aepfel\"",
+      {"PatternInUtf16",
+       "und da\xC3\x9F und da",
+       std::string("\xFF\xFEu\0n\0d\0 \0d\0a\0\xDF\0", 16),
+       255,
+       "",
+       {"kein g\xC3\xBCltiges UTF-8", "Position 0 (von 0",
+        "Byte-Order-Mark von UTF-16", "UTF-16 gespeichert.", "Kodierung UTF-8",
+        "umwandeln:", "iconv -f UTF-16 -t UTF-8", "mv neu.txt"}},
+      {"ControlCharactersAreQuotedAsBytes",
+       worked_example,
+       "\x1B\x07"
+       "bellen",
+       0,
+       line_of("14\t2", "bellen"),
+       {"\"\\x1B\\x07"
+        "bellen\" als \"bellen\""}},
+      {"RightToLeftOverrideIsQuotedAsBytes",
+       worked_example,
+       "bel\xE2\x80\xAElen",
+       0,
+       line_of("14\t2", "bellen"),
+       {"\"bel\\xE2\\x80\\xAElen\" als \"bellen\""}},
+      {"UmlautAtTheStartAsTheBookWritesIt",
+       "Aepfel und Birnen",
+       "\xC3\x84pfel",
+       0,
+       "",
+       {not_found,
+        "\"\xC3\x84pfel\" steht nicht im Buch; gemeint ist vielleicht \"Aepfel\"",
         "Die Suche h\xC3\xA4lt"}},
       {"WordsOfOtherScriptsLeaveValidUtf8",
        "O\xC3\xB9 est ma chatte? \xD0\x93\xD0\xB4\xD0\xB5 \xCE\xB1\xCE\xB2\xCE\xB3 "
-       "Caf\xC3\xA9\xE2\x80\x9C Stra\xC3\x9F" "e",
-       "_ est _ _ _", 0,
+       "Caf\xC3\xA9\xE2\x80\x9C Stra\xC3\x9F"
+       "e",
+       "_ est _ _ _",
+       0,
        "0\t1\t[O] est [ma chatte Caf]\t[O\xC3\xB9] est [ma chatte? \xD0\x93\xD0\xB4\xD0\xB5 "
-       "\xCE\xB1\xCE\xB2\xCE\xB3 Caf\xC3\xA9\xE2\x80\x9C]\n", {}},
-      {"ZeroByteIsDroppedWithoutEndingAWord", std::string("ab\0cd \0 ef", 10), "abcd ef", 0,
-       "0\t1\tabcd ef\tab\\x00cd \\x00 ef\n", {}},
-      {"GapPastTheEndStillMatches", worked_example, "Hund _ _", 0,
-       line_of("6\t1", "Hund [im Garten]") + "13\t2\tHund [bellen]\tHund [bellen \xE2\x80\xA6]\n", {}},
-      {"GapWhollyPastTheEndIsShownUnfilled", worked_example, "bellen _", 0,
-       line_of("14\t2", "bellen [\xE2\x80\xA6]"), {}},
-      {"CutWordFoundByTheWholeWord", cut_book, "Geburtstagsgeschenke", 0,
-       "1\t1\tGeburtstagsgeschenk\xE2\x80\xA6\tGeburtstagsgeschenke\n", {"l\xC3\xA4nger als 19 Bytes"}},
-      {"CutWordNotFoundByItsFirstNineteenBytes", cut_book, "Geburtstagsgeschenk",
-       0, "", {not_found, "\"Geburtstagsgeschenk\" steht nicht im Buch"}},
-      {"EveryPositionPrinted", repeated_words("a", 150), "a", 0, [] {
+       "\xCE\xB1\xCE\xB2\xCE\xB3 Caf\xC3\xA9\xE2\x80\x9C]\n",
+       {}},
+      {"ZeroByteIsDroppedWithoutEndingAWord",
+       std::string("ab\0cd \0 ef", 10),
+       "abcd ef",
+       0,
+       "0\t1\tabcd ef\tab\\x00cd \\x00 ef\n",
+       {}},
+      {"GapPastTheEndStillMatches",
+       worked_example,
+       "Hund _ _",
+       0,
+       line_of("6\t1", "Hund [im Garten]") +
+           "13\t2\tHund [bellen]\tHund [bellen \xE2\x80\xA6]\n",
+       {}},
+      {"GapWhollyPastTheEndIsShownUnfilled",
+       worked_example,
+       "bellen _",
+       0,
+       line_of("14\t2", "bellen [\xE2\x80\xA6]"),
+       {}},
+      {"CutWordFoundByTheWholeWord",
+       cut_book,
+       "Geburtstagsgeschenke",
+       0,
+       "1\t1\tGeburtstagsgeschenk\xE2\x80\xA6\tGeburtstagsgeschenke\n",
+       {"l\xC3\xA4nger als 19 Bytes"}},
+      {"CutWordNotFoundByItsFirstNineteenBytes",
+       cut_book,
+       "Geburtstagsgeschenk",
+       0,
+       "",
+       {not_found, "\"Geburtstagsgeschenk\" steht nicht im Buch"}},
+      {"EveryPositionPrinted",
+       repeated_words("a", 150),
+       "a",
+       0,
+       [] {
          std::string lines;
-         for (int k = 0; k < 150; k++) lines += line_of(std::to_string(k) + "\t1", "a");
+         for (int k = 0; k < 150; k++)
+           lines += line_of(std::to_string(k) + "\t1", "a");
          return lines;
-       }(), {}},
+       }(),
+       {}},
   };
   for (const Run_case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -520,13 +648,18 @@ TEST(ProgramArguments, HelpVersionAndOthers) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   for (const std::string &piece :
-       {program.dir().string(), std::string(book_name), std::string(pattern_name),
-        std::string(debug_name), std::string("Tabulator"), std::string("Exit-Status")}) {
-    EXPECT_NE(run.out.find(piece), std::string::npos) << piece << " in\n" << run.out;
+       {program.dir().string(), std::string(book_name),
+        std::string(pattern_name), std::string(debug_name),
+        std::string("Tabulator"), std::string("Exit-Status")}) {
+    EXPECT_NE(run.out.find(piece), std::string::npos) << piece << " in\n"
+                                                      << run.out;
   }
   // Real German, as the program asks of the reader: no transcribed umlauts.
-  for (const char *transcribed : {"fuer", "Woert", "Gross", "zaehl", "Luecke", "oeffne"}) {
-    EXPECT_EQ(run.out.find(transcribed), std::string::npos) << transcribed << " in\n" << run.out;
+  for (const char *transcribed :
+       {"fuer", "Woert", "Gross", "zaehl", "Luecke", "oeffne"}) {
+    EXPECT_EQ(run.out.find(transcribed), std::string::npos)
+        << transcribed << " in\n"
+        << run.out;
   }
   EXPECT_NE(run.out.find("vier Felder"), std::string::npos) << run.out;
   const std::string usage = run.out;
@@ -565,7 +698,8 @@ TEST(ProgramBinaryMode, ControlZAndCarriageReturnAreReadAsBytes) {
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "1\t1\tzwei [drei] vier\tzwei\\x1A [drei] vier\n");
-  EXPECT_NE(run.err.find("\"vier\\x1A\" als \"vier\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\"vier\\x1A\" als \"vier\""), std::string::npos)
+      << run.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -578,14 +712,16 @@ TEST(ProgramLimits, MillionByteWordMatchesAPatternWordByTheFirstNineteenBytes) {
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");  // 19 bytes cannot tell the cut word
-  EXPECT_EQ(run.err, std::string(not_found) + "\nHinweis: \"" + std::string(19, 'X') +
-                         "\" steht nicht im Buch, und kein Wort des Buches ist ihm \xC3\xA4hnlich.\n");
+  EXPECT_EQ(
+      run.err,
+      std::string(not_found) + "\nHinweis: \"" + std::string(19, 'X') +
+          "\" steht nicht im Buch, und kein Wort des Buches ist ihm \xC3\xA4hnlich.\n");
 
   program.write(pattern_name, std::string(25, 'X') + " ende");
   run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "0\t1\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\t" + std::string(48, 'x') +
-                         "\xE2\x80\xA6 Ende\n");
+  EXPECT_EQ(run.out, "0\t1\t" + std::string(19, 'x') + "\xE2\x80\xA6 Ende\t" +
+                         std::string(48, 'x') + "\xE2\x80\xA6 Ende\n");
   const std::vector<std::string> warnings = lines_of(run.err);
   ASSERT_EQ(warnings.size(), 2u) << run.err;
   EXPECT_NE(warnings[0].find("19 Bytes"), std::string::npos) << run.err;
@@ -628,10 +764,11 @@ TEST(ProgramLimits, GapOfMoreThanTwoHundredFiftyFiveUnderscoresIsRefused) {
   program.write(pattern_name, "sah " + std::string(255, '_'));
   Outcome run = program.run(all_three);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "2\t1\tsah [sie den alten Hund im Garten und sah dann den Hund bellen]\t"
-            "sah [sie den alten Hund im Garten und sah dann den Hund bellen \xE2\x80\xA6]\n"
-            "10\t2\tsah [dann den Hund bellen]\tsah [dann den Hund bellen \xE2\x80\xA6]\n");
+  EXPECT_EQ(
+      run.out,
+      "2\t1\tsah [sie den alten Hund im Garten und sah dann den Hund bellen]\t"
+      "sah [sie den alten Hund im Garten und sah dann den Hund bellen \xE2\x80\xA6]\n"
+      "10\t2\tsah [dann den Hund bellen]\tsah [dann den Hund bellen \xE2\x80\xA6]\n");
   EXPECT_EQ(run.err, "");
 
   program.write(pattern_name, "sah " + std::string(256, '_'));
@@ -648,7 +785,8 @@ TEST(ProgramLimits, MoreThanTwoGibibytesOfDroppedBytesAreReadThrough) {
   program.write(book_name, "");
   fs::resize_file(program.dir() / book_name, (1ULL << 31) + 100);
   {
-    std::ofstream book(program.dir() / book_name, std::ios::binary | std::ios::app);
+    std::ofstream book(program.dir() / book_name,
+                       std::ios::binary | std::ios::app);
     book << " Ende\n";
   }
   program.write(pattern_name, "ende");
@@ -664,9 +802,12 @@ TEST(ProgramLimits, MoreThanTwoGibibytesOfDroppedBytesAreReadThrough) {
 const char not_regular[] =
     "Das ist keine gew\xC3\xB6hnliche Datei (sondern etwa eine benannte Pipe oder ein Ger\xC3\xA4t).";
 const char symbolic_link[] =
-    "Das ist eine symbolische Verkn\xC3\xBCpfung; die Debug-Datei wird nicht \xC3\xBC" "ber "
-    "eine Verkn\xC3\xBCpfung ge\xC3\xB6" "ffnet.";
-const char output_lost[] = "Fehler: Die Ausgabe konnte nicht vollst\xC3\xA4ndig geschrieben werden";
+    "Das ist eine symbolische Verkn\xC3\xBCpfung; die Debug-Datei wird nicht \xC3\xBC"
+    "ber "
+    "eine Verkn\xC3\xBCpfung ge\xC3\xB6"
+    "ffnet.";
+const char output_lost[] =
+    "Fehler: Die Ausgabe konnte nicht vollst\xC3\xA4ndig geschrieben werden";
 
 TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   POSIX_ONLY("no /dev/full");
@@ -688,9 +829,11 @@ TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   full.arguments = "";
   run = program.run(all_three, full);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, std::string(not_found) +
-                         "\nHinweis: \"Katze\" steht nicht im Buch, und kein Wort des Buches ist "
-                         "ihm \xC3\xA4hnlich.\n");
+  EXPECT_EQ(
+      run.err,
+      std::string(not_found) +
+          "\nHinweis: \"Katze\" steht nicht im Buch, und kein Wort des Buches ist "
+          "ihm \xC3\xA4hnlich.\n");
 }
 
 // Output that a reader stops taking, or that a file-size limit cuts, ends
@@ -714,23 +857,27 @@ TEST(ProgramHostile, SignalsOfLostOutputEndTheProgramAsTheyEndCat) {
     int status;
     bool message;
   };
-  const std::string limited_file = "ulimit -f 8; ";  // 4 or 8 kB, as the shell counts
+  const std::string limited_file =
+      "ulimit -f 8; ";  // 4 or 8 kB, as the shell counts
   const std::string to_file = ">'" + (scratch / "out").string() + "'";
   const std::string to_head = "| head -c1 >/dev/null";
-  for (const Case &c : {Case{"reader gone", "", to_head, 141, false},
-                        Case{"reader gone, SIGPIPE ignored", "trap '' PIPE; ", to_head, 1, true},
-                        Case{"file-size limit", limited_file, to_file, 153, false},
-                        Case{"file-size limit, SIGXFSZ ignored", limited_file + "trap '' XFSZ; ",
-                             to_file, 1, true}}) {
+  for (const Case &c :
+       {Case{"reader gone", "", to_head, 141, false},
+        Case{"reader gone, SIGPIPE ignored", "trap '' PIPE; ", to_head, 1,
+             true},
+        Case{"file-size limit", limited_file, to_file, 153, false},
+        Case{"file-size limit, SIGXFSZ ignored",
+             limited_file + "trap '' XFSZ; ", to_file, 1, true}}) {
     SCOPED_TRACE(c.name);
     fs::remove(status_file);
     Run_options options;
     options.prefix = "{ ( " + c.prefix;
-    options.stdout_redirect = "2>'" + err_file + "'; echo $? >'" + status_file + "'; ) " +
-                              c.output + "; }";
+    options.stdout_redirect = "2>'" + err_file + "'; echo $? >'" + status_file +
+                              "'; ) " + c.output + "; }";
     options.stderr_redirect = " ";
     program.run(all_three, options);
-    EXPECT_EQ(test_support::read_file(status_file), std::to_string(c.status) + "\n");
+    EXPECT_EQ(test_support::read_file(status_file),
+              std::to_string(c.status) + "\n");
     const std::string err = test_support::read_file(err_file);
     if (c.message) {
       EXPECT_EQ(err.rfind(output_lost, 0), 0u) << err;
@@ -782,7 +929,8 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
 
 // The note for a debug.txt that was not a regular file and was replaced.
 std::string replaced(const Program &program, const std::string &what) {
-  return "Hinweis: " + program.dir().string() + "/" + debug_name + " war " + what +
+  return "Hinweis: " + program.dir().string() + "/" + debug_name + " war " +
+         what +
          ", keine gew\xC3\xB6hnliche Datei; an ihre Stelle ist eine leere Datei getreten." +
          (what == "eine symbolische Verkn\xC3\xBCpfung"
               ? " Die Datei, auf die sie zeigte, bleibt, wie sie ist."
@@ -804,7 +952,9 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
   fs::remove(not_created);
 
   for (int kind = 0; kind < 3; kind++) {
-    SCOPED_TRACE(kind == 0 ? "symbolic link" : kind == 1 ? "dangling link" : "hard link");
+    SCOPED_TRACE(kind == 0   ? "symbolic link"
+                 : kind == 1 ? "dangling link"
+                             : "hard link");
     fs::remove(debug);
     if (kind == 0) {
       fs::create_symlink(victim, debug);
@@ -816,7 +966,10 @@ TEST(ProgramHostile, DebugFileIsAFreshFileWhereverTheDirectoryIsWritable) {
     const Outcome run = program.run(all_three);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, sah_den_lines);
-    EXPECT_EQ(run.err, kind == 2 ? "" : replaced(program, "eine symbolische Verkn\xC3\xBCpfung"));
+    EXPECT_EQ(run.err,
+              kind == 2
+                  ? ""
+                  : replaced(program, "eine symbolische Verkn\xC3\xBCpfung"));
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(debug)));
     EXPECT_EQ(fs::hard_link_count(debug), 1u);
     EXPECT_EQ(program.debug_file(), "");
@@ -865,7 +1018,8 @@ TEST(ProgramHostile, DebugFileRacedByALinkEmptiesNothingElsewhere) {
   // At most 300 runs, and at most 20 seconds of them: under an emulator a
   // run takes long, and a few dozen rounds still catch the former
   // open-then-check at once.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (int round = 0; round < 300 && emptied_at < 0 &&
                       std::chrono::steady_clock::now() < give_up;
        round++) {
@@ -895,7 +1049,8 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
   };
   for (const Case &c : {Case{book_name, true}, Case{pattern_name, true},
                         Case{book_name, false}, Case{pattern_name, false}}) {
-    SCOPED_TRACE(std::string(c.name) + (c.fifo ? " as a FIFO" : " as /dev/zero"));
+    SCOPED_TRACE(std::string(c.name) +
+                 (c.fifo ? " as a FIFO" : " as /dev/zero"));
     for (const char *name : {book_name, pattern_name, debug_name}) {
       fs::remove(program.dir() / name);
     }
@@ -903,7 +1058,7 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
     program.write(pattern_name, "sah _ den");
     fs::remove(program.dir() / c.name);
     if (c.fifo) {
-      #if !defined(_WIN32)
+#if !defined(_WIN32)
       ASSERT_EQ(mkfifo((program.dir() / c.name).c_str(), 0600), 0);
 #endif
     } else {
@@ -969,8 +1124,10 @@ std::string non_root_prefix(const std::string &binary) {
   if (geteuid() != 0) {
     return " ";
   }
-  const std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
-  if (std::system((prefix + " test -x '" + binary + "' 2>/dev/null").c_str()) != 0) {
+  const std::string prefix =
+      "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+  if (std::system((prefix + " test -x '" + binary + "' 2>/dev/null").c_str()) !=
+      0) {
     return "";
   }
   return prefix;
@@ -1014,17 +1171,18 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   EXPECT_EQ(run.out, sah_den_lines);
   fs::permissions(program.dir() / book_name, fs::perms::none);
   run = program.run(all_three, as_user);
-  fs::permissions(program.dir() / book_name, fs::perms::owner_read | fs::perms::owner_write |
-                                                 fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(program.dir() / book_name,
+                  fs::perms::owner_read | fs::perms::owner_write |
+                      fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.err, open_failure(program, book_name, "Keine Berechtigung."));
 
   // A data directory that the user may not write: no debug file, and an
   // existing one that the user may write (as a package brings it) is
   // emptied in place, but not through a symbolic link.
-  const fs::perms read_only_dir = fs::perms::owner_read | fs::perms::owner_exec |
-                                  fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec;
+  const fs::perms read_only_dir =
+      fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
   fs::remove(program.dir() / debug_name);
   fs::permissions(program.dir(), read_only_dir);
   run = program.run({book_name, pattern_name}, as_user);
@@ -1068,7 +1226,8 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
 // Permission bits of a file that all may read (0644), and write (0666).
 const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
                            fs::perms::group_read | fs::perms::others_read;
-const fs::perms everyone = readable | fs::perms::group_write | fs::perms::others_write;
+const fs::perms everyone =
+    readable | fs::perms::group_write | fs::perms::others_write;
 #endif
 
 // A shared data directory with the sticky bit (1777), whose debug.txt is
@@ -1079,7 +1238,8 @@ TEST(ProgramHostile, StickySharedDirectoryKeepsOtherUsersDebugFile) {
   POSIX_ONLY("no sticky bit on Windows");
 #if !defined(_WIN32)
   if (geteuid() != 0) {
-    GTEST_SKIP() << "needs root: another user's debug.txt must stand in the sticky directory";
+    GTEST_SKIP()
+        << "needs root: another user's debug.txt must stand in the sticky directory";
   }
   const Program program = with_sah_den(PROGRAM(sticky_dir));
   fs::permissions(program.dir() / book_name, readable);
@@ -1142,7 +1302,8 @@ TEST(ProgramHostile, StickySharedDirectoryKeepsOtherUsersDebugFile) {
 // nothing else: not the files of live runs or of other users, not other
 // names, not what is no regular file.
 TEST(ProgramHostile, OwnFilesOfKilledRunsAreRemoved) {
-  POSIX_ONLY("Windows makes debug.txt in place, without a file of the run's own");
+  POSIX_ONLY(
+      "Windows makes debug.txt in place, without a file of the run's own");
 #if !defined(_WIN32)
   const Program program = with_sah_den(PROGRAM(stale_files));
   fs::permissions(program.dir(), fs::perms::all);
@@ -1150,10 +1311,12 @@ TEST(ProgramHostile, OwnFilesOfKilledRunsAreRemoved) {
   // A shell that makes the file a run makes, under its own process id, and
   // is killed; returns the file's name.
   auto killed_run = [&](const std::string &prefix) {
-    const std::string command = "(" + prefix + " sh -c 'echo $$ >\"" + dir + "/pid\"; : >\"" +
-                                dir + "/.debug.txt.$$.0\"; kill -KILL $$') 2>/dev/null";
+    const std::string command =
+        "(" + prefix + " sh -c 'echo $$ >\"" + dir + "/pid\"; : >\"" + dir +
+        "/.debug.txt.$$.0\"; kill -KILL $$') 2>/dev/null";
     const int raw = std::system(command.c_str());
-    EXPECT_TRUE(raw != -1 && WIFEXITED(raw)) << "the shell that ran it: " << raw;
+    EXPECT_TRUE(raw != -1 && WIFEXITED(raw))
+        << "the shell that ran it: " << raw;
     const std::string pid = test_support::read_file(dir + "/pid");
     fs::remove(dir + "/pid");
     return ".debug.txt." + pid.substr(0, pid.find('\n')) + ".0";
@@ -1162,8 +1325,11 @@ TEST(ProgramHostile, OwnFilesOfKilledRunsAreRemoved) {
   ASSERT_TRUE(fs::exists(program.dir() / stale)) << stale;
   const std::string dead_pid = stale.substr(11, stale.size() - 13);
   const std::string live = ".debug.txt." + std::to_string(getpid()) + ".0";
-  std::set<std::string> kept = {live, ".debug.txt." + dead_pid, ".debug.txt.x" + dead_pid + ".0",
-                                "debug.txt." + dead_pid + ".0", stale + ".bak",
+  std::set<std::string> kept = {live,
+                                ".debug.txt." + dead_pid,
+                                ".debug.txt.x" + dead_pid + ".0",
+                                "debug.txt." + dead_pid + ".0",
+                                stale + ".bak",
                                 ".debug.txt." + dead_pid + ".1"};
   for (const std::string &name : kept) {
     if (name == ".debug.txt." + dead_pid + ".1") {
@@ -1204,7 +1370,8 @@ TEST(ProgramHostile, OwnFilesOfKilledRunsAreRemoved) {
 // fresh debug.txt there: none fails because another ran, and each prints
 // all its lines.
 TEST(ProgramHostile, RunsAtTheSameTimeDoNotFail) {
-  POSIX_ONLY("Windows renames no file over another: its debug.txt is made in place");
+  POSIX_ONLY(
+      "Windows renames no file over another: its debug.txt is made in place");
 #if defined(GAPSEARCH_RUNNER)
   // As in DebugFileRacedByALinkEmptiesNothingElsewhere: qemu-user stops
   // every thread while one forks, and threads that fork at once hang it.
@@ -1231,7 +1398,8 @@ TEST(ProgramHostile, RunsAtTheSameTimeDoNotFail) {
     runner.join();
   }
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(entries(program.dir()), all_three) << "a run's own file was left behind";
+  EXPECT_EQ(entries(program.dir()), all_three)
+      << "a run's own file was left behind";
   EXPECT_EQ(program.debug_file(), "");
 }
 
@@ -1242,7 +1410,8 @@ TEST(ProgramHostile, RunAsRootKeepsTheDebugFilesPermissions) {
   POSIX_ONLY("no root, no permission bits");
 #if !defined(_WIN32)
   if (geteuid() != 0) {
-    GTEST_SKIP() << "needs root: the test runs the program as root and then as nobody";
+    GTEST_SKIP()
+        << "needs root: the test runs the program as root and then as nobody";
   }
   const Program program = with_sah_den(PROGRAM(root_run));
   fs::permissions(program.dir() / book_name, readable);
@@ -1250,14 +1419,17 @@ TEST(ProgramHostile, RunAsRootKeepsTheDebugFilesPermissions) {
   program.write(debug_name, "von gestern\n");
   fs::permissions(program.dir() / debug_name, everyone);
   fs::permissions(program.dir(), fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::group_exec |
+                                     fs::perms::others_read |
                                      fs::perms::others_exec);
   Run_options as_root;
   as_root.prefix = "umask 022;";
   Outcome run = program.run(all_three, as_root);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, sah_den_lines);
-  EXPECT_EQ(fs::status(program.dir() / debug_name).permissions() & fs::perms::all, everyone);
+  EXPECT_EQ(
+      fs::status(program.dir() / debug_name).permissions() & fs::perms::all,
+      everyone);
   EXPECT_EQ(program.debug_file(), "");
 
   const std::string prefix = non_root_prefix(GAPSEARCH_PROGRAM_root_run);
@@ -1294,7 +1466,8 @@ TEST(ProgramHostile, DataDirectorySwitchedDuringARunIsNotMixed) {
                           std::pair<fs::path, const char *>{two, "gamma"}}) {
     fs::remove_all(dir.first);
     fs::create_directories(dir.first);
-    write_file(dir.first / book_name, std::string("eins ") + dir.second + " zwei\n");
+    write_file(dir.first / book_name,
+               std::string("eins ") + dir.second + " zwei\n");
     write_file(dir.first / pattern_name, dir.second);
   }
   fs::remove_all(link);
@@ -1313,11 +1486,14 @@ TEST(ProgramHostile, DataDirectorySwitchedDuringARunIsNotMixed) {
   racing.files_may_change = true;
   int mixed = 0;
   std::set<std::string> seen;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (int round = 0; round < 300 && std::chrono::steady_clock::now() < give_up; round++) {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int round = 0; round < 300 && std::chrono::steady_clock::now() < give_up;
+       round++) {
     const Outcome run = program.run(all_three, racing);
     seen.insert(run.out);
-    if (run.status != 0 || (run.out != line_of("1\t1", "alpha") && run.out != line_of("1\t1", "gamma"))) {
+    if (run.status != 0 || (run.out != line_of("1\t1", "alpha") &&
+                            run.out != line_of("1\t1", "gamma"))) {
       mixed++;
     }
   }
@@ -1341,20 +1517,24 @@ TEST(ProgramHostile, ReadOnlyFileSystemIsNamedAsTheReason) {
   const std::string dir = program.dir().string();
   const std::string remount = "mount --bind '" + dir + "' '" + dir +
                               "' && mount -o remount,bind,ro '" + dir + "'";
-  if (std::system(("unshare -m sh -c \"" + remount + "\" 2>/dev/null").c_str()) != 0) {
-    GTEST_SKIP() << "cannot mount the data directory read-only here (unshare -m and "
-                    "mount need root or a user namespace)";
+  if (std::system(
+          ("unshare -m sh -c \"" + remount + "\" 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP()
+        << "cannot mount the data directory read-only here (unshare -m and "
+           "mount need root or a user namespace)";
   }
   // The program (or the emulator, with its arguments) comes after the
   // prefix, as sh's $0 and $@.
   Run_options read_only;
-  read_only.prefix = "unshare -m sh -c \"" + remount + " && exec \\\"\\$0\\\" \\\"\\$@\\\"\"";
+  read_only.prefix =
+      "unshare -m sh -c \"" + remount + " && exec \\\"\\$0\\\" \\\"\\$@\\\"\"";
   const Outcome run = program.run({book_name, pattern_name}, read_only);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, debug_name,
-                                  std::string(std::strerror(EROFS)) + " (Fehler " +
-                                      std::to_string(EROFS) + " des Systems)"));
+  EXPECT_EQ(run.err,
+            open_failure(program, debug_name,
+                         std::string(std::strerror(EROFS)) + " (Fehler " +
+                             std::to_string(EROFS) + " des Systems)"));
 #endif
 }
 
@@ -1366,8 +1546,10 @@ TEST(ProgramBadInput, RandomPatternBytesGiveAClearOutcome) {
   const Program program = PROGRAM(random_pattern);
   program.write(book_name, worked_example);
   // Pieces of valid UTF-8, so that rounds of them are mostly searched.
-  const std::vector<std::string> rule_pieces = {"a", "A", "_", " ", "\n", "\r", "\t",
-                                                std::string("\0", 1), "\xC3\x84", "\xEF\xBB\xBF"};
+  const std::vector<std::string> rule_pieces = {
+      "a",        "A",           "_",  " ",
+      "\n",       "\r",          "\t", std::string("\0", 1),
+      "\xC3\x84", "\xEF\xBB\xBF"};
   std::mt19937 random(20261222);
   int searched = 0;
   int refused = 0;
@@ -1378,7 +1560,8 @@ TEST(ProgramBadInput, RandomPatternBytesGiveAClearOutcome) {
     std::uniform_int_distribution<std::size_t> pick(0, rule_pieces.size() - 1);
     std::string pattern;
     for (int k = size(random); k > 0; k--) {
-      pattern += any_byte ? std::string(1, static_cast<char>(byte(random))) : rule_pieces[pick(random)];
+      pattern += any_byte ? std::string(1, static_cast<char>(byte(random)))
+                          : rule_pieces[pick(random)];
     }
     program.write(pattern_name, pattern);
     const Outcome run = program.run(all_three);

@@ -192,28 +192,28 @@ TEST(Utf8ChrRChr, FindFirstAndLastOccurrenceOfACodePoint) {
       {"two occurrences back to back", "aa"s, 0x61, 0, 1},
       {"three-byte character at both ends", "\xE2\x82\xAC\x78\xE2\x82\xAC"s,
        0x20AC, 0, 4},
-      {"key with bit 21 set matches F8", "\x41\xF8\x80\x80\x80\x42"s,
-       0x200000, 1, 1},
-      {"key with bit 21 set does not match F0",
-       "\x41\xF0\x80\x80\x80"s, 0x200000, kNone, kNone},
-      {"negative value matches FF BF BF BF", "\x41\xFF\xBF\xBF\xBF\x42"s, -1,
+      {"key with bit 21 set matches F8", "\x41\xF8\x80\x80\x80\x42"s, 0x200000,
        1, 1},
-      {"negative value does not match F7 BF BF BF",
-       "\x41\xF7\xBF\xBF\xBF\x42"s, -1, kNone, kNone},
+      {"key with bit 21 set does not match F0", "\x41\xF0\x80\x80\x80"s,
+       0x200000, kNone, kNone},
+      {"negative value matches FF BF BF BF", "\x41\xFF\xBF\xBF\xBF\x42"s, -1, 1,
+       1},
+      {"negative value does not match F7 BF BF BF", "\x41\xF7\xBF\xBF\xBF\x42"s,
+       -1, kNone, kNone},
       {"character cut short by the terminator", "\x61\xC3"s, 0xE4, kNone,
        kNone},
       {"key is the whole character, not its lead byte", "\xC3\xA4"s, 0xC3,
        kNone, kNone},
-      {"stray continuation bytes are one-byte steps", "\x80\x80\x41"s, 0x41,
-       2, 2},
+      {"stray continuation bytes are one-byte steps", "\x80\x80\x41"s, 0x41, 2,
+       2},
       {"failed lead byte and its continuation bytes are passed",
        "\x41\xC3\xC3\xA4"s, 0xE4, kNone, kNone},
       {"failed attempt skips the lead byte it failed on",
        "\xE2\x82\xE2\x82\xAC"s, 0x20AC, kNone, kNone},
       {"three-byte lead cut short: only the backward scan finds A",
        "\xE2\x41\x42"s, 0x41, kNone, 1},
-      {"two-byte lead over ASCII: only the backward scan finds A",
-       "\xC3\x41"s, 0x41, kNone, 1},
+      {"two-byte lead over ASCII: only the backward scan finds A", "\xC3\x41"s,
+       0x41, kNone, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,31 +326,32 @@ TEST(Utf8Str, FindsNeedleBytesAtCharacterStarts) {
       {"needle longer than haystack", "ab"s, "abc"s, kNone},
       {"partial match, then none", "abcab"s, "abd"s, kNone},
       {"two-byte character", "\x61\xC3\xA4"s, "\xC3\xA4"s, 1},
-      {"four-byte character", "\x78\xF0\x9F\x98\x80"s, "\xF0\x9F\x98\x80"s,
-       1},
+      {"four-byte character", "\x78\xF0\x9F\x98\x80"s, "\xF0\x9F\x98\x80"s, 1},
       {"first of two occurrences", "\xE2\x82\xAC\x78\xE2\x82\xAC"s,
        "\xE2\x82\xAC"s, 0},
       {"match inside a character is not found", "\x61\xC3\xA4\x62"s,
        "\xA4\x62"s, kNone},
       {"needle matches the lead byte of a character", "\x61\xC3\xA4\x62"s,
        "\xC3"s, 1},
-      {"stray continuation bytes are one-byte steps", "\x80\x80\x80\x61"s,
-       "a"s, 3},
-      {"lead step passes the bytes a lead announces",
-       "\xF0\x41\x42\x43\x44"s, "D"s, 4},
+      {"stray continuation bytes are one-byte steps", "\x80\x80\x80\x61"s, "a"s,
+       3},
+      {"lead step passes the bytes a lead announces", "\xF0\x41\x42\x43\x44"s,
+       "D"s, 4},
       {"positions inside an announced sequence are not tried",
        "\xF0\x41\x42\x43\x44"s, "B"s, kNone},
   };
   check_substring_search(cases, sizeof cases / sizeof cases[0], utf8str,
                          utf8memstr);
-  check_substring_search(kBothSearches, sizeof kBothSearches / sizeof kBothSearches[0],
+  check_substring_search(kBothSearches,
+                         sizeof kBothSearches / sizeof kBothSearches[0],
                          utf8str, utf8memstr);
 }
 
 // Every substring of valid text, from one character start to another, is
 // found where a plain byte search finds it.
 TEST(Utf8Str, AgreesWithByteSearchOnEverySubstringOfValidText) {
-  for_each_piece(SIZE_MAX, [](const std::string &text, const std::string &needle) {
+  for_each_piece(SIZE_MAX, [](const std::string &text,
+                              const std::string &needle) {
     Haystack h(text, "");
     Exact_buffer n = exact_string(needle);
     ASSERT_EQ(h.index_of(utf8str(h.get(), n.get())), strstr_index(text, needle))
@@ -411,7 +412,8 @@ TEST(Utf8CaseStr, FindsNeedleByLowerCaseForms) {
   };
   check_substring_search(cases, sizeof cases / sizeof cases[0], utf8casestr,
                          utf8memcasestr);
-  check_substring_search(kBothSearches, sizeof kBothSearches / sizeof kBothSearches[0],
+  check_substring_search(kBothSearches,
+                         sizeof kBothSearches / sizeof kBothSearches[0],
                          utf8casestr, utf8memcasestr);
 }
 
@@ -441,8 +443,7 @@ TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
       {"last character", "xyz"s, "z"s, 2},
       {"set order plays no part", "\xC3\xA4\xC3\xB6\xC3\xBC"s,
        "\xC3\xBC\xC3\xB6"s, 2},
-      {"four-byte member", "\x61\xF0\x9F\x98\x80"s, "\xF0\x9F\x98\x80\x62"s,
-       1},
+      {"four-byte member", "\x61\xF0\x9F\x98\x80"s, "\xF0\x9F\x98\x80\x62"s, 1},
       {"empty set", "abc"s, ""s, kNone},
       {"empty string", ""s, "a"s, kNone},
       {"lone lead byte in the set matches a character", "\x61\xC3\xA4\x62"s,
@@ -454,8 +455,8 @@ TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
       {"stray byte belongs to the character before it", "\x61\xA4\x62"s,
        "\xA4"s, kNone},
       {"stray byte at the start is a character", "\x80\x61"s, "\x80"s, 0},
-      {"member longer than the rest of the string", "\x61\xC3"s,
-       "\xC3\xA4"s, kNone},
+      {"member longer than the rest of the string", "\x61\xC3"s, "\xC3\xA4"s,
+       kNone},
   };
   check_substring_search(cases, sizeof cases / sizeof cases[0], utf8pbrk,
                          utf8mempbrk);
@@ -464,19 +465,20 @@ TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
 TEST(Utf8CSpn, CountsCharactersBeforeTheFirstInTheSet) {
   const Set_case cases[] = {
       {"two-byte member", "abc\xC3\xA4"s, "\xC3\xA4"s, 3},
-      {"counts characters, not bytes", "\xC3\xA4\xC3\xB6\xC3\xBC"s,
-       "\xC3\xBC"s, 2},
+      {"counts characters, not bytes", "\xC3\xA4\xC3\xB6\xC3\xBC"s, "\xC3\xBC"s,
+       2},
       {"first character in the set", "abc"s, "a"s, 0},
       {"three-byte character counts one", "a\xE2\x82\xAC\x62"s, "b"s, 2},
       {"empty set counts every character", "abc"s, ""s, 3},
       {"empty string", ""s, "a"s, 0},
       {"lone lead byte in the set", "\x61\xC3\xA4\x62"s, "\xC3"s, 1},
-      {"stray bytes at the start count as one character",
-       "\x80\x80\x61\x62"s, "b"s, 2},
+      {"stray bytes at the start count as one character", "\x80\x80\x61\x62"s,
+       "b"s, 2},
       {"stray byte after a character is never tested alone", "\x61\xA4\x62"s,
        "\xA4"s, 2},
   };
-  check_span_search(cases, sizeof cases / sizeof cases[0], utf8cspn, utf8memcspn);
+  check_span_search(cases, sizeof cases / sizeof cases[0], utf8cspn,
+                    utf8memcspn);
 }
 
 TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
@@ -496,8 +498,8 @@ TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
        "\xC3\xA4\xC3\xA4"s, "\xC3"s, 1},
       {"first matching member in set order decides its length",
        "\xC3\xA4\xC3\xA4"s, "\xC3\xC3\xA4"s, 1},
-      {"longer member first moves by the whole character",
-       "\xC3\xA4\xC3\xA4"s, "\xC3\xA4\xC3"s, 2},
+      {"longer member first moves by the whole character", "\xC3\xA4\xC3\xA4"s,
+       "\xC3\xA4\xC3"s, 2},
   };
   check_span_search(cases, sizeof cases / sizeof cases[0], utf8spn, utf8memspn);
 }
@@ -705,8 +707,8 @@ TEST(LinearSearches, WorstCaseInputsGiveTheRulesResults) {
   };
   check_substring_search(exact, sizeof exact / sizeof exact[0], utf8str,
                          utf8memstr);
-  check_substring_search(folded, sizeof folded / sizeof folded[0],
-                         utf8casestr, utf8memcasestr);
+  check_substring_search(folded, sizeof folded / sizeof folded[0], utf8casestr,
+                         utf8memcasestr);
 }
 
 // Needles that recur in the haystack nearly whole, drawn from short periods

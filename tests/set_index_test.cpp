@@ -37,9 +37,12 @@ constexpr auto &offset = test_support::offset_of;
 // the terminated forms when neither holds a zero byte, the counted forms on
 // the whole text and, for a short text, on every shorter count too (a
 // member cut by the end must not match).
-void check(const std::string &set, const std::string &text, const std::string &what) {
-  SCOPED_TRACE(what + ": set " + hex(set.substr(0, 48)) + " text " + hex(text.substr(0, 48)));
-  if (set.find('\0') == std::string::npos && text.find('\0') == std::string::npos) {
+void check(const std::string &set, const std::string &text,
+           const std::string &what) {
+  SCOPED_TRACE(what + ": set " + hex(set.substr(0, 48)) + " text " +
+               hex(text.substr(0, 48)));
+  if (set.find('\0') == std::string::npos &&
+      text.find('\0') == std::string::npos) {
     Exact_buffer s = exact_string(set);
     Exact_buffer t = exact_string(text);
     EXPECT_EQ(offset(utf8pbrk(t.get(), s.get()), t.get()),
@@ -53,8 +56,9 @@ void check(const std::string &set, const std::string &text, const std::string &w
   for (std::size_t n = shortest; n <= longest; n++) {
     SCOPED_TRACE("counted " + std::to_string(n));
     Exact_buffer t(text.substr(0, n));
-    EXPECT_EQ(offset(utf8mempbrk(t.get(), n, s.get(), s.size()), t.get()),
-              offset(reference::mempbrk(t.get(), n, s.get(), s.size()), t.get()));
+    EXPECT_EQ(
+        offset(utf8mempbrk(t.get(), n, s.get(), s.size()), t.get()),
+        offset(reference::mempbrk(t.get(), n, s.get(), s.size()), t.get()));
     EXPECT_EQ(utf8memcspn(t.get(), n, s.get(), s.size()),
               reference::memcspn(t.get(), n, s.get(), s.size()));
     EXPECT_EQ(utf8memspn(t.get(), n, s.get(), s.size()),
@@ -67,7 +71,9 @@ std::vector<std::string> members_of(const std::string &set) {
   std::vector<std::string> members;
   for (std::size_t i = 0; i < set.size();) {
     std::size_t j = i + 1;
-    while (j < set.size() && (static_cast<unsigned char>(set[j]) & 0xC0) == 0x80) j++;
+    while (j < set.size() &&
+           (static_cast<unsigned char>(set[j]) & 0xC0) == 0x80)
+      j++;
     members.push_back(set.substr(i, j - i));
     i = j;
   }
@@ -90,10 +96,19 @@ std::vector<std::string> texts_for(const std::string &set, std::mt19937 &rng) {
   for (int round = 0; round < 6 && !members.empty(); round++) {
     std::string miss = members[rng() % members.size()];
     switch (round % 4) {
-      case 0: miss.back() = static_cast<char>((miss.back() & 0xC0) | ((miss.back() + 1) & 0x3F)); break;
-      case 1: if (miss.size() > 1) miss.pop_back(); break;
-      case 2: miss += '\xBF'; break;
-      default: miss = "~"; break;
+    case 0:
+      miss.back() =
+          static_cast<char>((miss.back() & 0xC0) | ((miss.back() + 1) & 0x3F));
+      break;
+    case 1:
+      if (miss.size() > 1) miss.pop_back();
+      break;
+    case 2:
+      miss += '\xBF';
+      break;
+    default:
+      miss = "~";
+      break;
     }
     std::string text;
     const std::size_t at = rng() % (shuffled.size() + 1);
@@ -115,7 +130,8 @@ std::vector<std::string> texts_for(const std::string &set, std::mt19937 &rng) {
   return texts;
 }
 
-void check_set(const std::string &set, const std::string &what, std::uint32_t seed = 1) {
+void check_set(const std::string &set, const std::string &what,
+               std::uint32_t seed = 1) {
   std::mt19937 rng(seed);
   for (const std::string &text : texts_for(set, rng)) {
     check(set, text, what);
@@ -139,7 +155,8 @@ std::string four_byte(std::size_t pairs, std::size_t per) {
   std::string set;
   for (std::size_t p = 0; p < pairs; p++) {
     for (std::size_t i = 0; i < per; i++) {
-      set += "\xF0"s + static_cast<char>(0x90 + p) + static_cast<char>(0x80 | ((i >> 6) & 0x3F)) +
+      set += "\xF0"s + static_cast<char>(0x90 + p) +
+             static_cast<char>(0x80 | ((i >> 6) & 0x3F)) +
              static_cast<char>(0x80 | (i & 0x3F));
     }
   }
@@ -176,19 +193,29 @@ TEST(SetIndex, SmallSetsOfEveryShape) {
       {"lead without its last byte", "\xE2\x82"},
       {"a character and a continuation byte more", "\xC3\xA4\xA4"},
       {"ASCII with continuation bytes", "a\x80\x80\x80"},
-      {"a byte after a longer member it begins", "a\x80" "a" "b"},
-      {"a byte before a longer member it begins", "a" "a\x80" "b"},
+      {"a byte after a longer member it begins",
+       "a\x80"
+       "a"
+       "b"},
+      {"a byte before a longer member it begins",
+       "a"
+       "a\x80"
+       "b"},
       {"shared lead bytes", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
       {"prefix first", "\xC3\xC3\xA4"},
       {"prefix last", "\xC3\xA4\xC3"},
       {"a chain of prefixes, shortest first", "\xE2\xE2\x82\xE2\x82\xAC"},
       {"a chain of prefixes, longest first", "\xE2\x82\xAC\xE2\x82\xE2"},
       {"a chain in mixed order", "\xE2\x82\xE2\x82\xAC\xE2"},
-      {"duplicates", "\xC3\xA4\xC3\xA4" "a" "a"},
+      {"duplicates",
+       "\xC3\xA4\xC3\xA4"
+       "a"
+       "a"},
       {"four-byte prefixes", "\xF0\x9F\xF0\x9F\x98\xF0\x9F\x98\x80\xF0"},
       {"a member of 16 bytes", "x" + std::string(15, '\x81')},
       {"a member of 17 bytes", "x" + std::string(16, '\x81')},
-      {"a member of 17 bytes and its prefix", "x" + std::string(16, '\x81') + "x\x81"},
+      {"a member of 17 bytes and its prefix",
+       "x" + std::string(16, '\x81') + "x\x81"},
   };
   for (const Case &c : cases) {
     check_set(c.set, c.what);
@@ -209,7 +236,8 @@ TEST(SetIndex, CountedZeroBytes) {
 // the set is walked member by member), each exactly and one past.
 TEST(SetIndex, AtTheLimits) {
   std::string rows16;
-  for (unsigned lead = 0xE0; lead < 0xF0; lead++) rows16 += three_byte(20, lead);
+  for (unsigned lead = 0xE0; lead < 0xF0; lead++)
+    rows16 += three_byte(20, lead);
   check_set(rows16, "sixteen rows, every first byte of three");
   check_set(rows16 + three_byte(20, 0xF0), "seventeen rows");
   check_set(four_byte(16, 30), "sixteen pairs of four bytes");
@@ -217,8 +245,9 @@ TEST(SetIndex, AtTheLimits) {
   check_set(five_byte(2048), "2048 keys");
   check_set(five_byte(2049), "2049 keys");
   check_set(rows16 + four_byte(16, 128), "rows full, 2048 keys of four bytes");
-  check_set(rows16 + four_byte(16, 128) + four_byte(17, 128).substr(16 * 128 * 4, 4),
-            "rows full, 2049 keys of four bytes");
+  check_set(
+      rows16 + four_byte(16, 128) + four_byte(17, 128).substr(16 * 128 * 4, 4),
+      "rows full, 2049 keys of four bytes");
   check_set(five_byte(2100) + "q\x80"s, "past the keys, with a prefix last");
   check_set("q\x80"s + five_byte(2100), "past the keys, with a prefix first");
 }
@@ -226,13 +255,20 @@ TEST(SetIndex, AtTheLimits) {
 TEST(SetIndex, LargeSets) {
   for (std::size_t k : {20u, 200u, 2000u}) {
     SCOPED_TRACE(k);
-    check_set(three_byte(k), "three-byte members sharing a lead byte", static_cast<std::uint32_t>(k));
+    check_set(three_byte(k), "three-byte members sharing a lead byte",
+              static_cast<std::uint32_t>(k));
     // Every member also after its lone lead: only the lead matches.
-    check_set("\xE4"s + three_byte(k), "the lead first", static_cast<std::uint32_t>(k));
-    check_set(three_byte(k) + "\xE4"s, "the lead last", static_cast<std::uint32_t>(k));
+    check_set("\xE4"s + three_byte(k), "the lead first",
+              static_cast<std::uint32_t>(k));
+    check_set(three_byte(k) + "\xE4"s, "the lead last",
+              static_cast<std::uint32_t>(k));
   }
-  check_set(four_byte(3, 200) + "\xC3\xA4" "a", "four bytes in three rows, mixed");
-  check_set(five_byte(100) + three_byte(100) + "\xC3\xA4\x80", "keys, rows and bits");
+  check_set(four_byte(3, 200) +
+                "\xC3\xA4"
+                "a",
+            "four bytes in three rows, mixed");
+  check_set(five_byte(100) + three_byte(100) + "\xC3\xA4\x80",
+            "keys, rows and bits");
 }
 
 // Random sets of random members of every shape, against random texts made
@@ -246,9 +282,11 @@ TEST(SetIndex, RandomSets) {
     for (std::size_t i = 0; i < k; i++) {
       set += firsts[rng() % firsts.size()];
       const std::size_t conts = rng() % 5;
-      for (std::size_t c = 0; c < conts; c++) set += static_cast<char>(0x80 | (rng() % 4));
+      for (std::size_t c = 0; c < conts; c++)
+        set += static_cast<char>(0x80 | (rng() % 4));
     }
-    check_set(set, "random set " + std::to_string(round), static_cast<std::uint32_t>(round));
+    check_set(set, "random set " + std::to_string(round),
+              static_cast<std::uint32_t>(round));
   }
 }
 

@@ -74,7 +74,8 @@ std::size_t run(const std::string &text) {
   const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
   EXPECT_LE(k, n) << hex(text);
   // The prefix is well-formed and ends where a character begins.
-  EXPECT_EQ(first_ill_formed(bytes, k < n ? k : n), k < n ? k : n) << hex(text) << " k " << k;
+  EXPECT_EQ(first_ill_formed(bytes, k < n ? k : n), k < n ? k : n)
+      << hex(text) << " k " << k;
   if (has_blocks() && n >= 32 && first_ill_formed(bytes, n) == n) {
     EXPECT_EQ(k, n) << hex(text);
   }
@@ -123,7 +124,8 @@ const std::vector<Piece> &pieces() {
 TEST(StrictValidRun, StopsBeforeEachIllFormedSequenceAtEveryOffset) {
   const std::string backgrounds[] = {std::string(100, 'a'), [] {
                                        std::string s;
-                                       while (s.size() < 100) s += "\xCE\xB1\xE2\x82\xAC";
+                                       while (s.size() < 100)
+                                         s += "\xCE\xB1\xE2\x82\xAC";
                                        return s;
                                      }()};
   for (const Piece &piece : pieces()) {
@@ -131,8 +133,9 @@ TEST(StrictValidRun, StopsBeforeEachIllFormedSequenceAtEveryOffset) {
       for (std::size_t at = 0; at <= 72; at++) {
         // The background's whole characters before at.
         std::string text = background.substr(0, at);
-        while (first_ill_formed(reinterpret_cast<const unsigned char *>(text.data()),
-                                text.size()) != text.size()) {
+        while (first_ill_formed(
+                   reinterpret_cast<const unsigned char *>(text.data()),
+                   text.size()) != text.size()) {
           text.pop_back();
         }
         const std::size_t where = text.size();
@@ -150,9 +153,16 @@ TEST(StrictValidRun, StopsBeforeEachIllFormedSequenceAtEveryOffset) {
 }
 
 TEST(StrictValidRun, AgreesWithThePlainLoopOnRandomText) {
-  static const char *const valid[] = {"a", " ", "\xC3\xA4", "\xCE\xB1", "\xE2\x82\xAC",
-                                      "\xE6\x97\xA5", "\xED\x9F\xBF", "\xEE\x80\x80",
-                                      "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"};
+  static const char *const valid[] = {"a",
+                                      " ",
+                                      "\xC3\xA4",
+                                      "\xCE\xB1",
+                                      "\xE2\x82\xAC",
+                                      "\xE6\x97\xA5",
+                                      "\xED\x9F\xBF",
+                                      "\xEE\x80\x80",
+                                      "\xF0\x9F\x98\x80",
+                                      "\xF4\x8F\xBF\xBF"};
   std::mt19937 rng(20270103);
   for (int round = 0; round < 4000; round++) {
     std::string text;
@@ -164,12 +174,13 @@ TEST(StrictValidRun, AgreesWithThePlainLoopOnRandomText) {
     if (broken) {
       const Piece &piece = pieces()[rng() % pieces().size()];
       std::size_t at = text.empty() ? 0 : rng() % text.size();
-      while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) at--;
+      while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        at--;
       text.insert(at, piece.bytes);
     }
     const std::size_t k = run(text);
-    const std::size_t bad =
-        first_ill_formed(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+    const std::size_t bad = first_ill_formed(
+        reinterpret_cast<const unsigned char *>(text.data()), text.size());
     EXPECT_LE(k, bad) << hex(text);
   }
 }

@@ -31,15 +31,15 @@ inline std::string shared_data_file(const std::string &name) {
   return "";
 }
 
-#define REQUIRE_SHARED_DATA(path_var, name)                                   \
-  const std::string path_var = test_support::shared_data_file(name);         \
-  if (path_var.empty()) {                                                     \
-    const char *ci = std::getenv("CI");                                       \
-    if (ci != nullptr && std::string(ci) == "true") {                         \
-      FAIL() << "shared test data " << (name) << " missing in CI";            \
-    }                                                                         \
-    GTEST_SKIP() << "shared test data " << (name) << " not found under "      \
-                 << UTF8_TEST_SHARED_DATA;                                    \
+#define REQUIRE_SHARED_DATA(path_var, name)                                    \
+  const std::string path_var = test_support::shared_data_file(name);           \
+  if (path_var.empty()) {                                                      \
+    const char *ci = std::getenv("CI");                                        \
+    if (ci != nullptr && std::string(ci) == "true") {                          \
+      FAIL() << "shared test data " << (name) << " missing in CI";             \
+    }                                                                          \
+    GTEST_SKIP() << "shared test data " << (name) << " not found under "       \
+                 << UTF8_TEST_SHARED_DATA;                                     \
   }
 
 // The bytes in hexadecimal, for failure messages.
@@ -81,8 +81,9 @@ inline std::string read_file(const std::string &path) {
 template <typename F>
 void run_bounded(const std::string &bytes, std::size_t n, F f) {
   for (Exact_buffer &buf : bounded_buffers(bytes, n)) {
-    SCOPED_TRACE(buf.size() == bytes.size() + 1 ? "whole string with terminator"
-                                                : "buffer of exactly n bytes, no terminator");
+    SCOPED_TRACE(buf.size() == bytes.size() + 1
+                     ? "whole string with terminator"
+                     : "buffer of exactly n bytes, no terminator");
     f(buf.get(), n);
   }
 }
@@ -90,7 +91,8 @@ void run_bounded(const std::string &bytes, std::size_t n, F f) {
 // Runs f(a, b) with both strings whole, and again with each string cut to
 // exactly n bytes where the limit ends within it. Results must agree.
 template <typename F>
-void run_bounded(const std::string &a, const std::string &b, std::size_t n, F f) {
+void run_bounded(const std::string &a, const std::string &b, std::size_t n,
+                 F f) {
   {
     SCOPED_TRACE("whole strings with terminators");
     Exact_buffer ba = exact_string(a);

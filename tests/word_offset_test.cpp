@@ -23,7 +23,7 @@ constexpr std::size_t total_bytes = 48;
 struct Character {
   const char *name;
   std::string bytes;
-  bool valid;          // a whole, valid sequence
+  bool valid;  // a whole, valid sequence
   utf8_int32_t codepoint;
 };
 
@@ -40,8 +40,8 @@ TEST(WordOffsets, LengthValidationAndSearchesFindTheCharacterAtEveryOffset) {
     const std::size_t size = c.bytes.size();
     for (std::size_t p = 0; p + size <= total_bytes; p++) {
       SCOPED_TRACE(std::string(c.name) + " at offset " + std::to_string(p));
-      const std::string text =
-          std::string(p, 'x') + c.bytes + std::string(total_bytes - size - p, 'y');
+      const std::string text = std::string(p, 'x') + c.bytes +
+                               std::string(total_bytes - size - p, 'y');
       test_support::Exact_buffer buffer = exact_string(text);
       const char *s = buffer.get();
 
@@ -53,9 +53,11 @@ TEST(WordOffsets, LengthValidationAndSearchesFindTheCharacterAtEveryOffset) {
       EXPECT_EQ(utf8valid(s), c.valid ? nullptr : s + p);
       EXPECT_EQ(utf8nvalid(s, p), nullptr);
       EXPECT_EQ(utf8str(s, c.bytes.c_str()), s + p);
-      EXPECT_EQ(utf8str(s, "y"), p + size < total_bytes ? s + p + size : nullptr);
+      EXPECT_EQ(utf8str(s, "y"),
+                p + size < total_bytes ? s + p + size : nullptr);
       EXPECT_EQ(utf8spn(s, "x"), p);
-      EXPECT_EQ(utf8casestr(s, ("X" + c.bytes).c_str()), p > 0 ? s + p - 1 : nullptr);
+      EXPECT_EQ(utf8casestr(s, ("X" + c.bytes).c_str()),
+                p > 0 ? s + p - 1 : nullptr);
       if (c.valid) {
         // (A stray byte as a code point or a set member follows rules of
         // its own, tested with the searches.)

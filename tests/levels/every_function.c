@@ -16,7 +16,8 @@
 #include "utf8.h"
 
 #if !defined(EVERY_FUNCTION_EXPECTED_VERSION)
-#error "define EVERY_FUNCTION_EXPECTED_VERSION, the package version as one number"
+#error                                                                         \
+    "define EVERY_FUNCTION_EXPECTED_VERSION, the package version as one number"
 #endif
 
 #if defined(__cplusplus)
@@ -63,7 +64,9 @@ static void decoding_and_case_mapping(void) {
 }
 
 static void encoding_and_sizes(void) {
-  const char *text = "a\xC3\xA4" "b";
+  const char *text =
+      "a\xC3\xA4"
+      "b";
   utf8_int8_t buffer[8] = {0};
   utf8_int32_t cp = 0;
   CHECK(utf8codepointsize('a') == 1 && utf8codepointsize(0x20AC) == 3);
@@ -89,11 +92,14 @@ static void comparisons(void) {
   CHECK(utf8cmp("a", "b") == -1 && utf8cmp("b", "a") == 1);
   CHECK(utf8cmp("\x80", "a") == -1); /* bytes compare as signed numbers */
   CHECK(utf8ncmp("abc", "abd", 2) == 0 && utf8ncmp("abc", "abd", 3) == -1);
-  CHECK(utf8ncasecmp("ABC", "abd", 2) == 0 && utf8ncasecmp("ABC", "abd", 3) < 0);
+  CHECK(utf8ncasecmp("ABC", "abd", 2) == 0 &&
+        utf8ncasecmp("ABC", "abd", 3) < 0);
 }
 
 static void searching(void) {
-  const char *text = "a\xC3\xA4" "b\xC3\xA4";
+  const char *text =
+      "a\xC3\xA4"
+      "b\xC3\xA4";
   const char *hund = "Hund und Katze";
   CHECK(utf8chr(text, 0xE4) == text + 1);
   CHECK(utf8rchr(text, 0xE4) == text + 4);
@@ -106,9 +112,13 @@ static void searching(void) {
 }
 
 static void length_and_validation(void) {
-  const char *text = "a\xC3\xA4" "b";
+  const char *text =
+      "a\xC3\xA4"
+      "b";
   const char *broken = "a\xC3";
-  utf8_int8_t repaired[] = "a\xFF" "b";
+  utf8_int8_t repaired[] =
+      "a\xFF"
+      "b";
   CHECK(utf8len(text) == 3);
   CHECK(utf8nlen(text, 2) == 1); /* the second character runs past 2 */
   CHECK(utf8size(text) == 5 && utf8size_lazy(text) == 4);
@@ -124,9 +134,11 @@ static void copying(void) {
   utf8_int8_t hooked[16];
   utf8_int8_t *copy;
   memset(buffer, 'x', sizeof buffer);
-  CHECK(utf8cpy(buffer, "a\xC3\xA4") == buffer && strcmp(buffer, "a\xC3\xA4") == 0);
+  CHECK(utf8cpy(buffer, "a\xC3\xA4") == buffer &&
+        strcmp(buffer, "a\xC3\xA4") == 0);
   memset(buffer, 'x', sizeof buffer);
-  CHECK(utf8ncpy(buffer, "a\xC3\xA4", 2) == buffer); /* drops the cut character */
+  CHECK(utf8ncpy(buffer, "a\xC3\xA4", 2) ==
+        buffer); /* drops the cut character */
   CHECK(buffer[0] == 'a' && buffer[1] == 0 && buffer[2] == 'x');
   strcpy(buffer, "ab");
   CHECK(utf8cat(buffer, "c") == buffer && strcmp(buffer, "abc") == 0);
@@ -140,7 +152,8 @@ static void copying(void) {
   free(copy);
   CHECK(utf8dup_ex("Katze", from_buffer, hooked) == hooked &&
         strcmp(hooked, "Katze") == 0);
-  CHECK(utf8dup_ex("a string of more than sixteen bytes", from_buffer, hooked) == NO_POINTER);
+  CHECK(utf8dup_ex("a string of more than sixteen bytes", from_buffer,
+                   hooked) == NO_POINTER);
   CHECK(utf8ndup_ex("Katze", 3, from_buffer, hooked) == hooked &&
         strcmp(hooked, "Kat") == 0);
 }
@@ -155,8 +168,10 @@ static void limits_past_short_sources(void) {
   CHECK(utf8ncmp(word, "abd", 64) == -1 && utf8ncasecmp(word, "ABC", 64) == 0);
   CHECK(utf8nlen(word, 64) == 3 && utf8nsize_lazy(word, 64) == 3);
   CHECK(utf8nvalid(word, 64) == NO_POINTER);
-  CHECK(utf8ncpy(dst, word, sizeof dst) == dst && strcmp(dst, word) == 0 && dst[63] == 0);
-  CHECK(utf8ncat(utf8cat(dst, "d"), word, 16) == dst && strcmp(dst, "abcdabc") == 0);
+  CHECK(utf8ncpy(dst, word, sizeof dst) == dst && strcmp(dst, word) == 0 &&
+        dst[63] == 0);
+  CHECK(utf8ncat(utf8cat(dst, "d"), word, 16) == dst &&
+        strcmp(dst, "abcdabc") == 0);
   copy = utf8ndup(word, 64);
   CHECK(copy != NO_POINTER && strcmp(copy, word) == 0);
   free(copy);
@@ -178,26 +193,41 @@ static void counted_forms(void) {
   utf8_int32_t cp = 0;
   utf8_int8_t *copy;
   CHECK(utf8memlen(bytes, 6) == 5 && utf8memlen(bytes, 0) == 0);
-  CHECK(utf8memvalid(bytes, 5) == NO_POINTER && utf8memvalid(bytes, 6) == bytes + 5);
-  CHECK(utf8memstrictvalid(bytes, 5) == NO_POINTER && utf8memstrictvalid(bytes, 6) == bytes + 5);
-  CHECK(utf8memstrictvalid(surrogate, 4) == surrogate + 1 && utf8memvalid(surrogate, 4) == NO_POINTER);
+  CHECK(utf8memvalid(bytes, 5) == NO_POINTER &&
+        utf8memvalid(bytes, 6) == bytes + 5);
+  CHECK(utf8memstrictvalid(bytes, 5) == NO_POINTER &&
+        utf8memstrictvalid(bytes, 6) == bytes + 5);
+  CHECK(utf8memstrictvalid(surrogate, 4) == surrogate + 1 &&
+        utf8memvalid(surrogate, 4) == NO_POINTER);
   CHECK(utf8memstrictcodepoint(bytes + 2, 4, &cp) == bytes + 4 && cp == 0xC4);
   CHECK(utf8memstrictcodepoint(bytes + 5, 1, &cp) == bytes + 6 && cp == -1);
   CHECK(utf8memcodepoint(bytes + 2, 4, &cp) == bytes + 4 && cp == 0xC4);
   CHECK(utf8memcodepoint(bytes + 5, 1, &cp) == bytes + 6 && cp == 0xC0);
   CHECK(utf8memrcodepoint(bytes, 4, &cp) == bytes + 2 && cp == 0xC4);
   CHECK(utf8memcmp(bytes, 5, "A", 1) == 1 && utf8memcmp(bytes, 1, "A", 1) == 0);
-  CHECK(utf8memcasecmp(bytes, 5, "a\0\xC3\xA4" "B", 5) == 0);
+  CHECK(utf8memcasecmp(bytes, 5,
+                       "a\0\xC3\xA4"
+                       "B",
+                       5) == 0);
   utf8memlwr(text, 5);
-  CHECK(memcmp(text, "a\0\xC3\xA4" "b", 5) == 0);
+  CHECK(memcmp(text,
+               "a\0\xC3\xA4"
+               "b",
+               5) == 0);
   utf8memupr(text, 4);
-  CHECK(memcmp(text, "A\0\xC3\x84" "b", 5) == 0);
-  CHECK(utf8memmakevalid(broken, 4, '?') == broken + 3 && memcmp(broken, "a?\0", 3) == 0);
+  CHECK(memcmp(text,
+               "A\0\xC3\x84"
+               "b",
+               5) == 0);
+  CHECK(utf8memmakevalid(broken, 4, '?') == broken + 3 &&
+        memcmp(broken, "a?\0", 3) == 0);
   CHECK(utf8memmakevalid(broken, 4, 200) == NO_POINTER);
   /* A null pointer with a count of 0 is an empty string. */
-  CHECK(utf8memlen(NO_POINTER, 0) == 0 && utf8memvalid(NO_POINTER, 0) == NO_POINTER);
+  CHECK(utf8memlen(NO_POINTER, 0) == 0 &&
+        utf8memvalid(NO_POINTER, 0) == NO_POINTER);
   CHECK(utf8memstrictvalid(NO_POINTER, 0) == NO_POINTER);
-  CHECK(utf8memcmp(NO_POINTER, 0, "a", 1) == -1 && utf8memcasecmp("a", 1, NO_POINTER, 0) > 0);
+  CHECK(utf8memcmp(NO_POINTER, 0, "a", 1) == -1 &&
+        utf8memcasecmp("a", 1, NO_POINTER, 0) > 0);
   CHECK(utf8memmakevalid(NO_POINTER, 0, '?') == NO_POINTER);
   utf8memlwr(NO_POINTER, 0);
   copy = utf8memdup(bytes, 6);
@@ -219,8 +249,8 @@ int main(void) {
   limits_past_short_sources();
   counted_forms();
   CHECK(UTF8_VERSION == EVERY_FUNCTION_EXPECTED_VERSION);
-  CHECK(UTF8_VERSION ==
-        UTF8_VERSION_MAJOR * 10000 + UTF8_VERSION_MINOR * 100 + UTF8_VERSION_PATCH);
+  CHECK(UTF8_VERSION == UTF8_VERSION_MAJOR * 10000 + UTF8_VERSION_MINOR * 100 +
+                            UTF8_VERSION_PATCH);
   printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

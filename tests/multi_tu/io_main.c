@@ -12,7 +12,10 @@
 
 int main(void) {
   int failed = 0;
-  failed += utf8nlen("a\xC3\xA4" "b", 2) != 1;
+  failed += utf8nlen(
+                "a\xC3\xA4"
+                "b",
+                2) != 1;
   failed += io_unit_checks();
   failed += io_cxx_unit_checks();
   failed += io_unit_address_of_len() != &utf8len;

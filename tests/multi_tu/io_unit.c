@@ -7,7 +7,9 @@
 #include "io_units.h"
 
 int io_unit_checks(void) {
-  char text[] = "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln";
+  char text[] =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e aus K\xC3\xB6ln";
   char copy[32];
   utf8_int32_t cp = 0;
   int failed = 0;
@@ -17,7 +19,10 @@ int io_unit_checks(void) {
   failed += utf8valid(text) != NULL;
   utf8cpy(copy, text);
   utf8upr(copy);
-  failed += utf8ncmp(copy, "GR\xC3\x9C\xC3\x9F" "E", 7) != 0;
+  failed += utf8ncmp(copy,
+                     "GR\xC3\x9C\xC3\x9F"
+                     "E",
+                     7) != 0;
   failed += utf8casecmp(copy, text) != 0;
   return failed;
 }

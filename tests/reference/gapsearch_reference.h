@@ -23,7 +23,8 @@ const int gap_limit = 255;
 inline bool is_separator(unsigned char c) { return c == ' ' || c == '\n'; }
 
 inline bool is_ascii_letter_or_digit(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9');
 }
 
 // The second bytes of ä ö ü Ä Ö Ü ß, whose first byte is 0xC3.
@@ -53,7 +54,8 @@ inline std::string kept_characters(const std::string &raw) {
 inline std::string cut_to(const std::string &word, std::size_t limit) {
   std::size_t size = 0;
   while (size < word.size()) {
-    const std::size_t width = static_cast<unsigned char>(word[size]) == 0xC3 ? 2 : 1;
+    const std::size_t width =
+        static_cast<unsigned char>(word[size]) == 0xC3 ? 2 : 1;
     if (size + width > limit) {
       break;
     }
@@ -165,15 +167,26 @@ inline Text read_text(const std::string &bytes) {
       break;
     }
     const std::string word = cut_to(kept, text_word_limit);
-    text.words.push_back({word, word.size() < kept.size(), raw.line, folded(word),
-                          shown_within(raw.bytes, shown_word_limit), {}});
+    text.words.push_back({word,
+                          word.size() < kept.size(),
+                          raw.line,
+                          folded(word),
+                          shown_within(raw.bytes, shown_word_limit),
+                          {}});
   }
   return text;
 }
 
 // In the program's order; read_error never comes up here, where nothing is
 // read from a file.
-enum class Status { ok, too_many_slots, gap_too_long, no_word, read_error, not_utf8 };
+enum class Status {
+  ok,
+  too_many_slots,
+  gap_too_long,
+  no_word,
+  read_error,
+  not_utf8
+};
 
 // The size of the UTF-8 character (RFC 3629) at i, 0 when none begins there.
 inline std::size_t character_size(const std::string &text, std::size_t i) {
@@ -181,8 +194,10 @@ inline std::size_t character_size(const std::string &text, std::size_t i) {
   if (b < 0x80) {
     return 1;
   }
-  std::size_t size = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                   : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  std::size_t size = b >= 0xC2 && b <= 0xDF   ? 2
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xF0 && b <= 0xF4 ? 4
+                                              : 0;
   if (size == 0 || i + size > text.size()) {
     return 0;
   }
@@ -195,13 +210,19 @@ inline std::size_t character_size(const std::string &text, std::size_t i) {
     cp = (cp << 6) | (c & 0x3Fu);
   }
   const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
-  return cp < least[size] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ? 0 : size;
+  return cp < least[size] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF
+             ? 0
+             : size;
 }
 
 // The code point of the valid character of size bytes at i.
-inline unsigned long code_point(const std::string &text, std::size_t i, std::size_t size) {
-  unsigned long cp = static_cast<unsigned char>(text[i]) & (size == 1 ? 0x7Fu : size == 2 ? 0x1Fu
-                                                             : size == 3 ? 0x0Fu : 0x07u);
+inline unsigned long code_point(const std::string &text, std::size_t i,
+                                std::size_t size) {
+  unsigned long cp =
+      static_cast<unsigned char>(text[i]) & (size == 1   ? 0x7Fu
+                                             : size == 2 ? 0x1Fu
+                                             : size == 3 ? 0x0Fu
+                                                         : 0x07u);
   for (std::size_t k = 1; k < size; k++) {
     cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
   }
@@ -243,8 +264,9 @@ struct Pattern {
 // The white space that separates pattern words, as UTF-8.
 inline const std::vector<std::string> &pattern_white_space() {
   static const std::vector<std::string> spaces = [] {
-    std::vector<std::string> list = {" ", "\n", "\t", "\v", "\f", "\r", "\xC2\xA0",
-                                     "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+    std::vector<std::string> list = {
+        " ",  "\n",       "\t",           "\v",           "\f",
+        "\r", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
     for (char last = '\x80'; last <= '\x8A'; last++) {
       list.push_back(std::string("\xE2\x80") + last);  // U+2000 to U+200A
     }
@@ -308,8 +330,8 @@ inline Pattern read_pattern(std::string bytes) {
         pattern.status = Status::too_many_slots;
         return pattern;
       }
-      pattern.slots.push_back({gap ? "" : cut_to(kept, pattern_word_limit),
-                               gap ? underscores : 0});
+      pattern.slots.push_back(
+          {gap ? "" : cut_to(kept, pattern_word_limit), gap ? underscores : 0});
     }
     if (pattern.slots.back().gap > gap_limit) {
       pattern.status = Status::gap_too_long;
@@ -326,7 +348,8 @@ inline Pattern read_pattern(std::string bytes) {
 }
 
 // pattern_lower is the pattern word in lower case.
-inline bool word_matches(const std::string &pattern_lower, const Text_word &text_word) {
+inline bool word_matches(const std::string &pattern_lower,
+                         const Text_word &text_word) {
   if (!text_word.cut) {
     return pattern_lower == text_word.lower;
   }
@@ -392,13 +415,15 @@ inline std::string escaped(const Shown &shown) {
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t size = character_size(bytes, i);
     const unsigned long cp = size == 0 ? 0 : code_point(bytes, i, size);
-    const bool control = size > 0 && (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x61C ||
-                                      cp == 0x200E || cp == 0x200F ||
-                                      (cp >= 0x202A && cp <= 0x202E) ||
-                                      (cp >= 0x2066 && cp <= 0x2069));
+    const bool control =
+        size > 0 &&
+        (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x61C ||
+         cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069));
     if (size == 0 || control) {
       for (std::size_t k = 0; k < (size == 0 ? 1 : size); k++) {
-        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(bytes[i + k]));
+        std::snprintf(hex, sizeof hex, "\\x%02X",
+                      static_cast<unsigned char>(bytes[i + k]));
         out += hex;
       }
       i += size == 0 ? 1 : size;
@@ -417,18 +442,23 @@ inline std::string escaped(const Shown &shown) {
 // them, the runs between words shown as one space with what stands there
 // without a letter or digit, each gap in square brackets, and "…" for the
 // words of a gap that the text's end leaves out.
-inline std::string line_at(const Text &text, const Pattern &pattern, int position) {
-  std::string line = std::to_string(position) + "\t" +
-                     std::to_string(text.words[static_cast<std::size_t>(position)].line) + "\t";
+inline std::string line_at(const Text &text, const Pattern &pattern,
+                           int position) {
+  std::string line =
+      std::to_string(position) + "\t" +
+      std::to_string(text.words[static_cast<std::size_t>(position)].line) +
+      "\t";
   std::vector<std::string> items;
   std::string book;
   const std::size_t none = static_cast<std::size_t>(-1);
   std::size_t previous = none;
   std::size_t at = static_cast<std::size_t>(position);
   for (const Slot &slot : pattern.slots) {
-    const std::size_t width = slot.gap > 0 ? static_cast<std::size_t>(slot.gap) : 1;
+    const std::size_t width =
+        slot.gap > 0 ? static_cast<std::size_t>(slot.gap) : 1;
     std::string item;
-    std::string before;  // what the book shows between the words before and this slot's
+    std::string
+        before;  // what the book shows between the words before and this slot's
     std::string book_item;
     for (std::size_t k = at; k < at + width && k < text.words.size(); k++) {
       item += (item.empty() ? "" : " ") + text.words[k].word +
@@ -436,9 +466,11 @@ inline std::string line_at(const Text &text, const Pattern &pattern, int positio
       std::string separator;
       if (previous != none) {
         const Shown &between = text.words[previous].between;
-        const Shown kept = {between.bytes.substr(0, shown_between_limit),
-                            between.cut || between.bytes.size() > shown_between_limit};
-        separator = " " + (kept.bytes.empty() && !kept.cut ? "" : escaped(kept) + " ");
+        const Shown kept = {
+            between.bytes.substr(0, shown_between_limit),
+            between.cut || between.bytes.size() > shown_between_limit};
+        separator =
+            " " + (kept.bytes.empty() && !kept.cut ? "" : escaped(kept) + " ");
       }
       (k == at ? before : book_item) += separator;
       book_item += escaped(text.words[k].shown);
@@ -455,7 +487,8 @@ inline std::string line_at(const Text &text, const Pattern &pattern, int positio
     if (item.empty()) {
       book += (book.empty() ? "" : " ") + std::string("[\xE2\x80\xA6]");
     } else {
-      book += before + "[" + book_item + (cut_by_the_end ? " \xE2\x80\xA6" : "") + "]";
+      book += before + "[" + book_item +
+              (cut_by_the_end ? " \xE2\x80\xA6" : "") + "]";
     }
   }
   for (std::size_t k = 0; k < items.size(); k++) {
@@ -513,7 +546,8 @@ inline bool is_clean_text(const std::string &text) {
 
 // Everything the program prints on standard output for the book and the
 // pattern: nothing when the pattern is refused.
-inline std::string output(const std::string &book, const std::string &pattern_bytes) {
+inline std::string output(const std::string &book,
+                          const std::string &pattern_bytes) {
   const Text text = read_text(book);
   const Pattern pattern = read_pattern(pattern_bytes);
   std::string out;

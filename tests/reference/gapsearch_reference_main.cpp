@@ -13,7 +13,8 @@ namespace {
 
 bool read_file(const char *path, std::string &bytes) {
   std::ifstream file(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  bytes.assign(std::istreambuf_iterator<char>(file),
+               std::istreambuf_iterator<char>());
   return !file.bad() && file.is_open();
 }
 

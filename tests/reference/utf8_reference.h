@@ -34,7 +34,7 @@ inline std::size_t lead_size(unsigned b) {
   if ((b & 0xF8) == 0xF0) return 4;  // 0xF0-0xF7
   if ((b & 0xF0) == 0xE0) return 3;  // 0xE0-0xEF
   if ((b & 0xE0) == 0xC0) return 2;  // 0xC0-0xDF
-  return 1;  // ASCII, continuation bytes, 0xF8-0xFF
+  return 1;                          // ASCII, continuation bytes, 0xF8-0xFF
 }
 
 // Lead step: as many bytes as the lead byte announces, never past the
@@ -103,9 +103,11 @@ inline constexpr Range first_parity_ranges[] = {
     {0x01A0, 0x01A5}, {0x01DE, 0x01EF}, {0x01F8, 0x021F}, {0x0222, 0x0233},
     {0x0246, 0x024F}, {0x03D8, 0x03EF}, {0x0460, 0x0481}, {0x048A, 0x04FF}};
 // Odd capital, even small.
-inline constexpr Range second_parity_ranges[] = {
-    {0x0139, 0x0148}, {0x0179, 0x017E}, {0x01AF, 0x01B0},
-    {0x01B3, 0x01B6}, {0x01CD, 0x01DC}};
+inline constexpr Range second_parity_ranges[] = {{0x0139, 0x0148},
+                                                 {0x0179, 0x017E},
+                                                 {0x01AF, 0x01B0},
+                                                 {0x01B3, 0x01B6},
+                                                 {0x01CD, 0x01DC}};
 
 struct Pair {
   std::int32_t capital;
@@ -141,7 +143,14 @@ bool in_any(const Range (&ranges)[N], std::int32_t cp) {
   return false;
 }
 
-enum class Case_rule { none, offset, second_offset, first_parity, second_parity, single_pair };
+enum class Case_rule {
+  none,
+  offset,
+  second_offset,
+  first_parity,
+  second_parity,
+  single_pair
+};
 
 struct Mapped {
   Case_rule rule;
@@ -151,7 +160,8 @@ struct Mapped {
 // The lower-case image of cp and the rule that gives it; first rule wins.
 inline Mapped lower_case_rule(std::int32_t cp) {
   if (in_any(lower_offset_ranges, cp)) return {Case_rule::offset, cp + 0x20};
-  if (in_range(lower_second_offset_range, cp)) return {Case_rule::second_offset, cp + 0x50};
+  if (in_range(lower_second_offset_range, cp))
+    return {Case_rule::second_offset, cp + 0x50};
   if (in_any(first_parity_ranges, cp)) {
     return {Case_rule::first_parity, cp % 2 == 0 ? cp + 1 : cp};
   }
@@ -161,14 +171,16 @@ inline Mapped lower_case_rule(std::int32_t cp) {
   for (const Pair &p : single_pairs) {
     if (cp == p.capital) return {Case_rule::single_pair, p.small};
   }
-  if (cp == lower_only_pair.capital) return {Case_rule::single_pair, lower_only_pair.small};
+  if (cp == lower_only_pair.capital)
+    return {Case_rule::single_pair, lower_only_pair.small};
   return {Case_rule::none, cp};
 }
 
 // The upper-case image of cp and the rule that gives it: the mirror.
 inline Mapped upper_case_rule(std::int32_t cp) {
   if (in_any(upper_offset_ranges, cp)) return {Case_rule::offset, cp - 0x20};
-  if (in_range(upper_second_offset_range, cp)) return {Case_rule::second_offset, cp - 0x50};
+  if (in_range(upper_second_offset_range, cp))
+    return {Case_rule::second_offset, cp - 0x50};
   if (in_any(first_parity_ranges, cp)) {
     return {Case_rule::first_parity, cp % 2 == 1 ? cp - 1 : cp};
   }
@@ -178,13 +190,18 @@ inline Mapped upper_case_rule(std::int32_t cp) {
   for (const Pair &p : single_pairs) {
     if (cp == p.small) return {Case_rule::single_pair, p.capital};
   }
-  if (cp == upper_only_pair.small) return {Case_rule::single_pair, upper_only_pair.capital};
+  if (cp == upper_only_pair.small)
+    return {Case_rule::single_pair, upper_only_pair.capital};
   return {Case_rule::none, cp};
 }
 
-inline std::int32_t lwrcodepoint(std::int32_t cp) { return lower_case_rule(cp).image; }
+inline std::int32_t lwrcodepoint(std::int32_t cp) {
+  return lower_case_rule(cp).image;
+}
 
-inline std::int32_t uprcodepoint(std::int32_t cp) { return upper_case_rule(cp).image; }
+inline std::int32_t uprcodepoint(std::int32_t cp) {
+  return upper_case_rule(cp).image;
+}
 
 inline int islower(std::int32_t chr) { return uprcodepoint(chr) != chr; }
 
@@ -193,7 +210,8 @@ inline int isupper(std::int32_t chr) { return lwrcodepoint(chr) != chr; }
 // Two code points agree when their lower-case or their upper-case forms are
 // equal.
 inline bool case_agree(std::int32_t a, std::int32_t b) {
-  return lwrcodepoint(a) == lwrcodepoint(b) || uprcodepoint(a) == uprcodepoint(b);
+  return lwrcodepoint(a) == lwrcodepoint(b) ||
+         uprcodepoint(a) == uprcodepoint(b);
 }
 
 inline int casecmp(const char *src1, const char *src2) {
@@ -216,7 +234,9 @@ inline std::size_t codepointsize(std::int32_t chr) {
   return 4;
 }
 
-inline std::size_t codepointcalcsize(const char *str) { return lead_size(byte(str)); }
+inline std::size_t codepointcalcsize(const char *str) {
+  return lead_size(byte(str));
+}
 
 // The encoded form by the table; the four-byte lead keeps bits 18 to 20.
 inline char *catcodepoint(char *str, std::int32_t chr, std::size_t n) {
@@ -225,24 +245,24 @@ inline char *catcodepoint(char *str, std::int32_t chr, std::size_t n) {
   if (n < size) return nullptr;
   unsigned char form[4];
   switch (size) {
-    case 1:
-      form[0] = static_cast<unsigned char>(c);
-      break;
-    case 2:
-      form[0] = static_cast<unsigned char>(0xC0 | ((c >> 6) & 0x1F));
-      form[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      break;
-    case 3:
-      form[0] = static_cast<unsigned char>(0xE0 | ((c >> 12) & 0x0F));
-      form[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      form[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      break;
-    default:
-      form[0] = static_cast<unsigned char>(0xF0 | ((c >> 18) & 0x07));
-      form[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-      form[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      form[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      break;
+  case 1:
+    form[0] = static_cast<unsigned char>(c);
+    break;
+  case 2:
+    form[0] = static_cast<unsigned char>(0xC0 | ((c >> 6) & 0x1F));
+    form[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    break;
+  case 3:
+    form[0] = static_cast<unsigned char>(0xE0 | ((c >> 12) & 0x0F));
+    form[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    form[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    break;
+  default:
+    form[0] = static_cast<unsigned char>(0xF0 | ((c >> 18) & 0x07));
+    form[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+    form[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    form[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    break;
   }
   for (std::size_t i = 0; i < size; i++) str[i] = static_cast<char>(form[i]);
   return str + size;
@@ -283,7 +303,8 @@ inline void convert_case(char *str, std::int32_t (*map)(std::int32_t)) {
     char *next = codepoint(str, &cp);
     if (cp == 0) return;
     const std::int32_t mapped = map(cp);
-    const bool cut_short = static_cast<std::size_t>(next - str) < lead_size(byte(str));
+    const bool cut_short =
+        static_cast<std::size_t>(next - str) < lead_size(byte(str));
     if (mapped != cp && !cut_short) {
       (void)catcodepoint(str, mapped, codepointsize(mapped));
     }
@@ -308,7 +329,9 @@ inline int ncmp(const char *src1, const char *src2, std::size_t n) {
   return 0;
 }
 
-inline int cmp(const char *src1, const char *src2) { return ncmp(src1, src2, SIZE_MAX); }
+inline int cmp(const char *src1, const char *src2) {
+  return ncmp(src1, src2, SIZE_MAX);
+}
 
 // When the limit ends inside the next character of either string, the
 // masked lead bytes decide. The limit counts down by the encoded size of the
@@ -332,8 +355,10 @@ inline int ncasecmp(const char *src1, const char *src2, std::size_t n) {
     const char *next1 = codepoint(src1, &c1);
     const char *next2 = codepoint(src2, &c2);
     std::size_t used = codepointsize(c1);
-    if (static_cast<std::size_t>(next1 - src1) > used) used = static_cast<std::size_t>(next1 - src1);
-    if (static_cast<std::size_t>(next2 - src2) > used) used = static_cast<std::size_t>(next2 - src2);
+    if (static_cast<std::size_t>(next1 - src1) > used)
+      used = static_cast<std::size_t>(next1 - src1);
+    if (static_cast<std::size_t>(next2 - src2) > used)
+      used = static_cast<std::size_t>(next2 - src2);
     n = used < n ? n - used : 0;
     src1 = next1;
     src2 = next2;
@@ -432,14 +457,16 @@ inline char *pbrk(const char *str, const char *accept) {
 
 inline std::size_t cspn(const char *src, const char *reject) {
   std::size_t chars = 0;
-  for (; *src != 0 && member_at(src, reject) == 0; src = continuation_step(src)) chars++;
+  for (; *src != 0 && member_at(src, reject) == 0; src = continuation_step(src))
+    chars++;
   return chars;
 }
 
 // The walk moves on by the matched member's length.
 inline std::size_t spn(const char *src, const char *accept) {
   std::size_t chars = 0;
-  for (std::size_t matched; *src != 0 && (matched = member_at(src, accept)) != 0; src += matched) {
+  for (std::size_t matched;
+       *src != 0 && (matched = member_at(src, accept)) != 0; src += matched) {
     chars++;
   }
   return chars;
@@ -465,7 +492,8 @@ inline const char *mem_continuation_step(const char *p, const char *end) {
 }
 
 // codepoint with the end standing where the terminator would.
-inline const char *mem_codepoint(const char *str, const char *end, std::int32_t *out_codepoint) {
+inline const char *mem_codepoint(const char *str, const char *end,
+                                 std::int32_t *out_codepoint) {
   const unsigned b0 = byte(str);
   const std::size_t size = lead_size(b0);
   if (size == 1) {
@@ -487,8 +515,8 @@ inline const char *mem_codepoint(const char *str, const char *end, std::int32_t 
   return str + taken;
 }
 
-inline char *memstr(const char *haystack, std::size_t haystack_size, const char *needle,
-                    std::size_t needle_size) {
+inline char *memstr(const char *haystack, std::size_t haystack_size,
+                    const char *needle, std::size_t needle_size) {
   const char *end = haystack + haystack_size;
   if (needle_size == 0) return const_cast<char *>(haystack);
   for (const char *p = haystack; p < end; p = mem_lead_step(p, end)) {
@@ -500,7 +528,8 @@ inline char *memstr(const char *haystack, std::size_t haystack_size, const char 
 }
 
 // A side ends at its end and at an overlong zero; the zero byte is U+0000.
-inline bool mem_next_folded(const char *&p, const char *end, std::int32_t *folded) {
+inline bool mem_next_folded(const char *&p, const char *end,
+                            std::int32_t *folded) {
   if (p == end) return false;
   std::int32_t cp = 0;
   const char *next = mem_codepoint(p, end, &cp);
@@ -510,8 +539,8 @@ inline bool mem_next_folded(const char *&p, const char *end, std::int32_t *folde
   return true;
 }
 
-inline char *memcasestr(const char *haystack, std::size_t haystack_size, const char *needle,
-                        std::size_t needle_size) {
+inline char *memcasestr(const char *haystack, std::size_t haystack_size,
+                        const char *needle, std::size_t needle_size) {
   const char *end = haystack + haystack_size;
   const char *needle_end = needle + needle_size;
   if (needle_size == 0) return const_cast<char *>(haystack);
@@ -568,8 +597,8 @@ inline char *memrchr(const char *src, std::size_t size, std::int32_t chr) {
   return const_cast<char *>(last);
 }
 
-inline std::size_t mem_member_at(const char *pos, const char *end, const char *set,
-                                 const char *set_end) {
+inline std::size_t mem_member_at(const char *pos, const char *end,
+                                 const char *set, const char *set_end) {
   for (const char *member = set; member < set_end;) {
     const char *member_end = mem_continuation_step(member, set_end);
     const std::size_t length = static_cast<std::size_t>(member_end - member);
@@ -585,16 +614,18 @@ inline char *mempbrk(const char *str, std::size_t size, const char *accept,
                      std::size_t accept_size) {
   const char *end = str + size;
   for (; str < end; str = mem_continuation_step(str, end)) {
-    if (mem_member_at(str, end, accept, accept + accept_size) != 0) return const_cast<char *>(str);
+    if (mem_member_at(str, end, accept, accept + accept_size) != 0)
+      return const_cast<char *>(str);
   }
   return nullptr;
 }
 
-inline std::size_t memcspn(const char *src, std::size_t size, const char *reject,
-                           std::size_t reject_size) {
+inline std::size_t memcspn(const char *src, std::size_t size,
+                           const char *reject, std::size_t reject_size) {
   const char *end = src + size;
   std::size_t chars = 0;
-  for (; src < end && mem_member_at(src, end, reject, reject + reject_size) == 0;
+  for (;
+       src < end && mem_member_at(src, end, reject, reject + reject_size) == 0;
        src = mem_continuation_step(src, end)) {
     chars++;
   }
@@ -606,7 +637,8 @@ inline std::size_t memspn(const char *src, std::size_t size, const char *accept,
   const char *end = src + size;
   std::size_t chars = 0;
   for (std::size_t matched;
-       src < end && (matched = mem_member_at(src, end, accept, accept + accept_size)) != 0;
+       src < end &&
+       (matched = mem_member_at(src, end, accept, accept + accept_size)) != 0;
        src += matched) {
     chars++;
   }
@@ -641,7 +673,9 @@ inline std::size_t nsize_lazy(const char *str, std::size_t n) {
   return i;
 }
 
-inline std::size_t size_lazy(const char *str) { return nsize_lazy(str, SIZE_MAX); }
+inline std::size_t size_lazy(const char *str) {
+  return nsize_lazy(str, SIZE_MAX);
+}
 
 inline std::size_t size(const char *str) { return size_lazy(str) + 1; }
 
@@ -665,10 +699,13 @@ inline char *nvalid(const char *str, std::size_t n) {
     for (std::size_t k = 1; k < size; k++) {
       if (!is_continuation(byte(s + k))) return const_cast<char *>(s);
     }
-    if (remaining > size && is_continuation(byte(s + size))) return const_cast<char *>(s);
+    if (remaining > size && is_continuation(byte(s + size)))
+      return const_cast<char *>(s);
     std::int32_t cp = 0;
     (void)codepoint(s, &cp);
-    const std::int32_t smallest = size == 2 ? 0x80 : size == 3 ? 0x800 : 0x10000;
+    const std::int32_t smallest = size == 2   ? 0x80
+                                  : size == 3 ? 0x800
+                                              : 0x10000;
     if (cp < smallest) return const_cast<char *>(s);
     consumed += size;
   }
@@ -723,8 +760,10 @@ inline char *ncpy(char *dst, const char *src, std::size_t n) {
   }
   if (index > 0) {
     std::size_t check_index = index - 1;
-    while (check_index > 0 && is_continuation(byte(dst + check_index))) check_index--;
-    if (index - check_index < lead_size(byte(dst + check_index))) index = check_index;
+    while (check_index > 0 && is_continuation(byte(dst + check_index)))
+      check_index--;
+    if (index - check_index < lead_size(byte(dst + check_index)))
+      index = check_index;
   }
   for (; index < n; index++) dst[index] = 0;
   return dst;
@@ -750,20 +789,25 @@ using Alloc = char *(*)(char *, std::size_t);
 
 // The size bytes at src and a terminator, in memory from the hook (malloc
 // without one).
-inline char *memdup_ex(const char *src, std::size_t size, Alloc alloc_func_ptr, char *user_data) {
-  char *copy = alloc_func_ptr != nullptr ? alloc_func_ptr(user_data, size + 1)
-                                         : static_cast<char *>(std::malloc(size + 1));
+inline char *memdup_ex(const char *src, std::size_t size, Alloc alloc_func_ptr,
+                       char *user_data) {
+  char *copy = alloc_func_ptr != nullptr
+                   ? alloc_func_ptr(user_data, size + 1)
+                   : static_cast<char *>(std::malloc(size + 1));
   if (copy == nullptr) return nullptr;
   for (std::size_t i = 0; i < size; i++) copy[i] = src[i];
   copy[size] = 0;
   return copy;
 }
 
-inline char *ndup_ex(const char *src, std::size_t n, Alloc alloc_func_ptr, char *user_data) {
+inline char *ndup_ex(const char *src, std::size_t n, Alloc alloc_func_ptr,
+                     char *user_data) {
   return memdup_ex(src, nsize_lazy(src, n), alloc_func_ptr, user_data);
 }
 
-inline char *ndup(const char *src, std::size_t n) { return ndup_ex(src, n, nullptr, nullptr); }
+inline char *ndup(const char *src, std::size_t n) {
+  return ndup_ex(src, n, nullptr, nullptr);
+}
 
 inline char *dup_ex(const char *src, Alloc alloc_func_ptr, char *user_data) {
   return ndup_ex(src, SIZE_MAX, alloc_func_ptr, user_data);
@@ -787,7 +831,9 @@ inline std::size_t decode_at(const char *str, std::size_t size, std::size_t at,
     *out_codepoint = signed_byte(str + at);
     return at + 1;
   }
-  std::uint32_t cp = byte(str + at) & (announced == 2 ? 0x1Fu : announced == 3 ? 0x0Fu : 0x07u);
+  std::uint32_t cp = byte(str + at) & (announced == 2   ? 0x1Fu
+                                       : announced == 3 ? 0x0Fu
+                                                        : 0x07u);
   std::size_t next = at + 1;
   for (std::size_t k = 1; k < announced; k++) {
     unsigned bits = 0;
@@ -801,7 +847,8 @@ inline std::size_t decode_at(const char *str, std::size_t size, std::size_t at,
   return next;
 }
 
-inline char *memcodepoint(const char *str, std::size_t size, std::int32_t *out_codepoint) {
+inline char *memcodepoint(const char *str, std::size_t size,
+                          std::int32_t *out_codepoint) {
   if (size == 0) {
     *out_codepoint = 0;
     return const_cast<char *>(str);
@@ -811,7 +858,8 @@ inline char *memcodepoint(const char *str, std::size_t size, std::int32_t *out_c
 
 // The last character: back from the end over continuation bytes to the
 // first byte that is none, or to str.
-inline char *memrcodepoint(const char *str, std::size_t size, std::int32_t *out_codepoint) {
+inline char *memrcodepoint(const char *str, std::size_t size,
+                           std::int32_t *out_codepoint) {
   if (size == 0) {
     *out_codepoint = 0;
     return const_cast<char *>(str);
@@ -844,8 +892,10 @@ inline char *memvalid(const char *str, std::size_t size) {
       continue;
     }
     bool bad = announced == 1 || announced > size - i;
-    for (std::size_t k = 1; !bad && k < announced; k++) bad = !is_continuation(byte(str + i + k));
-    if (!bad && i + announced < size) bad = is_continuation(byte(str + i + announced));
+    for (std::size_t k = 1; !bad && k < announced; k++)
+      bad = !is_continuation(byte(str + i + k));
+    if (!bad && i + announced < size)
+      bad = is_continuation(byte(str + i + announced));
     if (!bad) {
       std::int32_t cp = 0;
       (void)decode_at(str, size, i, &cp);
@@ -857,14 +907,17 @@ inline char *memvalid(const char *str, std::size_t size) {
   return nullptr;
 }
 
-inline char *memmakevalid(char *str, std::size_t size, std::int32_t replacement) {
+inline char *memmakevalid(char *str, std::size_t size,
+                          std::int32_t replacement) {
   if (replacement < 0 || replacement > 127) return nullptr;
   std::size_t write = 0;
   for (std::size_t read = 0; read < size;) {
     const unsigned b0 = byte(str + read);
     const std::size_t announced = lead_size(b0);
     std::size_t k = 1;
-    while (k < announced && read + k < size && is_continuation(byte(str + read + k))) k++;
+    while (k < announced && read + k < size &&
+           is_continuation(byte(str + read + k)))
+      k++;
     if ((announced == 1 && b0 >= 0x80) || k < announced) {
       str[write++] = static_cast<char>(replacement);
       read++;
@@ -872,14 +925,16 @@ inline char *memmakevalid(char *str, std::size_t size, std::int32_t replacement)
     }
     std::int32_t cp = 0;
     read = decode_at(str, size, read, &cp);
-    write += static_cast<std::size_t>(catcodepoint(str + write, cp, 4) - (str + write));
+    write += static_cast<std::size_t>(catcodepoint(str + write, cp, 4) -
+                                      (str + write));
   }
   return str + write;
 }
 
 // Byte order with the end as one more value: below 0x00-0x7F and above
 // 0x80-0xFF, as the terminator orders, and so below a zero byte.
-inline int memcmp(const char *src1, std::size_t size1, const char *src2, std::size_t size2) {
+inline int memcmp(const char *src1, std::size_t size1, const char *src2,
+                  std::size_t size2) {
   for (std::size_t i = 0;; i++) {
     // Keys: a byte b as 2 * b (signed), the end as -1.
     const int k1 = i < size1 ? 2 * signed_byte(src1 + i) : -1;
@@ -891,7 +946,8 @@ inline int memcmp(const char *src1, std::size_t size1, const char *src2, std::si
 
 // The next code point of a counted string for memcasecmp; true where the
 // string has ended: at the count, or at a decoded 0 that is no zero byte.
-inline bool case_step(const char *str, std::size_t size, std::size_t *at, std::int32_t *cp) {
+inline bool case_step(const char *str, std::size_t size, std::size_t *at,
+                      std::int32_t *cp) {
   if (*at == size) {
     *cp = 0;
     return true;
@@ -901,7 +957,8 @@ inline bool case_step(const char *str, std::size_t size, std::size_t *at, std::i
   return *cp == 0 && !zero_byte;
 }
 
-inline int memcasecmp(const char *src1, std::size_t size1, const char *src2, std::size_t size2) {
+inline int memcasecmp(const char *src1, std::size_t size1, const char *src2,
+                      std::size_t size2) {
   std::size_t at1 = 0, at2 = 0;
   for (;;) {
     std::int32_t c1 = 0, c2 = 0;
@@ -916,7 +973,8 @@ inline int memcasecmp(const char *src1, std::size_t size1, const char *src2, std
   }
 }
 
-inline void mem_convert_case(char *str, std::size_t size, std::int32_t (*map)(std::int32_t)) {
+inline void mem_convert_case(char *str, std::size_t size,
+                             std::int32_t (*map)(std::int32_t)) {
   for (std::size_t at = 0; at < size;) {
     std::int32_t cp = 0;
     const bool zero_byte = str[at] == 0;
@@ -930,11 +988,17 @@ inline void mem_convert_case(char *str, std::size_t size, std::int32_t (*map)(st
   }
 }
 
-inline void memlwr(char *str, std::size_t size) { mem_convert_case(str, size, lwrcodepoint); }
+inline void memlwr(char *str, std::size_t size) {
+  mem_convert_case(str, size, lwrcodepoint);
+}
 
-inline void memupr(char *str, std::size_t size) { mem_convert_case(str, size, uprcodepoint); }
+inline void memupr(char *str, std::size_t size) {
+  mem_convert_case(str, size, uprcodepoint);
+}
 
-inline char *memdup(const char *src, std::size_t size) { return memdup_ex(src, size, nullptr, nullptr); }
+inline char *memdup(const char *src, std::size_t size) {
+  return memdup_ex(src, size, nullptr, nullptr);
+}
 
 // ---- well-formed UTF-8 by the Unicode definition -----------------------------
 
@@ -958,16 +1022,20 @@ inline const Strict_row strict_rows[] = {
 
 // How many of the avail bytes at p lie in the ranges of the row, from its
 // first byte on.
-inline std::size_t strict_prefix(const Strict_row &row, const char *p, std::size_t avail) {
+inline std::size_t strict_prefix(const Strict_row &row, const char *p,
+                                 std::size_t avail) {
   std::size_t k = 0;
-  while (k < row.size && k < avail && byte(p + k) >= row.low[k] && byte(p + k) <= row.high[k]) k++;
+  while (k < row.size && k < avail && byte(p + k) >= row.low[k] &&
+         byte(p + k) <= row.high[k])
+    k++;
   return k;
 }
 
 // The size of the well-formed sequence at p, 0 for none; then *subpart is
 // the size of the maximal subpart: the longest start of a well-formed
 // sequence that stands at p, or 1.
-inline std::size_t strict_sequence(const char *p, std::size_t avail, std::size_t *subpart) {
+inline std::size_t strict_sequence(const char *p, std::size_t avail,
+                                   std::size_t *subpart) {
   std::size_t longest = 1;
   for (const Strict_row &row : strict_rows) {
     const std::size_t k = strict_prefix(row, p, avail);
@@ -988,7 +1056,8 @@ inline char *memstrictvalid(const char *str, std::size_t size) {
   return nullptr;
 }
 
-inline char *memstrictcodepoint(const char *str, std::size_t size, std::int32_t *out_codepoint) {
+inline char *memstrictcodepoint(const char *str, std::size_t size,
+                                std::int32_t *out_codepoint) {
   if (size == 0) {
     *out_codepoint = 0;
     return const_cast<char *>(str);
@@ -1001,7 +1070,8 @@ inline char *memstrictcodepoint(const char *str, std::size_t size, std::int32_t 
   }
   static const unsigned lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   std::int32_t cp = static_cast<std::int32_t>(byte(str) & lead_bits[k]);
-  for (std::size_t i = 1; i < k; i++) cp = cp * 64 + static_cast<std::int32_t>(byte(str + i) & 0x3F);
+  for (std::size_t i = 1; i < k; i++)
+    cp = cp * 64 + static_cast<std::int32_t>(byte(str + i) & 0x3F);
   *out_codepoint = cp;
   return const_cast<char *>(str + k);
 }
