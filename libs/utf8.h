@@ -152,12 +152,14 @@
  * would then hold a different definition of it. */
 #if defined(UTF8_INTERFACE_ONLY)
 #if defined(UTF8_STATIC)
-#error                                                                         \
-    "utf8.h: UTF8_INTERFACE_ONLY and UTF8_STATIC exclude each other (a static function is defined in each unit that calls it)"
+/* clang-format off */
+#error "utf8.h: UTF8_INTERFACE_ONLY and UTF8_STATIC exclude each other (a static function is defined in each unit that calls it)"
+/* clang-format on */
 #endif
 #if defined(_WIN32) || defined(__CYGWIN__)
-#error                                                                         \
-    "utf8.h: UTF8_INTERFACE_ONLY needs weak definitions that other object files find: on Windows (PE/COFF) GNU ld does not resolve them, and MSVC need not emit its __inline ones"
+/* clang-format off */
+#error "utf8.h: UTF8_INTERFACE_ONLY needs weak definitions that other object files find: on Windows (PE/COFF) GNU ld does not resolve them, and MSVC need not emit its __inline ones"
+/* clang-format on */
 #endif
 #define UTF8_PRIV_API
 #elif defined(UTF8_STATIC)
@@ -2828,8 +2830,9 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 #define UTF8_PRIV_PASTE2(a, b) a##b
 
 #if defined(UTF8_WORD_KERNELS) || defined(UTF8_NO_DISPATCH)
-#error                                                                         \
-    "utf8.h: UTF8_WORD_KERNELS and UTF8_NO_DISPATCH are gone: define UTF8_KERNELS=words or UTF8_KERNELS=sse2"
+/* clang-format off */
+#error "utf8.h: UTF8_WORD_KERNELS and UTF8_NO_DISPATCH are gone: define UTF8_KERNELS=words or UTF8_KERNELS=sse2"
+/* clang-format on */
 #endif
 #if defined(UTF8_KERNELS) && defined(UTF8_NO_KERNELS)
 #error "utf8.h: UTF8_NO_KERNELS is UTF8_KERNELS=plain: define one of them"
@@ -2888,8 +2891,9 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
     UTF8_PRIV_ASKED == UTF8_PRIV_FORM_avx2 ||                                  \
     UTF8_PRIV_ASKED == UTF8_PRIV_FORM_avx512
 #if !UTF8_PRIV_HAS_X86
-#error                                                                         \
-    "utf8.h: UTF8_KERNELS=sse2, avx2 and avx512 need x86 with SSE2 and GCC or Clang"
+/* clang-format off */
+#error "utf8.h: UTF8_KERNELS=sse2, avx2 and avx512 need x86 with SSE2 and GCC or Clang"
+/* clang-format on */
 #endif
 #define UTF8_PRIV_FORM UTF8_PRIV_ASKED
 #elif UTF8_PRIV_ASKED == UTF8_PRIV_FORM_neon
@@ -2898,8 +2902,9 @@ utf8memdup_ex(const utf8_int8_t *src, size_t size,
 #endif
 #define UTF8_PRIV_FORM UTF8_PRIV_FORM_neon
 #else
-#error                                                                         \
-    "utf8.h: UTF8_KERNELS must be auto, plain, words, sse2, avx2, avx512 or neon"
+/* clang-format off */
+#error "utf8.h: UTF8_KERNELS must be auto, plain, words, sse2, avx2, avx512 or neon"
+/* clang-format on */
 #endif
 
 #if UTF8_PRIV_FORM == UTF8_PRIV_FORM_plain
@@ -3608,7 +3613,7 @@ UTF8_PRIV_INLINE unsigned utf8_kern_highest(uint64_t x) {
           UTF8_PRIV_SURROGATE | UTF8_PRIV_TOO_LARGE,                           \
       UTF8_PRIV_X4(UTF8_PRIV_TOO_SHORT)
 #define UTF8_PRIV_ROW(t)                                                       \
-  { UTF8_PRIV_X4(UTF8_PRIV_##t) }
+  { UTF8_PRIV_##t, UTF8_PRIV_##t, UTF8_PRIV_##t, UTF8_PRIV_##t }
 UTF8_PRIV_INLINE const unsigned char (*utf8_kern_nibble_tables(int strict))[64] {
   static const unsigned char tables[2][3][64] = {
       {UTF8_PRIV_ROW(LAX_PREV_HIGH), UTF8_PRIV_ROW(LAX_PREV_LOW),
@@ -3836,8 +3841,10 @@ UTF8_PRIV_QUIET_END
 #endif
 #undef UTF8_PRIV_SELF_FOUND
 #if !defined(UTF8_PRIV_DONE_16)
-#error                                                                         \
-    "utf8.h includes itself by the name UTF8_HEADER_FILE (\"utf8.h\") for its block kernels: a copy under another name needs #define UTF8_HEADER_FILE \"its_name.h\" before the #include"
+/* clang-format off */
+/* cppcheck-suppress preprocessorErrorDirective ; it cannot follow an include by a macro */
+#error "utf8.h includes itself by the name UTF8_HEADER_FILE (\"utf8.h\") for its block kernels: a copy under another name needs #define UTF8_HEADER_FILE \"its_name.h\" before the #include"
+/* clang-format on */
 #endif
 
 /* ---- Length and validation ----------------------------------------------- */
@@ -4253,7 +4260,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_start(const utf8_int8_t *src1,
     /* The next bound looks as far as the reach would after bounds of 64
      * and 256 bytes: a long string takes the widest blocks at once. */
     window->reach = window->reach != 0 && known == UTF8_PRIV_SHORT_UPTO
-                        ? 4 * UTF8_PRIV_SHORT_UPTO
+                        ? UTF8_PRIV_CAST(size_t, 4) * UTF8_PRIV_SHORT_UPTO
                         : window->reach;
     return i;
   }
@@ -4272,7 +4279,7 @@ UTF8_PRIV_INLINE size_t utf8_kern_agree_by(const utf8_int8_t *src1,
   size_t i = 0;
   size_t pairs = n;
   size_t at = UTF8_PRIV_CAST(size_t, src1 - window->start);
-  if (!UTF8_PRIV_ON) {
+  if (!UTF8_PRIV_ON || n == 0) { /* nothing to pass over */
     return 0;
   }
   if (UTF8_PRIV_BLOCKS && UTF8_PRIV_HAS_WORDS && at == 0 &&

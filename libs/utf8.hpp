@@ -47,8 +47,9 @@
 
 #if !defined(UTF8_H_INCLUDED) || !defined(UTF8_VERSION) ||                     \
     UTF8_VERSION < 10400 || UTF8_VERSION >= 20000
-#error                                                                         \
-    "utf8.hpp: the utf8.h found is not this library's 1.x (1.4.0 or later); keep the utf8.h of the same release beside utf8.hpp"
+/* clang-format off */
+#error "utf8.hpp: the utf8.h found is not this library's 1.x (1.4.0 or later); keep the utf8.h of the same release beside utf8.hpp"
+/* clang-format on */
 #endif
 
 #if !(__cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L))
