@@ -24,7 +24,6 @@ using test_support::bounded_buffer;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
-using test_support::lines_of;
 using test_support::run_bounded;
 
 namespace {
@@ -37,6 +36,17 @@ struct Byte_case {
   std::string b;
   int expected;
 };
+
+// Runs check(c, a, b) on exact copies a and b of each case's strings.
+template <std::size_t N, typename Check>
+void check_pairs(const Byte_case (&cases)[N], Check check) {
+  for (const Byte_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Exact_buffer a = exact_string(c.a);
+    Exact_buffer b = exact_string(c.b);
+    check(c, a.get(), b.get());
+  }
+}
 
 // Whole-string orderings. Bytes 0x80-0xFF are signed: they order below ASCII
 // and below the terminator, and among themselves keep their unsigned order.
@@ -62,16 +72,12 @@ const Byte_case kWholeCases[] = {
 };
 
 TEST(Utf8Cmp, OrdersBytesAsSignedNumbersWithResultsMinusOneZeroOne) {
-  for (const Byte_case &c : kWholeCases) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer a = exact_string(c.a);
-    Exact_buffer b = exact_string(c.b);
-    EXPECT_EQ(utf8cmp(a.get(), b.get()), c.expected)
-        << hex(c.a) << "vs " << hex(c.b);
-    EXPECT_EQ(utf8cmp(b.get(), a.get()), -c.expected) << "swapped";
-    EXPECT_EQ(utf8ncmp(a.get(), b.get(), SIZE_MAX), c.expected)
-        << "unbounded utf8ncmp";
-  }
+  check_pairs(
+      kWholeCases, [](const Byte_case &c, const char *a, const char *b) {
+        EXPECT_EQ(utf8cmp(a, b), c.expected) << hex(c.a) << "vs " << hex(c.b);
+        EXPECT_EQ(utf8cmp(b, a), -c.expected) << "swapped";
+        EXPECT_EQ(utf8ncmp(a, b, SIZE_MAX), c.expected) << "unbounded utf8ncmp";
+      });
 }
 
 TEST(Utf8NCmp, ComparesAtMostNBytes) {
@@ -433,13 +439,10 @@ TEST(Utf8CaseCmp, ReturnsTheDifferenceOfTheLowerCaseForms) {
       {"overlong zero ends a string early", "\x61\xC0\x80\x62"s, "\x61"s, 0},
       {"overlong zero in the second string", "\x61"s, "\x61\xC0\x80\x62"s, 0},
   };
-  for (const Byte_case &c : cases) {
-    SCOPED_TRACE(c.name);
-    Exact_buffer a = exact_string(c.a);
-    Exact_buffer b = exact_string(c.b);
-    EXPECT_EQ(utf8casecmp(a.get(), b.get()), c.expected)
+  check_pairs(cases, [](const Byte_case &c, const char *a, const char *b) {
+    EXPECT_EQ(utf8casecmp(a, b), c.expected)
         << hex(c.a) << "against " << hex(c.b);
-  }
+  });
 }
 
 TEST(Utf8CaseCmp, EveryCodePointEqualsItsLowerAndUpperCaseForms) {
@@ -456,9 +459,7 @@ TEST(Utf8CaseCmp, EveryCodePointEqualsItsLowerAndUpperCaseForms) {
 }
 
 TEST(Utf8CaseCmp, StaysWithinEachLineOfTheDecoderStressTest) {
-  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  const std::vector<std::string> lines =
-      lines_of(test_support::read_file(path));
+  REQUIRE_STRESS_TEST_LINES(lines);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     SCOPED_TRACE(hex(lines[i]));
     Exact_buffer a = exact_string(lines[i]);

@@ -21,7 +21,6 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
-using test_support::lines_of;
 
 namespace {
 
@@ -181,8 +180,8 @@ TEST(Utf8LwrUpr, MapEveryCharacterKeepTheLengthAndAreIdempotent) {
 }
 
 TEST(Utf8LwrUpr, StayWithinEachLineOfTheDecoderStressTest) {
-  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  for (const std::string &line : lines_of(test_support::read_file(path))) {
+  REQUIRE_STRESS_TEST_LINES(lines);
+  for (const std::string &line : lines) {
     SCOPED_TRACE(hex(line));
     // convert() checks the terminator and the bytes after it; a conversion
     // never writes a zero byte, so the string keeps its length.

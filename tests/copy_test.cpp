@@ -25,7 +25,6 @@ using test_support::exact_string;
 using test_support::hex;
 using test_support::kMarker;
 using test_support::kSlack;
-using test_support::lines_of;
 
 namespace {
 
@@ -198,8 +197,7 @@ TEST(Utf8NCpy, LimitZeroWritesNothing) {
 // zero bytes; for a valid source that prefix ends at the last character
 // boundary within the limit.
 TEST(Utf8NCpy, KeepsTheLongestWholeCharacterPrefixOfValidText) {
-  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  std::vector<std::string> strings = lines_of(test_support::read_file(path));
+  REQUIRE_STRESS_TEST_LINES(strings);
   strings.push_back("\x61\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\x62"s);
   std::size_t valid_checked = 0;
   for (const std::string &line : strings) {

@@ -22,7 +22,6 @@ using namespace std::string_literals;
 using test_support::Exact_buffer;
 using test_support::exact_string;
 using test_support::hex;
-using test_support::lines_of;
 
 namespace {
 
@@ -92,8 +91,7 @@ TEST(Utf8Codepoint, AfterACutShortSequenceTheNextCallYieldsTheTerminator) {
 }
 
 TEST(Utf8Codepoint, AgreesWithTheReferenceOnTheDecoderStressTest) {
-  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  std::vector<std::string> lines = lines_of(test_support::read_file(path));
+  REQUIRE_STRESS_TEST_LINES(lines);
   ASSERT_GT(lines.size(), 100u);
   // Every lead byte cut short after each possible number of bytes.
   for (unsigned lead = 0xC0; lead <= 0xF7; ++lead) {

@@ -14,6 +14,7 @@
 // difference or match at the last byte; each result against the reference.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -63,9 +64,8 @@ std::string repeat(const std::string &piece, std::size_t times) {
 // The bytes with the case of their ASCII letters swapped.
 std::string swap_ascii_case(std::string s) {
   for (char &c : s) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+    if (std::isalpha(static_cast<unsigned char>(c)))
       c = static_cast<char>(c ^ 0x20);
-    }
   }
   return s;
 }

@@ -264,8 +264,7 @@ TEST(Utf8NValid, AgreesWithTheReferenceOnTheDecoderStressTest) {
 }
 
 TEST(Utf8NLen, NeverCountsMoreThanUtf8Len) {
-  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  std::vector<std::string> strings = lines_of(test_support::read_file(path));
+  REQUIRE_STRESS_TEST_LINES(strings);
   strings.push_back("\x41\xE2\x82"s);
   strings.push_back("\x61\xF0\x9F\x98\x80\xC3"s);
   for (const std::string &s : strings) {
@@ -390,8 +389,7 @@ TEST(Utf8MakeValid, RepairedStressTestIsValidAndNeverLonger) {
 }
 
 TEST(Utf8MakeValid, LeavesValidStringsUnchanged) {
-  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
-  std::vector<std::string> strings = lines_of(test_support::read_file(path));
+  REQUIRE_STRESS_TEST_LINES(strings);
   strings.push_back("\xED\xA0\x80\xF7\xBF\xBF\xBF\xC2\x80\x7F"s);
   std::size_t checked = 0;
   for (const std::string &s : strings) {

@@ -284,11 +284,11 @@ void check_search(const Search_case *cases, std::size_t count, Search search,
 }
 
 // The substring searches and utf8pbrk return a pointer into the haystack.
-template <typename Search, typename Counted_search>
-void check_substring_search(const Substring_case *cases, std::size_t count,
-                            Search search, Counted_search counted) {
+template <std::size_t N, typename Search, typename Counted_search>
+void check_substring_search(const Substring_case (&cases)[N], Search search,
+                            Counted_search counted) {
   check_search(
-      cases, count,
+      cases, N,
       [&](const Haystack &h, const char *needle) {
         return h.index_of(search(h.get(), needle));
       },
@@ -298,11 +298,11 @@ void check_substring_search(const Substring_case *cases, std::size_t count,
 }
 
 // The spans (utf8spn, utf8cspn) return a count of bytes.
-template <typename Search, typename Counted_search>
-void check_span_search(const Set_case *cases, std::size_t count, Search search,
+template <std::size_t N, typename Search, typename Counted_search>
+void check_span_search(const Set_case (&cases)[N], Search search,
                        Counted_search counted) {
   check_search(
-      cases, count,
+      cases, N,
       [&](const Haystack &h, const char *set) { return search(h.get(), set); },
       [&](const Haystack &h, const char *set, std::size_t size) {
         return counted(h.get(), h.size(), set, size);
@@ -340,11 +340,8 @@ TEST(Utf8Str, FindsNeedleBytesAtCharacterStarts) {
       {"positions inside an announced sequence are not tried",
        "\xF0\x41\x42\x43\x44"s, "B"s, kNone},
   };
-  check_substring_search(cases, sizeof cases / sizeof cases[0], utf8str,
-                         utf8memstr);
-  check_substring_search(kBothSearches,
-                         sizeof kBothSearches / sizeof kBothSearches[0],
-                         utf8str, utf8memstr);
+  check_substring_search(cases, utf8str, utf8memstr);
+  check_substring_search(kBothSearches, utf8str, utf8memstr);
 }
 
 // Every substring of valid text, from one character start to another, is
@@ -410,11 +407,8 @@ TEST(Utf8CaseStr, FindsNeedleByLowerCaseForms) {
       {"overlong zero ends the haystack", "\x61\xC0\x80\x62"s, "b"s, kNone},
       {"overlong zero ends the needle at once", "ab"s, "\xC0\x80"s, 0},
   };
-  check_substring_search(cases, sizeof cases / sizeof cases[0], utf8casestr,
-                         utf8memcasestr);
-  check_substring_search(kBothSearches,
-                         sizeof kBothSearches / sizeof kBothSearches[0],
-                         utf8casestr, utf8memcasestr);
+  check_substring_search(cases, utf8casestr, utf8memcasestr);
+  check_substring_search(kBothSearches, utf8casestr, utf8memcasestr);
 }
 
 // On valid text, a match under lower-case mapping is a byte match between
@@ -458,8 +452,7 @@ TEST(Utf8PBrk, FindsTheFirstCharacterInTheSet) {
       {"member longer than the rest of the string", "\x61\xC3"s, "\xC3\xA4"s,
        kNone},
   };
-  check_substring_search(cases, sizeof cases / sizeof cases[0], utf8pbrk,
-                         utf8mempbrk);
+  check_substring_search(cases, utf8pbrk, utf8mempbrk);
 }
 
 TEST(Utf8CSpn, CountsCharactersBeforeTheFirstInTheSet) {
@@ -477,8 +470,7 @@ TEST(Utf8CSpn, CountsCharactersBeforeTheFirstInTheSet) {
       {"stray byte after a character is never tested alone", "\x61\xA4\x62"s,
        "\xA4"s, 2},
   };
-  check_span_search(cases, sizeof cases / sizeof cases[0], utf8cspn,
-                    utf8memcspn);
+  check_span_search(cases, utf8cspn, utf8memcspn);
 }
 
 TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
@@ -501,7 +493,7 @@ TEST(Utf8Spn, CountsLeadingCharactersInTheSet) {
       {"longer member first moves by the whole character", "\xC3\xA4\xC3\xA4"s,
        "\xC3\xA4\xC3"s, 2},
   };
-  check_span_search(cases, sizeof cases / sizeof cases[0], utf8spn, utf8memspn);
+  check_span_search(cases, utf8spn, utf8memspn);
 }
 
 // On valid text the three set searches agree with membership of whole
@@ -705,10 +697,8 @@ TEST(LinearSearches, WorstCaseInputsGiveTheRulesResults) {
       {"euro signs after capitals", std::string(600, 'A') + euros + "x",
        std::string(600, 'a') + euros.substr(0, 900) + "x", kNone},
   };
-  check_substring_search(exact, sizeof exact / sizeof exact[0], utf8str,
-                         utf8memstr);
-  check_substring_search(folded, sizeof folded / sizeof folded[0], utf8casestr,
-                         utf8memcasestr);
+  check_substring_search(exact, utf8str, utf8memstr);
+  check_substring_search(folded, utf8casestr, utf8memcasestr);
 }
 
 // Needles that recur in the haystack nearly whole, drawn from short periods

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The block kernel of validation by the Unicode definition,
-// utf8_kern_strict_valid_run(p, end), against a plain loop of the Unicode
-// rules: the k it returns never takes in an ill-formed or cut sequence and
-// always ends where a character begins; in a block form it takes a whole
-// well-formed string once the string holds a few blocks. Every input lies
-// in a heap buffer of exactly its bytes, so that the sanitizer build
-// catches a load outside [p, end).
+// utf8_kern_strict_valid_run(p, end), against the reference's table of the
+// Unicode rules: the k it returns never takes in an ill-formed or cut
+// sequence and always ends where a character begins; in a block form it
+// takes a whole well-formed string once the string holds a few blocks.
+// Every input lies in a heap buffer of exactly its bytes, so that the
+// sanitizer build catches a load outside [p, end).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/utf8_reference.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -23,39 +24,13 @@ using test_support::hex;
 
 namespace {
 
-// The offset of the first byte of the first ill-formed sequence of the n
-// bytes at s by the Unicode definition (a sequence cut by the end is
-// ill-formed), or n when there is none.
-std::size_t first_ill_formed(const unsigned char *s, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned b0 = s[i];
-    std::size_t size = 0;
-    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-    if (b0 < 0x80) {
-      i++;
-      continue;
-    }
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      size = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      size = 3;
-      low = b0 == 0xE0 ? 0xA0 : 0x80;
-      high = b0 == 0xED ? 0x9F : 0xBF;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      size = 4;
-      low = b0 == 0xF0 ? 0x90 : 0x80;
-      high = b0 == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return i;  // a continuation byte, C0, C1 or F5-FF
-    }
-    if (n - i < size || s[i + 1] < low || s[i + 1] > high) return i;
-    for (std::size_t k = 2; k < size; k++) {
-      if ((s[i + k] & 0xC0) != 0x80) return i;
-    }
-    i += size;
-  }
-  return n;
+// The offset of the first byte of the first ill-formed sequence of text by
+// the Unicode definition (a sequence cut by the end is ill-formed), or its
+// size when there is none.
+std::size_t first_ill_formed(const std::string &text) {
+  const char *bad = reference::memstrictvalid(text.data(), text.size());
+  return bad == nullptr ? text.size()
+                        : static_cast<std::size_t>(bad - text.data());
 }
 
 // A form whose kernel checks blocks (the plain form returns 0).
@@ -71,12 +46,11 @@ std::size_t run(const std::string &text) {
   const char *p = buffer.empty() ? nullptr : buffer.data();
   const std::size_t n = text.size();
   const std::size_t k = n == 0 ? 0 : utf8_kern_strict_valid_run(p, p + n);
-  const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
   EXPECT_LE(k, n) << hex(text);
   // The prefix is well-formed and ends where a character begins.
-  EXPECT_EQ(first_ill_formed(bytes, k < n ? k : n), k < n ? k : n)
-      << hex(text) << " k " << k;
-  if (has_blocks() && n >= 32 && first_ill_formed(bytes, n) == n) {
+  const std::string prefix = text.substr(0, k);
+  EXPECT_EQ(first_ill_formed(prefix), prefix.size()) << hex(text) << " k " << k;
+  if (has_blocks() && n >= 32 && first_ill_formed(text) == n) {
     EXPECT_EQ(k, n) << hex(text);
   }
   return k;
@@ -88,10 +62,18 @@ struct Piece {
   bool well_formed;
 };
 
-// Sequences at the edges of the Unicode definition, and those this
-// library's own rules let pass (surrogates, values above U+10FFFF).
+// Characters of every size, sequences at the edges of the Unicode
+// definition, and those this library's own rules let pass (surrogates,
+// values above U+10FFFF).
 const std::vector<Piece> &pieces() {
   static const std::vector<Piece> table = {
+      {"a", "a", true},
+      {"space", " ", true},
+      {"U+00E4", "\xC3\xA4", true},
+      {"U+03B1", "\xCE\xB1", true},
+      {"U+20AC", "\xE2\x82\xAC", true},
+      {"U+65E5", "\xE6\x97\xA5", true},
+      {"U+1F600", "\xF0\x9F\x98\x80", true},
       {"U+0080", "\xC2\x80", true},
       {"U+07FF", "\xDF\xBF", true},
       {"U+0800", "\xE0\xA0\x80", true},
@@ -133,9 +115,7 @@ TEST(StrictValidRun, StopsBeforeEachIllFormedSequenceAtEveryOffset) {
       for (std::size_t at = 0; at <= 72; at++) {
         // The background's whole characters before at.
         std::string text = background.substr(0, at);
-        while (first_ill_formed(
-                   reinterpret_cast<const unsigned char *>(text.data()),
-                   text.size()) != text.size()) {
+        while (first_ill_formed(text) != text.size()) {
           text.pop_back();
         }
         const std::size_t where = text.size();
@@ -152,24 +132,19 @@ TEST(StrictValidRun, StopsBeforeEachIllFormedSequenceAtEveryOffset) {
   }
 }
 
-TEST(StrictValidRun, AgreesWithThePlainLoopOnRandomText) {
-  static const char *const valid[] = {"a",
-                                      " ",
-                                      "\xC3\xA4",
-                                      "\xCE\xB1",
-                                      "\xE2\x82\xAC",
-                                      "\xE6\x97\xA5",
-                                      "\xED\x9F\xBF",
-                                      "\xEE\x80\x80",
-                                      "\xF0\x9F\x98\x80",
-                                      "\xF4\x8F\xBF\xBF"};
+TEST(StrictValidRun, AgreesWithTheReferenceOnRandomText) {
+  // Random text is made of the well-formed pieces.
+  std::vector<std::string> valid;
+  for (const Piece &piece : pieces()) {
+    if (piece.well_formed) valid.push_back(piece.bytes);
+  }
   std::mt19937 rng(20270103);
   for (int round = 0; round < 4000; round++) {
     std::string text;
     const std::size_t length = rng() % 600;
     const bool broken = rng() % 2 == 0;
     while (text.size() < length) {
-      text += valid[rng() % (sizeof valid / sizeof valid[0])];
+      text += valid[rng() % valid.size()];
     }
     if (broken) {
       const Piece &piece = pieces()[rng() % pieces().size()];
@@ -179,9 +154,7 @@ TEST(StrictValidRun, AgreesWithThePlainLoopOnRandomText) {
       text.insert(at, piece.bytes);
     }
     const std::size_t k = run(text);
-    const std::size_t bad = first_ill_formed(
-        reinterpret_cast<const unsigned char *>(text.data()), text.size());
-    EXPECT_LE(k, bad) << hex(text);
+    EXPECT_LE(k, first_ill_formed(text)) << hex(text);
   }
 }
 

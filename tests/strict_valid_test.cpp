@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,12 +221,8 @@ TEST(Utf8MemStrictValid, AgreesWithTheReferenceOnLongTexts) {
 
 // The decoder stress test of the shared data, line by line and whole.
 TEST(Utf8MemStrictValid, AgreesWithTheReferenceOnTheDecoderStressTest) {
-  std::ifstream in(std::string(UTF8_TEST_SHARED_DATA) + "/UTF-8-test.txt",
-                   std::ios::binary);
-  if (!in) GTEST_SKIP() << "UTF-8-test.txt not found";
-  std::stringstream whole;
-  whole << in.rdbuf();
-  const std::string text = whole.str();
+  REQUIRE_SHARED_DATA(path, "UTF-8-test.txt");
+  const std::string text = test_support::read_file(path);
   expect_as_reference(text);
   for (const std::string &line : test_support::lines_of(text))
     expect_as_reference(line);

@@ -42,6 +42,13 @@ inline std::string shared_data_file(const std::string &name) {
                  << UTF8_TEST_SHARED_DATA;                                     \
   }
 
+// The lines of the shared decoder stress test, in a new vector named
+// lines_var; skips or fails as REQUIRE_SHARED_DATA does.
+#define REQUIRE_STRESS_TEST_LINES(lines_var)                                   \
+  REQUIRE_SHARED_DATA(lines_var##_path, "UTF-8-test.txt");                     \
+  std::vector<std::string> lines_var =                                         \
+      test_support::lines_of(test_support::read_file(lines_var##_path))
+
 // The bytes in hexadecimal, for failure messages.
 inline std::string hex(const std::string &bytes) {
   std::string out;
