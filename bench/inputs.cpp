@@ -41,43 +41,46 @@ void append_utf8(std::string &out, std::uint32_t cp) {
   }
 }
 
-const char *const english_words[] = {
-    "the",   "of",   "and",   "a",      "to",     "in",    "is",     "you",
-    "that",  "it",   "he",    "was",    "for",    "on",    "are",    "as",
-    "with",  "his",  "they",  "I",      "at",     "be",    "this",   "have",
-    "from",  "or",   "one",   "had",    "by",     "word",  "but",    "not",
-    "what",  "all",  "were",  "we",     "when",   "your",  "can",    "said",
-    "there", "use",  "an",    "each",   "which",  "she",   "do",     "how",
-    "their", "if",   "will",  "up",     "other",  "about", "out",    "many",
-    "then",  "them", "these", "so",     "some",   "her",   "would",  "make",
-    "like",  "him",  "into",  "time",   "has",    "look",  "two",    "more",
-    "write", "go",   "see",   "number", "no",     "way",   "could",  "people",
-    "my",    "than", "first", "water",  "been",   "call",  "who",    "oil",
-    "its",   "now",  "find",  "long",   "down",   "day",   "did",    "get",
-    "come",  "made", "may",   "part",   "Rabbit", "Queen", "garden", "little"};
+// The words of a text, split at spaces.
+std::vector<std::string> words_of(const std::string &text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
 
-const char *const german_words[] = {
-    "und",     "die",          "der",          "sie",        "das",
-    "zu",      "es",           "nicht",        "ich",        "ein",
-    "war",     "in",           "den",          "so",         "mit",
-    "sich",    "auf",          "dem",          "Alice",      "wie",
-    "aber",    "noch",         "hatte",        "ganz",       "sagte",
-    "Königin", "Kaninchen",    "Grinse-Katze", "schön",      "groß",
-    "Tür",     "über",         "Füße",         "müssen",     "hören",
-    "Mädchen", "Schildkröte",  "Hutmacher",    "Märzhase",   "Häschen",
-    "Garten",  "fürchterlich", "nämlich",      "gewöhnlich", "Stück",
-    "Größe",   "können",       "würde",        "wäre",       "Öffnung",
-    "Übung",   "äußerst",      "dafür"};
+const std::vector<std::string> english_words = words_of(
+    "the of and a to in is you that it he was for on are as with his "
+    "they I at be this have from or one had by word but not what all "
+    "were we when your can said there use an each which she do how "
+    "their if will up other about out many then them these so some her "
+    "would make like him into time has look two more write go see "
+    "number no way could people my than first water been call who oil "
+    "its now find long down day did get come made may part Rabbit "
+    "Queen garden little");
+
+const std::vector<std::string> german_words = words_of(
+    "und die der sie das zu es nicht ich ein war in den so mit sich "
+    "auf dem Alice wie aber noch hatte ganz sagte Königin Kaninchen "
+    "Grinse-Katze schön groß Tür über Füße müssen hören Mädchen "
+    "Schildkröte Hutmacher Märzhase Häschen Garten fürchterlich "
+    "nämlich gewöhnlich Stück Größe können würde wäre Öffnung Übung "
+    "äußerst dafür");
 
 // Text of words from a list: spaces, now and then a comma or a full stop and
 // a line break, capitals after a full stop.
-std::string word_text(const char *const *words, std::size_t count,
-                      std::size_t bytes, std::uint64_t seed) {
+std::string word_text(const std::vector<std::string> &words, std::size_t bytes,
+                      std::uint64_t seed) {
   Rng rng(seed);
   std::string out;
   bool capital = true;
   while (out.size() < bytes) {
-    std::string word = words[rng.below(count)];
+    std::string word = words[rng.below(words.size())];
     if (capital && word[0] >= 'a' && word[0] <= 'z') {
       word[0] = static_cast<char>(word[0] - 'a' + 'A');
     }
@@ -194,8 +197,7 @@ std::string malformed_text(std::size_t bytes, std::uint64_t seed) {
       out += broken[rng.below(sizeof broken / sizeof broken[0])];
       break;
     case 1:
-      out +=
-          german_words[rng.below(sizeof german_words / sizeof german_words[0])];
+      out += german_words[rng.below(german_words.size())];
       break;
     case 2:
       append_utf8(out, greek[rng.below(greek.size())]);
@@ -205,8 +207,7 @@ std::string malformed_text(std::size_t bytes, std::uint64_t seed) {
       append_utf8(out, cjk[rng.below(cjk.size())]);
       break;
     default:
-      out += english_words[rng.below(sizeof english_words /
-                                     sizeof english_words[0])];
+      out += english_words[rng.below(english_words.size())];
       out += ' ';
       break;
     }
@@ -215,8 +216,7 @@ std::string malformed_text(std::size_t bytes, std::uint64_t seed) {
 }
 
 std::string german_like_text(std::size_t bytes) {
-  return word_text(german_words, sizeof german_words / sizeof german_words[0],
-                   bytes, 3);
+  return word_text(german_words, bytes, 3);
 }
 
 // The first bytes of source, repeated as needed, cut to at most nominal
@@ -273,10 +273,7 @@ std::vector<Input> make_inputs(const std::string &book_text) {
     bool valid;
   } classes[] = {
       {"book", book, true},
-      {"ascii",
-       word_text(english_words, sizeof english_words / sizeof english_words[0],
-                 most, 1),
-       true},
+      {"ascii", word_text(english_words, most, 1), true},
       {"greek", alphabet_text(greek_letters(), most, 2, true), true},
       {"cyrillic", alphabet_text(cyrillic_letters(), most, 4, true), true},
       {"cjk", alphabet_text(cjk_letters(), most, 5, false), true},

@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "program_fixtures.h"
@@ -214,31 +215,48 @@ std::string open_failure(const Program &program, const char *name,
 const char missing[] = "Die Datei gibt es nicht.";
 const char directory[] = "Das ist ein Verzeichnis, keine Datei.";
 
-// One file missing: the message, the file named, and an empty debug file,
-// whether there was one before or not.
-TEST(ProgramOpen, FileMissingGivesTheMessageAndLeavesAnEmptyDebugFile) {
+// A run refused before it searched: the fixed message on stdout, err on
+// stderr and status 255.
+void expect_refused(const Outcome &run, const std::string &err) {
+  EXPECT_EQ(run.out, open_failed);
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(run.status, 255);
+}
+
+// Book or pattern missing, or a directory: the message, the file named, and
+// an empty debug file, whether there was one before or not.
+TEST(ProgramOpen, BookOrPatternThatCannotBeOpenedGivesTheMessage) {
   struct Case {
     Program program;
     const char *present;  // the one of book and pattern that is there
-    const char *absent;
     const char *present_bytes;
+    const char *absent;
+    bool absent_is_directory;  // else it is missing
     bool earlier_debug_file;
   };
   for (const Case &c : {
-           Case{PROGRAM(missing_text), pattern_name, book_name, "sah _ den\n",
+           Case{PROGRAM(missing_text), pattern_name, "sah _ den\n", book_name,
+                false, false},
+           Case{PROGRAM(missing_pattern), book_name, worked_example,
+                pattern_name, false, true},
+           Case{PROGRAM(text_directory), pattern_name, "sah", book_name, true,
                 false},
-           Case{PROGRAM(missing_pattern), book_name, pattern_name,
-                worked_example, true},
+           Case{PROGRAM(pattern_directory), book_name, worked_example,
+                pattern_name, true, false},
        }) {
-    SCOPED_TRACE(c.absent);
+    const char *reason = c.absent_is_directory ? directory : missing;
+    SCOPED_TRACE(std::string(c.absent) + ": " + reason);
+    std::set<std::string> files_after = {c.present, debug_name};
+    if (c.absent_is_directory) {
+      fs::create_directory(c.program.dir() / c.absent);
+      files_after.insert(c.absent);
+    }
     c.program.write(c.present, c.present_bytes);
     if (c.earlier_debug_file) {
       c.program.write(debug_name, "from an earlier run\n");
     }
-    const Outcome run = c.program.run({c.present, debug_name});
-    EXPECT_EQ(run.out, open_failed);
-    EXPECT_EQ(run.err, open_failure(c.program, c.absent, missing));
-    EXPECT_EQ(run.status, 255);
+    const Outcome run = c.program.run(files_after);
+    expect_refused(run, open_failure(c.program, c.absent, reason));
     EXPECT_EQ(c.program.debug_file(), "");
   }
 }
@@ -248,42 +266,15 @@ TEST(ProgramOpen, FileMissingGivesTheMessageAndLeavesAnEmptyDebugFile) {
 TEST(ProgramOpen, EveryFileThatFailsIsNamed) {
   const Program program = PROGRAM(missing_all);
   Outcome run = program.run({debug_name});
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, book_name, missing) +
-                         open_failure(program, pattern_name, missing));
-  EXPECT_EQ(run.status, 255);
+  expect_refused(run, open_failure(program, book_name, missing) +
+                          open_failure(program, pattern_name, missing));
 
   program.write(book_name, worked_example);
   fs::remove(program.dir() / debug_name);
   fs::create_directory(program.dir() / debug_name);
   run = program.run({book_name, debug_name});
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, directory) +
-                         open_failure(program, pattern_name, missing));
-  EXPECT_EQ(run.status, 255);
-}
-
-TEST(ProgramOpen, BookOrPatternThatIsADirectoryCannotBeOpened) {
-  struct Case {
-    Program program;
-    const char *file;  // the one of book and pattern that is there
-    const char *directory;
-    const char *bytes;
-  };
-  for (const Case &c : {
-           Case{PROGRAM(text_directory), pattern_name, book_name, "sah"},
-           Case{PROGRAM(pattern_directory), book_name, pattern_name,
-                worked_example},
-       }) {
-    SCOPED_TRACE(c.directory);
-    fs::create_directory(c.program.dir() / c.directory);
-    c.program.write(c.file, c.bytes);
-    const Outcome run = c.program.run(all_three);
-    EXPECT_EQ(run.out, open_failed);
-    EXPECT_EQ(run.err, open_failure(c.program, c.directory, directory));
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(c.program.debug_file(), "");
-  }
+  expect_refused(run, open_failure(program, debug_name, directory) +
+                          open_failure(program, pattern_name, missing));
 }
 
 TEST(ProgramOpen, DebugFileThatCannotBeWrittenGivesTheMessage) {
@@ -294,9 +285,7 @@ TEST(ProgramOpen, DebugFileThatCannotBeWrittenGivesTheMessage) {
   // debug.txt as a directory cannot be opened for writing, also as root.
   fs::create_directory(program.dir() / debug_name);
   Outcome run = program.run(all_three);
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, directory));
-  EXPECT_EQ(run.status, 255);
+  expect_refused(run, open_failure(program, debug_name, directory));
   EXPECT_TRUE(fs::is_empty(program.dir() / debug_name));
   fs::remove(program.dir() / debug_name);
 
@@ -809,20 +798,25 @@ const char symbolic_link[] =
 const char output_lost[] =
     "Fehler: Die Ausgabe konnte nicht vollst\xC3\xA4ndig geschrieben werden";
 
+// A run whose results could not be written: status 1, and the message
+// first on stderr.
+void expect_output_lost(const Outcome &run) {
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
+}
+
 TEST(ProgramHostile, OutputThatCannotBeWrittenIsNoSuccess) {
   POSIX_ONLY("no /dev/full");
   const Program program = with_sah_den(PROGRAM(output_lost));
   Run_options full;
   full.stdout_redirect = ">/dev/full";
   Outcome run = program.run(all_three, full);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
+  expect_output_lost(run);
   EXPECT_EQ(lines_of(run.err).size(), 2u) << run.err;
 
   full.arguments = "--help";
   run = program.run(all_three, full);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
+  expect_output_lost(run);
 
   // Nothing to print is nothing lost.
   program.write(pattern_name, "Katze");
@@ -900,8 +894,7 @@ TEST(ProgramHostile, ClosedStandardDescriptorsAreNotTakenByTheDebugFile) {
   closed_out.stdout_redirect = ">&-";
   Outcome run = program.run(all_three, closed_out);
   EXPECT_EQ(program.debug_file(), "");
-  EXPECT_EQ(run.status, 1);  // the results could not be written
-  EXPECT_EQ(run.err.rfind(output_lost, 0), 0u) << run.err;
+  expect_output_lost(run);
 
   program.write(pattern_name, "bellen.");  // noted
   Run_options closed_err;
@@ -1065,9 +1058,7 @@ TEST(ProgramHostile, FilesThatAreNotRegularCannotBeOpened) {
       fs::create_symlink("/dev/zero", program.dir() / c.name);
     }
     const Outcome run = program.run(all_three, limited);
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, open_failed);
-    EXPECT_EQ(run.err, open_failure(program, c.name, not_regular));
+    expect_refused(run, open_failure(program, c.name, not_regular));
   }
 
   // In this writable directory a FIFO at debug.txt is replaced by a fresh
@@ -1187,9 +1178,7 @@ TEST(ProgramHostile, AsAUserWhoIsNotRoot) {
   fs::permissions(program.dir(), read_only_dir);
   run = program.run({book_name, pattern_name}, as_user);
   fs::permissions(program.dir(), fs::perms::owner_all);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err, open_failure(program, debug_name, "Keine Berechtigung."));
+  expect_refused(run, open_failure(program, debug_name, "Keine Berechtigung."));
 
   program.write(debug_name, "von gestern\n");
   fs::permissions(program.dir() / debug_name, fs::perms::all);
@@ -1228,6 +1217,20 @@ const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
                            fs::perms::group_read | fs::perms::others_read;
 const fs::perms everyone =
     readable | fs::perms::group_write | fs::perms::others_write;
+
+// Skips the rest of a test unless it runs as root, saying why it needs to.
+#define REQUIRE_ROOT(why)                                                      \
+  if (geteuid() == 0) {                                                        \
+  } else                                                                       \
+    GTEST_SKIP() << "needs root: " << (why)
+
+// The program of with_sah_den, its book and pattern readable by all.
+Program readable_sah_den(Program program) {
+  Program shared = with_sah_den(std::move(program));
+  fs::permissions(shared.dir() / book_name, readable);
+  fs::permissions(shared.dir() / pattern_name, readable);
+  return shared;
+}
 #endif
 
 // A shared data directory with the sticky bit (1777), whose debug.txt is
@@ -1237,13 +1240,8 @@ const fs::perms everyone =
 TEST(ProgramHostile, StickySharedDirectoryKeepsOtherUsersDebugFile) {
   POSIX_ONLY("no sticky bit on Windows");
 #if !defined(_WIN32)
-  if (geteuid() != 0) {
-    GTEST_SKIP()
-        << "needs root: another user's debug.txt must stand in the sticky directory";
-  }
-  const Program program = with_sah_den(PROGRAM(sticky_dir));
-  fs::permissions(program.dir() / book_name, readable);
-  fs::permissions(program.dir() / pattern_name, readable);
+  REQUIRE_ROOT("another user's debug.txt must stand in the sticky directory");
+  const Program program = readable_sah_den(PROGRAM(sticky_dir));
   fs::permissions(program.dir(), fs::perms::all | fs::perms::sticky_bit);
   auto put_debug_file = [&](fs::perms perms) {
     program.write(debug_name, "von gestern\n");
@@ -1409,13 +1407,8 @@ TEST(ProgramHostile, RunsAtTheSameTimeDoNotFail) {
 TEST(ProgramHostile, RunAsRootKeepsTheDebugFilesPermissions) {
   POSIX_ONLY("no root, no permission bits");
 #if !defined(_WIN32)
-  if (geteuid() != 0) {
-    GTEST_SKIP()
-        << "needs root: the test runs the program as root and then as nobody";
-  }
-  const Program program = with_sah_den(PROGRAM(root_run));
-  fs::permissions(program.dir() / book_name, readable);
-  fs::permissions(program.dir() / pattern_name, readable);
+  REQUIRE_ROOT("the test runs the program as root and then as nobody");
+  const Program program = readable_sah_den(PROGRAM(root_run));
   program.write(debug_name, "von gestern\n");
   fs::permissions(program.dir() / debug_name, everyone);
   fs::permissions(program.dir(), fs::perms::owner_all | fs::perms::group_read |
@@ -1529,12 +1522,10 @@ TEST(ProgramHostile, ReadOnlyFileSystemIsNamedAsTheReason) {
   read_only.prefix =
       "unshare -m sh -c \"" + remount + " && exec \\\"\\$0\\\" \\\"\\$@\\\"\"";
   const Outcome run = program.run({book_name, pattern_name}, read_only);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, open_failed);
-  EXPECT_EQ(run.err,
-            open_failure(program, debug_name,
-                         std::string(std::strerror(EROFS)) + " (Fehler " +
-                             std::to_string(EROFS) + " des Systems)"));
+  expect_refused(run,
+                 open_failure(program, debug_name,
+                              std::string(std::strerror(EROFS)) + " (Fehler " +
+                                  std::to_string(EROFS) + " des Systems)"));
 #endif
 }
 
